@@ -1,0 +1,26 @@
+// Text to value and value to text, following the regional settings.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "engine/value_cell.h"
+
+namespace kavel {
+
+enum class ParseMode {
+  Input,       // typed into a field: "=..." compiles, anything else not a value is a Text
+  Conversion,  // a Text operand read as a value: anything else is Empty, nothing compiles
+};
+
+struct ParsedValue {
+  ValueCell cell;
+  bool ok = true;  // false only for a formula that does not compile (the ErrorSlot says why)
+};
+
+ParsedValue ParseValue(std::u16string_view text, ParseMode mode);
+std::u16string ValueToText(const ValueCell& cell);
+// 14 significant digits, fixed between 0.0001 and 1e10 in magnitude, exponent notation outside.
+std::u16string FormatNumber(double x);
+
+}  // namespace kavel

@@ -1,0 +1,63 @@
+// Regional settings and the locale's text services (over ICU).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace kavel {
+
+// The separators, date order and display formats of the user's locale, read once at start-up.
+struct LocaleInfo {
+  char16_t decimalSeparator = u'.';
+  char16_t cPoint = u'.';  // decimal point of the C library's number printing and reading
+  char16_t listSeparator = u',';
+  char16_t thousandsSeparator = u',';
+  char16_t dateSeparator = u'/';
+  char16_t timeSeparator = u':';
+  int dateOrder = 0;  // 0 month-day-year, 1 day-month-year, 2 year-month-day
+  std::u16string amDesignator = u"AM";
+  std::u16string pmDesignator = u"PM";
+  std::u16string shortDateFormat = u"M/d/yy";
+  std::u16string timeFormat = u"H:mm:ss";
+  std::string localeName = "en_US";  // the ICU locale id the settings came from
+};
+
+const LocaleInfo& TheLocaleInfo();
+
+// From KAVELCALC_LOCALE, else LC_ALL, LC_NUMERIC, LANG; C and POSIX mean en_US.
+void LoadLocaleInfo();
+// From an ICU locale id such as "de_DE" (tests, the CLI's --locale).
+void LoadLocaleInfoFor(std::string_view localeName);
+
+// Character classes and case mapping as the locale's Unicode services define them.
+bool IsSpace(char16_t c);
+bool IsLetter(char16_t c);
+bool IsDigit(char16_t c);
+char16_t ToLowerChar(char16_t c);
+char16_t ToUpperChar(char16_t c);
+std::u16string ToLowerText(std::u16string_view text);
+std::u16string ToUpperText(std::u16string_view text);
+// Case-insensitive comparison: negative, zero or positive.
+int CompareIgnoringCase(std::u16string_view a, std::u16string_view b);
+
+// Calendar fields laid out like the platform's system-time record.
+struct CalendarFields {
+  std::uint16_t year = 0;
+  std::uint16_t month = 0;
+  std::uint16_t dayOfWeek = 0;  // 0 Sunday .. 6 Saturday
+  std::uint16_t day = 0;
+  std::uint16_t hour = 0;
+  std::uint16_t minute = 0;
+  std::uint16_t second = 0;
+  std::uint16_t millisecond = 0;
+};
+
+// The local date and time now, with milliseconds.
+CalendarFields LocalNow();
+
+// Fills a date or time format's letters (M, MM, d, dd, yy, yyyy, H, HH, h, hh, m, mm, s, ss, tt)
+// from the fields; every other character is kept.
+std::u16string FormatCalendarFields(std::u16string_view format, const CalendarFields& fields);
+
+}  // namespace kavel

@@ -1,0 +1,90 @@
+// The engine's two reference-counted pools: texts and compiled code blocks.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string_view>
+
+namespace kavel {
+
+// A table of reference-counted blocks addressed by a 32-bit index. Free slots form a chain
+// through the slot array, most recently freed first; one free slot always exists.
+class IndexedPool {
+ public:
+  IndexedPool();
+  ~IndexedPool();
+  IndexedPool(const IndexedPool&) = delete;
+  IndexedPool& operator=(const IndexedPool&) = delete;
+
+  std::int32_t Add(const void* data, std::size_t byteLength);
+  std::int32_t AddRef(std::int32_t index);
+  void Release(std::int32_t index);
+  void* Item(std::int32_t index) const;
+  void Clear();
+
+  std::int32_t RefCount(std::int32_t index) const;
+  std::int32_t SlotCount() const { return slotCount_; }
+  std::int32_t Capacity() const { return capacity_; }
+  std::int32_t FreeHead() const { return freeHead_; }
+
+ private:
+  struct Header {
+    std::int32_t refCount;
+    std::int32_t unused;
+  };
+  // An occupied slot holds the item's data address; a free one the index of the next free slot.
+  union Slot {
+    std::byte* data;
+    std::intptr_t nextFree;
+  };
+
+  static Header* HeaderOf(std::byte* data) { return reinterpret_cast<Header*>(data) - 1; }
+  void AppendFreeSlot();
+  void Reset();
+
+  std::unique_ptr<Slot[]> slots_;
+  std::int32_t slotCount_ = 0;
+  std::int32_t capacity_ = 0;
+  std::int32_t freeHead_ = -1;
+};
+
+// Zero-terminated UTF-16 texts. Index -1 is the shared empty text; Add never looks for an equal
+// text already in the pool.
+class StringPool {
+ public:
+  std::int32_t Add(std::u16string_view text);
+  std::int32_t AddRef(std::int32_t index) { return pool_.AddRef(index); }
+  void Release(std::int32_t index) { pool_.Release(index); }
+  std::u16string_view Text(std::int32_t index) const;
+  const char16_t* Item(std::int32_t index) const;
+  void Clear() { pool_.Clear(); }
+  const IndexedPool& Pool() const { return pool_; }
+
+ private:
+  IndexedPool pool_;
+};
+
+// CompiledBlocks: a signed 32-bit byte count L, then L bytes of bytecode ending in OpEnd.
+// A block holds one reference to each text its literals name; freeing the block releases them.
+class CodePool {
+ public:
+  std::int32_t Add(std::span<const std::uint8_t> code);
+  std::int32_t AddRef(std::int32_t index) { return pool_.AddRef(index); }
+  void Release(std::int32_t index);
+  std::span<const std::uint8_t> Code(std::int32_t index) const;
+  void Clear() { pool_.Clear(); }
+  const IndexedPool& Pool() const { return pool_; }
+
+ private:
+  IndexedPool pool_;
+};
+
+// The engine-wide pools of the open calculator.
+StringPool& Strings();
+CodePool& Codes();
+// Frees every item of both pools, as when a calculator is closed.
+void ClearPools();
+
+}  // namespace kavel

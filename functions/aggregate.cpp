@@ -1,0 +1,7 @@
+#include "functions/families.h"
+
+namespace kavel {
+
+std::span<const EvaluatorBinding> AggregateEvaluators() { return {}; }
+
+}  // namespace kavel

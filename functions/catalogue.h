@@ -1,0 +1,43 @@
+// The function catalogue: 207 rows in fixed order, each with its bounds, texts and evaluator.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+
+namespace kavel {
+
+// Pops ArgCount() arguments from the ValueStack and pushes one result.
+using Evaluator = void (*)();
+
+using FunctionNumber = std::uint16_t;
+
+enum FunctionCategory : std::uint16_t {
+  CategoryMathTrig = 2,
+  CategoryStatistical = 3,
+  CategoryFinancial = 4,
+  CategoryDateTime = 5,
+  CategoryLogical = 6,
+  CategoryText = 7,
+  CategoryInformation = 8,
+  CategoryDatabase = 9,
+};
+
+struct FunctionEntry {
+  Evaluator evaluator;  // nullptr: the row compiles but has no evaluation
+  std::uint8_t minArgs;
+  std::uint8_t maxArgs;
+  std::u16string_view name;
+  std::uint16_t argsHelpId;  // 0: no arguments, no argument text
+  std::uint16_t descriptionId;
+  std::uint16_t category;
+};
+
+inline constexpr int kFunctionCount = 207;
+
+std::span<const FunctionEntry> FunctionCatalogue();
+// Case-insensitive lookup by name.
+std::optional<FunctionNumber> FindFunction(std::u16string_view name);
+
+}  // namespace kavel
