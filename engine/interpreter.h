@@ -14,6 +14,7 @@ namespace kavel {
 struct Variable {
   std::u16string name;
   ValueCell value;
+  bool orphaned = false;  // its field was deleted; a later variable of the same name takes over
 };
 
 // The current calculator's variables and its circular-reference flag. The document layer owns

@@ -1,0 +1,101 @@
+// kavelcalc-cli: evaluate formulas, and run, export and import calculators, without a display.
+#include <cstdio>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/commands.h"
+#include "engine/locale.h"
+#if __has_include("cli/document_commands.h")
+#include "cli/document_commands.h"
+#define KAVEL_CLI_HAS_DOCUMENT 1
+#endif
+
+namespace {
+
+constexpr const char* kUsage = R"(Usage: kavelcalc-cli [--locale NAME] [--json] COMMAND [ARGS]
+
+Commands:
+  eval [--set NAME=TEXT]... [--repeat N] TEXT...   evaluate formulas, one result per line
+  print [--set NAME=TEXT]... TEXT...               print formulas as compiled
+  functions                                        list the function catalogue
+  run FILE.ca [--set NAME=TEXT]... [--recalc N] [--save]
+                                                   recalculate a calculator and show its fields
+  export FILE.ca                                   write a calculator as JSON
+  import FILE.json FILE.ca                         build a calculator from JSON
+
+Options:
+  --locale NAME   regional settings by ICU id (en_US, de_DE, ...); default from the environment
+  --json          JSON output, one object per line
+  --help          this text
+
+Exit status: 0 success, 1 an error was reported, 2 usage error.
+)";
+
+struct CommandLine {
+  std::string command;
+  std::vector<std::string> args;
+  std::optional<std::string> locale;
+  bool json = false;
+  bool help = false;
+};
+
+// The common options may stand before or after the subcommand; everything else is the
+// subcommand's. After "--" every word is an argument.
+std::optional<CommandLine> ParseCommandLine(int argc, char** argv) {
+  CommandLine line;
+  bool optionsEnded = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string word = argv[i];
+    if (!optionsEnded && word == "--") {
+      optionsEnded = true;
+      line.args.push_back(word);
+    } else if (!optionsEnded && word == "--json") {
+      line.json = true;
+    } else if (!optionsEnded && (word == "--help" || word == "-h")) {
+      line.help = true;
+    } else if (!optionsEnded && word == "--locale") {
+      if (++i == argc) return std::nullopt;
+      line.locale = argv[i];
+    } else if (!optionsEnded && word.starts_with("--locale=")) {
+      line.locale = word.substr(9);
+    } else if (line.command.empty()) {
+      line.command = word;
+    } else {
+      line.args.push_back(word);
+    }
+  }
+  return line;
+}
+
+int Dispatch(const CommandLine& line) {
+  namespace cli = kavel::cli;
+  if (line.command == "eval") return cli::EvalCommand(line.args, line.json);
+  if (line.command == "print") return cli::PrintCommand(line.args, line.json);
+  if (line.command == "functions") return cli::FunctionsCommand(line.args, line.json);
+#ifdef KAVEL_CLI_HAS_DOCUMENT
+  if (line.command == "run") return kavel::RunFileCommand(line.args, line.json);
+  if (line.command == "export") return kavel::ExportCommand(line.args);
+  if (line.command == "import") return kavel::ImportCommand(line.args, line.json);
+#endif
+  return cli::UsageError("unknown command \"" + line.command + "\" (see --help)");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const auto line = ParseCommandLine(argc, argv);
+  if (!line) return kavel::cli::UsageError("--locale needs a locale name");
+  if (line->help) {
+    std::fputs(kUsage, stdout);
+    return kavel::cli::kExitOk;
+  }
+  if (line->command.empty()) {
+    std::fputs(kUsage, stderr);
+    return kavel::cli::kExitUsage;
+  }
+  if (line->locale) kavel::LoadLocaleInfoFor(*line->locale);
+  else kavel::LoadLocaleInfo();
+  return Dispatch(*line);
+}

@@ -1,0 +1,15 @@
+// The JSON shape of a value, shared by every subcommand.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include "engine/value_cell.h"
+
+namespace kavel {
+
+// {"type": "Number", "display": "0.5", "number": 0.5}; "logical" for Logical, "code" for Error.
+nlohmann::json ValueJson(const ValueCell& cell);
+// {"error": {"code": 29, "message": "Unknown name", "position": 1}}
+nlohmann::json ErrorJson(int code, int position);
+
+}  // namespace kavel

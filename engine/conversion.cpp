@@ -1,0 +1,145 @@
+// Values to text and text to values. Numbers are printed with the locale-independent C++
+// conversions, so the C point is always '.', whatever the process's C locale says.
+#include "engine/conversion.h"
+
+#include <charconv>
+#include <cmath>
+#include <optional>
+#include <string>
+
+#include "engine/datetime.h"
+#include "engine/locale.h"
+#include "engine/error_slot.h"
+#include "engine/pools.h"
+#include "formula/compiler.h"
+#include "formula/printer.h"
+#include "formula/scanner.h"
+
+namespace kavel {
+
+namespace {
+
+bool UsesExponentNotation(double x) {
+  return x > 1e10 || x < -1e10 || (x > 0 && x < 0.0001) || (x < 0 && x > -0.0001);
+}
+
+// Decimals that keep 14 significant digits at this magnitude.
+int FixedDecimals(double magnitude) {
+  constexpr double kBounds[] = {0.001, 0.01, 0.1, 1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+  int decimals = 17;
+  for (double bound : kBounds) {
+    if (magnitude < bound) return decimals;
+    --decimals;
+  }
+  return decimals;
+}
+
+// Cuts the zeros after the last non-zero decimal, and the point when only zeros followed it.
+void TrimDecimals(std::string& digits) {
+  if (digits.find('.') == std::string::npos) return;
+  digits.erase(digits.find_last_not_of('0') + 1);
+  if (digits.back() == '.') digits.pop_back();
+}
+
+std::string ExponentText(double x) {
+  char buffer[64];
+  const auto end = std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::scientific, 14).ptr;
+  std::string text(buffer, end);
+  const std::size_t e = text.find('e');
+  std::string mantissa = text.substr(0, e);
+  std::string exponent = text.substr(e + 1);
+  const bool negative = exponent.front() == '-';
+  exponent.erase(0, exponent.find_first_not_of("+-"));
+  exponent.erase(0, std::min(exponent.find_first_not_of('0'), exponent.size() - 1));
+  TrimDecimals(mantissa);
+  return mantissa + (negative ? "e-" : "e") + exponent;
+}
+
+std::string FixedText(double x) {
+  char buffer[400];
+  const auto end = std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::fixed,
+                                 FixedDecimals(std::fabs(x))).ptr;
+  std::string text(buffer, end);
+  TrimDecimals(text);
+  return text;
+}
+
+// A value written alone: an optional sign, a number, logical or date/time (a sign only before a
+// number), an optional % after a number, and nothing else.
+std::optional<ValueCell> ScanLoneValue(std::u16string_view text) {
+  FormulaScanner scanner;
+  scanner.Begin(text);
+  if (scanner.Next() != 0) return std::nullopt;
+  bool negative = false;
+  bool signed_ = false;
+  if (scanner.Is(Operator::Plus) || scanner.Is(Operator::Minus)) {
+    negative = scanner.Is(Operator::Minus);
+    signed_ = true;
+    if (scanner.Next() != 0) return std::nullopt;
+  }
+  ValueCell value;
+  switch (scanner.Kind()) {
+    case TokenKind::Number: value = NumberCell(negative ? -scanner.Number() : scanner.Number()); break;
+    case TokenKind::Logical: value = LogicalCell(scanner.Truth() ? 1 : 0); break;
+    case TokenKind::DateTime: value = DateTimeCell(scanner.Number()); break;
+    default: return std::nullopt;
+  }
+  if (signed_ && value.type != ValueType::Number) return std::nullopt;
+  if (scanner.Next() != 0) return std::nullopt;
+  if (value.type == ValueType::Number && scanner.Is(Operator::Percent) && scanner.Next() != 0)
+    return std::nullopt;
+  if (scanner.Kind() != TokenKind::End) return std::nullopt;
+  return value;
+}
+
+// Scanning must neither report its errors nor disturb an error already pending.
+std::optional<ValueCell> ScanLoneValueQuietly(std::u16string_view text) {
+  const ErrorSlot saved = TheErrorSlot();
+  ClearError();
+  auto value = ScanLoneValue(text);
+  TheErrorSlot() = saved;
+  return value;
+}
+
+ValueCell PlainText(std::u16string_view text, ParseMode mode) {
+  ValueCell cell;
+  if (mode == ParseMode::Input) MakeText(cell, text);
+  return cell;
+}
+
+}  // namespace
+
+ParsedValue ParseValue(std::u16string_view text, ParseMode mode) {
+  if (text.empty()) return {};
+  if (mode == ParseMode::Input && text.front() == u'=') {
+    ParsedValue parsed;
+    parsed.ok = CompileFormula(parsed.cell, {}, text);
+    return parsed;
+  }
+  if (text.front() == u'\'') return {PlainText(text.substr(1), mode)};
+  if (auto value = ScanLoneValueQuietly(text)) return {*value};
+  return {PlainText(text, mode)};
+}
+
+std::u16string FormatNumber(double x) {
+  if (x == 0) x = 0;  // no "-0"
+  const std::string text = UsesExponentNotation(x) ? ExponentText(x) : FixedText(x);
+  std::u16string shown(text.begin(), text.end());
+  if (const auto point = shown.find(u'.'); point != std::u16string::npos)
+    shown[point] = TheLocaleInfo().decimalSeparator;
+  return shown;
+}
+
+std::u16string ValueToText(const ValueCell& cell) {
+  switch (cell.type) {
+    case ValueType::Logical: return cell.Int32() != 0 ? u"true" : u"false";
+    case ValueType::Error: return ErrorDisplayText(cell.Int32());
+    case ValueType::Text: return std::u16string(TextOf(cell));
+    case ValueType::Number: return FormatNumber(cell.Double());
+    case ValueType::DateTime: return FormatDateTime(cell.Double());
+    case ValueType::Formula: return PrintFormula(*cell.Record());
+    default: return {};
+  }
+}
+
+}  // namespace kavel

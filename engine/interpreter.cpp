@@ -1,0 +1,425 @@
+// The run loop and the instructions. Each instruction is a small function reached through a
+// 256-entry table indexed by the opcode byte; it reads its operand at pc and steps past it.
+#include "engine/interpreter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <tuple>
+
+#include "engine/interpreter_state.h"
+#include "engine/locale.h"
+#include "engine/opcodes.h"
+#include "engine/pools.h"
+#include "functions/catalogue.h"
+
+namespace kavel {
+
+using detail::AbortRun;
+using detail::State;
+
+namespace detail {
+InterpreterState& State() {
+  static InterpreterState state;
+  return state;
+}
+}  // namespace detail
+
+VariableList& CurrentVariables() {
+  static VariableList list;
+  return list;
+}
+
+namespace {
+
+// --- operand reads and jumps -----------------------------------------------------------------
+
+template <class T>
+T TakeOperand() {
+  T value = ReadOperand<T>(State().pc);
+  State().pc += sizeof(T);
+  return value;
+}
+
+const std::uint8_t* CurrentOpcode() { return State().pc - 1; }
+
+void JumpTo(const std::uint8_t* target) {
+  auto& s = State();
+  if (target < s.blockBegin || target >= s.blockEnd) return AbortRun();
+  s.pc = target;
+}
+
+bool TopIs(ValueType type) {
+  const auto& s = State();
+  return s.depth > s.runBase && StackTop().type == type;
+}
+
+// --- operators ---------------------------------------------------------------------------------
+
+enum class Arithmetic { Add, Sub, Mul, Div };
+
+void ExecArithmetic(Arithmetic op) {
+  const bool rightIsDate = TopIs(ValueType::DateTime);
+  const double right = PopNumber();
+  const bool leftIsDate = TopIs(ValueType::DateTime);
+  const double left = PopNumber();
+  if (!CheckPendingError()) return;
+  double result = 0;
+  switch (op) {
+    case Arithmetic::Add: result = left + right; break;
+    case Arithmetic::Sub: result = left - right; break;
+    case Arithmetic::Mul: result = left * right; break;
+    case Arithmetic::Div:
+      if (right == 0) return PushError(ErrDiv0);
+      result = left / right;
+      break;
+  }
+  if (leftIsDate || rightIsDate) PushDateTime(result);
+  else PushNumber(result);
+}
+
+void ExecNeg() {
+  const bool isDate = TopIs(ValueType::DateTime);
+  const double value = PopNumber();
+  if (!CheckPendingError()) return;
+  if (isDate) PushDateTime(-value);
+  else PushNumber(-value);
+}
+
+void ExecPercent() {
+  const double value = PopNumber();
+  if (!CheckPendingError()) return;
+  PushNumber(value * 0.01);
+}
+
+void ExecPow() {
+  const double exponent = PopNumber();
+  const double base = PopNumber();
+  if (!CheckPendingError()) return;
+  if (base == 0) {
+    if (exponent == 0) return PushError(ErrNum);
+    return PushNumber(0);
+  }
+  PushNumber(std::pow(base, exponent));
+}
+
+void ExecConcat() {
+  const std::int32_t right = PopText();
+  const std::int32_t left = PopText();
+  if (CheckPendingError()) {
+    std::u16string joined(Strings().Text(left));
+    joined += Strings().Text(right);
+    PushText(joined);
+  }
+  Strings().Release(left);
+  Strings().Release(right);
+}
+
+// --- comparisons -------------------------------------------------------------------------------
+
+enum class Relation { Eq, Lt, Gt };
+
+template <class T>
+bool Holds(Relation relation, T left, T right) {
+  switch (relation) {
+    case Relation::Eq: return left == right;
+    case Relation::Lt: return left < right;
+    case Relation::Gt: return left > right;
+  }
+  return false;
+}
+
+void CompareNumbers(Relation relation) {
+  const double right = PopNumber();
+  const double left = PopNumber();
+  if (relation == Relation::Eq && PendingError() == ErrValue) {
+    SetPendingError(0);
+    return PushLogical(0);
+  }
+  if (!CheckPendingError()) return;
+  PushLogical(Holds(relation, left, right));
+}
+
+void CompareTexts(Relation relation) {
+  const std::int32_t right = PopText();
+  const std::int32_t left = PopText();
+  if (CheckPendingError()) {
+    const int order = CompareIgnoringCase(Strings().Text(left), Strings().Text(right));
+    PushLogical(Holds(relation, order, 0));
+  }
+  Strings().Release(left);
+  Strings().Release(right);
+}
+
+void CompareLogicals(Relation relation) {
+  const std::int32_t right = PopLogical();
+  const std::int32_t left = PopLogical();
+  if (!CheckPendingError()) return;
+  PushLogical(Holds(relation, left, right));
+}
+
+void CompareWithErrorRight() {
+  const std::int32_t code = StackTop().Int32();
+  DropValues(2);
+  SetPendingError(code);
+  PushLogical(0);
+}
+
+// An Empty right operand compares the left one with the empty value of the left one's own type:
+// zero, FALSE or the empty text, which all order like comparing a sign with 0.
+void CompareWithEmptyRight(Relation relation) {
+  DropValues(1);
+  ValueCell left = TakeValue();
+  double sign = 0;
+  switch (left.type) {
+    case ValueType::Error:
+      SetPendingError(left.Int32());
+      return PushLogical(0);
+    case ValueType::Logical: sign = left.Int32() != 0 ? 1 : 0; break;
+    case ValueType::Text: sign = TextOf(left).empty() ? 0 : 1; break;
+    case ValueType::Number:
+    case ValueType::DateTime: sign = left.Double(); break;
+    case ValueType::Integer: sign = left.Int32(); break;
+    default: break;
+  }
+  ReleaseValue(left);
+  PushLogical(Holds(relation, sign, 0.0));
+}
+
+void ExecCompare(Relation relation) {
+  if (State().depth <= State().runBase) return AbortRun();
+  switch (StackTop().type) {
+    case ValueType::Text: return CompareTexts(relation);
+    case ValueType::Logical: return CompareLogicals(relation);
+    case ValueType::Error: return CompareWithErrorRight();
+    case ValueType::Empty: return CompareWithEmptyRight(relation);
+    default: return CompareNumbers(relation);
+  }
+}
+
+void ExecNegatedCompare(Relation base) {
+  ExecCompare(base);
+  if (!State().running || TopIs(ValueType::Error)) return;
+  const std::int32_t truth = PopLogical();
+  PushLogical(truth ? 0 : 1);
+}
+
+// --- literals ----------------------------------------------------------------------------------
+
+void PushTypedOperand(ValueType type, int operandLength) {
+  ValueCell cell;
+  cell.type = type;
+  std::copy_n(State().pc, std::min(operandLength, 8), cell.payload);
+  State().pc += operandLength;
+  PushValue(cell);
+}
+
+void ExecCell() {
+  ValueCell cell;
+  std::copy_n(State().pc, sizeof cell, reinterpret_cast<std::uint8_t*>(&cell));
+  State().pc += sizeof cell;
+  ValueCell copy;
+  CopyValue(cell, copy);
+  PushValue(copy);
+}
+
+void ExecSheetReference(ValueType type) {
+  ValueCell cell;
+  std::copy_n(State().pc, sizeof cell, reinterpret_cast<std::uint8_t*>(&cell));
+  State().pc += sizeof cell;
+  cell.type = type;
+  PushValue(cell);
+}
+
+void ExecText() { PushTextIndex(Strings().AddRef(TakeOperand<std::int32_t>())); }
+
+void ExecBadReference(int operandLength) {
+  State().pc += operandLength;
+  PushError(ErrRef);
+}
+
+// --- control -----------------------------------------------------------------------------------
+
+// A compiled If's then-branch ends with the jump past the whole If, just before the else code.
+void ContinueAfterIf(const std::uint8_t* elseStart) {
+  const std::uint8_t* jump = elseStart - InstructionLength(OpJump);
+  if (jump < State().blockBegin || *jump != OpJump) return AbortRun();
+  JumpTo(jump + kJumpBase + ReadS16(jump + 1));
+}
+
+void ExecJump() {
+  const std::uint8_t* opcode = CurrentOpcode();
+  JumpTo(opcode + kJumpBase + TakeOperand<std::int16_t>());
+}
+
+// An Error condition is the If's result: it stays on the stack and both branches are skipped.
+void ExecJumpIfFalse() {
+  const std::uint8_t* opcode = CurrentOpcode();
+  const std::uint8_t* elseStart = opcode + kJumpIfFalseBase + TakeOperand<std::int16_t>();
+  if (TopIs(ValueType::Error)) {
+    SetPendingError(0);
+    return ContinueAfterIf(elseStart);
+  }
+  const std::int32_t truth = PopLogical();
+  SetPendingError(0);
+  if (!truth) JumpTo(elseStart);
+}
+
+void ExecCall() {
+  const auto index = TakeOperand<std::uint16_t>();
+  const auto count = TakeOperand<std::uint8_t>();
+  auto& s = State();
+  s.argCount = count;
+  if (index == kIfFunction && count > kIfTailCountOffset) {
+    s.argCount = static_cast<std::uint8_t>(count - kIfTailCountOffset);
+    return PushLogical(0);
+  }
+  if (index >= kFunctionCount) return AbortRun();
+  const Evaluator evaluate = FunctionCatalogue()[index].evaluator;
+  if (evaluate) return evaluate();
+  // A catalogued function without an evaluation consumes its arguments and yields !!NA.
+  DropValues(count);
+  PushError(ErrNA);
+}
+
+void ExecVariable() {
+  const auto index = TakeOperand<std::uint16_t>();
+  auto& variables = CurrentVariables();
+  if (index >= variables.entries.size()) return AbortRun();
+  const ValueCell& value = variables.entries[index].value;
+  const ValueCell* shown = &value;
+  if (value.type == ValueType::Formula) {
+    FormulaRecord& record = *value.Record();
+    if (record.state == EvalState::Evaluating) variables.circularReference = true;
+    else if (record.state == EvalState::NotEvaluated) RunFormula(record);
+    shown = &record.result;
+  }
+  ValueCell copy;
+  CopyValue(*shown, copy);
+  PushValue(copy);
+}
+
+// --- dispatch ----------------------------------------------------------------------------------
+
+using Instruction = void (*)();
+
+constexpr std::array<Instruction, 256> MakeDispatchTable() {
+  std::array<Instruction, 256> table{};
+  table.fill(&AbortRun);  // invalid and reserved opcodes end the run
+  table[OpEnd] = [] { State().running = false; };
+  table[OpNumber] = [] { PushNumber(TakeOperand<double>()); };
+  table[OpCall] = &ExecCall;
+  table[OpCell] = &ExecCell;
+  table[OpInt16] = [] { PushValue([] { ValueCell c; c.SetInt32(ValueType::Integer, TakeOperand<std::uint16_t>()); return c; }()); };
+  table[OpAdd] = [] { ExecArithmetic(Arithmetic::Add); };
+  table[OpSub] = [] { ExecArithmetic(Arithmetic::Sub); };
+  table[OpMul] = [] { ExecArithmetic(Arithmetic::Mul); };
+  table[OpDiv] = [] { ExecArithmetic(Arithmetic::Div); };
+  table[OpPlus] = [] {};
+  table[OpNeg] = &ExecNeg;
+  table[OpText] = &ExecText;
+  table[OpCellRef] = [] { PushTypedOperand(ValueType::CellRef, 4); };
+  table[OpInt32] = [] { PushValue([] { ValueCell c; c.SetInt32(ValueType::Integer, TakeOperand<std::int32_t>()); return c; }()); };
+  table[OpRangeRef] = [] { PushTypedOperand(ValueType::RangeRef, 8); };
+  table[OpSheetCellRef] = [] { ExecSheetReference(ValueType::SheetCellRef); };
+  table[OpSheetRangeRef] = [] { ExecSheetReference(ValueType::SheetRangeRef); };
+  table[OpEq] = [] { ExecCompare(Relation::Eq); };
+  table[OpLt] = [] { ExecCompare(Relation::Lt); };
+  table[OpGt] = [] { ExecCompare(Relation::Gt); };
+  table[OpLe] = [] { ExecNegatedCompare(Relation::Gt); };
+  table[OpGe] = [] { ExecNegatedCompare(Relation::Lt); };
+  table[OpNe] = [] { ExecNegatedCompare(Relation::Eq); };
+  table[OpConcat] = &ExecConcat;
+  table[OpPow] = &ExecPow;
+  table[OpPercent] = &ExecPercent;
+  table[OpParen] = [] {};
+  table[OpError] = [] { PushError(TakeOperand<std::uint16_t>() & 0xFF); };
+  table[OpLogical] = [] { PushLogical(TakeOperand<std::uint8_t>()); };
+  table[OpBadSheetCellRef] = [] { ExecBadReference(12); };
+  table[OpBadSheetRangeRef] = [] { ExecBadReference(12); };
+  table[OpBadCellRef] = [] { ExecBadReference(4); };
+  table[OpBadRangeRef] = [] { ExecBadReference(8); };
+  table[OpDateTime] = [] { PushDateTime(TakeOperand<double>()); };
+  table[OpJump] = &ExecJump;
+  table[OpJumpIfFalse] = &ExecJumpIfFalse;
+  table[OpDrop] = [] { DropValues(1); };
+  table[OpVariable] = &ExecVariable;
+  table[OpEmpty] = &PushEmpty;
+  return table;
+}
+
+constexpr std::array<Instruction, 256> kDispatch = MakeDispatchTable();
+
+void Execute(const std::uint8_t* code, std::size_t length) {
+  auto& s = State();
+  s.pc = code;
+  s.blockBegin = code;
+  s.blockEnd = code + length;
+  while (s.running) {
+    if (s.depth - s.runBase > kRunCellLimit || s.depth >= kValueStackCells) {
+      s.ok = false;
+      break;
+    }
+    kDispatch[*s.pc++]();
+  }
+  s.running = true;
+}
+
+void StoreResult(FormulaRecord& record) {
+  ReleaseValue(record.result);
+  record.result = TakeValue();
+  if (record.result.type == ValueType::Number && !std::isfinite(record.result.Double()))
+    record.result.SetInt32(ValueType::Error, ErrNum);
+}
+
+void DiscardRun() {
+  DropValues(State().depth - State().runBase);
+  State().ok = true;
+}
+
+}  // namespace
+
+void RunFormula(FormulaRecord& record) {
+  auto& s = State();
+  // Formulas nested deeper than the limit are not run now: the reader gets the previous result,
+  // and the formula is run in its own turn of the recalculation.
+  if (s.nestedRuns >= kNestedRunLimit) return;
+  record.state = EvalState::Evaluating;
+  const auto saved = std::tuple(s.pc, s.blockBegin, s.blockEnd, s.runBase);
+  s.runBase = s.depth;
+  s.pendingError = 0;
+  std::copy_n(record.position, sizeof record.position, s.position);
+  ++s.nestedRuns;
+
+  if (record.code == -1) {
+    s.ok = false;
+  } else {
+    const auto code = Codes().Code(record.code);
+    Execute(code.data(), code.size());
+  }
+  if (s.ok && s.depth - s.runBase == 1) StoreResult(record);
+  else DiscardRun();
+
+  --s.nestedRuns;
+  s.pendingError = 0;
+  std::tie(s.pc, s.blockBegin, s.blockEnd, s.runBase) = saved;
+  record.state = EvalState::Evaluated;
+}
+
+void EnsureEvaluated(Variable& variable) {
+  if (variable.value.type != ValueType::Formula) return;
+  FormulaRecord& record = *variable.value.Record();
+  if (record.state == EvalState::NotEvaluated) RunFormula(record);
+}
+
+void ResetInterpreter() {
+  auto& s = State();
+  s.ok = true;
+  s.running = true;
+  s.pendingError = 0;
+  s.depth = 0;
+  s.runBase = 0;
+  s.nestedRuns = 0;
+  s.pc = nullptr;
+}
+
+}  // namespace kavel

@@ -1,0 +1,34 @@
+// The interpreter's engine-wide state, shared by the run loop and the stack operations only.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "engine/interpreter.h"
+
+namespace kavel::detail {
+
+struct InterpreterState {
+  const std::uint8_t* pc = nullptr;  // the next opcode of the running block
+  const std::uint8_t* blockBegin = nullptr;
+  const std::uint8_t* blockEnd = nullptr;
+  std::array<ValueCell, kValueStackCells> stack{};
+  int depth = 0;    // cells on the stack; the top is stack[depth - 1]
+  int runBase = 0;  // depth when the innermost run started
+  int nestedRuns = 0;
+  bool ok = true;
+  bool running = true;
+  std::int32_t pendingError = 0;
+  std::uint8_t argCount = 0;
+  std::uint8_t position[6] = {};
+};
+
+InterpreterState& State();
+
+// Ends the running block without a result: the run keeps its record's previous result.
+inline void AbortRun() {
+  State().ok = false;
+  State().running = false;
+}
+
+}  // namespace kavel::detail

@@ -1,0 +1,167 @@
+#include "engine/pools.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "engine/opcodes.h"
+
+namespace kavel {
+
+namespace {
+
+constexpr std::int32_t kEndOfChain = -1;
+
+std::int32_t GrowthStep(std::int32_t slotCount) {
+  return std::clamp(slotCount / 8, 4, 1024);
+}
+
+}  // namespace
+
+IndexedPool::IndexedPool() { Reset(); }
+
+IndexedPool::~IndexedPool() { Clear(); }
+
+std::int32_t IndexedPool::Add(const void* data, std::size_t byteLength) {
+  auto* block = static_cast<std::byte*>(std::malloc(sizeof(Header) + byteLength));
+  auto* header = reinterpret_cast<Header*>(block);
+  header->refCount = 1;
+  header->unused = -1;
+  std::byte* item = block + sizeof(Header);
+  if (byteLength != 0) std::memcpy(item, data, byteLength);
+
+  const std::int32_t index = freeHead_;
+  freeHead_ = static_cast<std::int32_t>(slots_[index].nextFree);
+  if (freeHead_ == kEndOfChain) {
+    AppendFreeSlot();
+    freeHead_ = slotCount_ - 1;
+  }
+  slots_[index].data = item;
+  return index;
+}
+
+std::int32_t IndexedPool::AddRef(std::int32_t index) {
+  if (index != -1) ++HeaderOf(slots_[index].data)->refCount;
+  return index;
+}
+
+void IndexedPool::Release(std::int32_t index) {
+  if (index == -1) return;
+  Header* header = HeaderOf(slots_[index].data);
+  if (--header->refCount > 0) return;
+  std::free(header);
+  slots_[index].nextFree = freeHead_;
+  freeHead_ = index;
+}
+
+void* IndexedPool::Item(std::int32_t index) const { return slots_[index].data; }
+
+std::int32_t IndexedPool::RefCount(std::int32_t index) const {
+  return HeaderOf(slots_[index].data)->refCount;
+}
+
+void IndexedPool::Clear() {
+  // Free slots are the ones on the chain; every other slot holds an item.
+  std::vector<bool> isFree(static_cast<std::size_t>(slotCount_), false);
+  for (std::int32_t i = freeHead_; i != kEndOfChain; i = static_cast<std::int32_t>(slots_[i].nextFree))
+    isFree[static_cast<std::size_t>(i)] = true;
+  for (std::int32_t i = 0; i < slotCount_; ++i)
+    if (!isFree[static_cast<std::size_t>(i)]) std::free(HeaderOf(slots_[i].data));
+  Reset();
+}
+
+void IndexedPool::Reset() {
+  slots_.reset();
+  slotCount_ = 0;
+  capacity_ = 0;
+  AppendFreeSlot();
+  freeHead_ = 0;
+}
+
+void IndexedPool::AppendFreeSlot() {
+  const std::int32_t needed = slotCount_ + 1;
+  if (needed > capacity_) {
+    const std::int32_t newCapacity = std::max(needed, capacity_ + GrowthStep(slotCount_));
+    auto grown = std::make_unique<Slot[]>(static_cast<std::size_t>(newCapacity));
+    std::copy_n(slots_.get(), slotCount_, grown.get());
+    slots_ = std::move(grown);
+    capacity_ = newCapacity;
+  }
+  slots_[slotCount_].nextFree = kEndOfChain;
+  slotCount_ = needed;
+}
+
+// --- StringPool -----------------------------------------------------------------------------
+
+namespace {
+constexpr char16_t kEmptyText[1] = {u'\0'};
+}
+
+std::int32_t StringPool::Add(std::u16string_view text) {
+  std::u16string terminated(text);
+  return pool_.Add(terminated.c_str(), (terminated.size() + 1) * sizeof(char16_t));
+}
+
+const char16_t* StringPool::Item(std::int32_t index) const {
+  if (index == -1) return kEmptyText;
+  return static_cast<const char16_t*>(pool_.Item(index));
+}
+
+std::u16string_view StringPool::Text(std::int32_t index) const { return Item(index); }
+
+// --- CodePool -------------------------------------------------------------------------------
+
+std::int32_t CodePool::Add(std::span<const std::uint8_t> code) {
+  std::vector<std::uint8_t> block(sizeof(std::int32_t) + code.size());
+  const auto length = static_cast<std::int32_t>(code.size());
+  std::memcpy(block.data(), &length, sizeof length);
+  std::copy(code.begin(), code.end(), block.begin() + sizeof length);
+  return pool_.Add(block.data(), block.size());
+}
+
+std::span<const std::uint8_t> CodePool::Code(std::int32_t index) const {
+  const auto* block = static_cast<const std::uint8_t*>(pool_.Item(index));
+  const std::int32_t length = ReadS32(block);
+  return {block + sizeof(std::int32_t), static_cast<std::size_t>(length)};
+}
+
+namespace {
+
+// The text references a block's literals hold: OpText operands and Text cells inside OpCell.
+void ReleaseLiteralTexts(std::span<const std::uint8_t> code) {
+  for (std::size_t at = 0; at < code.size() && code[at] != OpEnd;
+       at += static_cast<std::size_t>(InstructionLength(code[at]))) {
+    if (at + static_cast<std::size_t>(InstructionLength(code[at])) > code.size()) break;
+    const std::uint8_t* operand = code.data() + at + 1;
+    if (code[at] == OpText) Strings().Release(ReadS32(operand));
+    if (code[at] == OpCell && operand[0] == static_cast<std::uint8_t>(3))
+      Strings().Release(ReadS32(operand + 4));
+  }
+}
+
+}  // namespace
+
+void CodePool::Release(std::int32_t index) {
+  if (index == -1) return;
+  if (pool_.RefCount(index) == 1) ReleaseLiteralTexts(Code(index));
+  pool_.Release(index);
+}
+
+StringPool& Strings() {
+  static StringPool pool;
+  return pool;
+}
+
+CodePool& Codes() {
+  static CodePool pool;
+  return pool;
+}
+
+void ClearPools() {
+  Codes().Clear();
+  Strings().Clear();
+}
+
+}  // namespace kavel

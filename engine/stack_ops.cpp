@@ -1,0 +1,201 @@
+// The stack operations every operator and evaluator works through: pops that convert the top
+// cell to the type they need, and pushes.
+#include <cmath>
+
+#include "engine/conversion.h"
+#include "engine/interpreter_state.h"
+#include "engine/pools.h"
+
+namespace kavel {
+
+using detail::State;
+
+namespace {
+
+// The stack is never read below the running block's base nor written past its end: either would
+// mean malformed code, which stops the run.
+ValueCell PopCell() {
+  auto& s = State();
+  if (s.depth <= s.runBase) {
+    detail::AbortRun();
+    return EmptyCell();
+  }
+  return s.stack[static_cast<std::size_t>(--s.depth)];
+}
+
+ValueCell* PushSlot() {
+  auto& s = State();
+  if (s.depth >= kValueStackCells) {
+    detail::AbortRun();
+    return nullptr;
+  }
+  return &s.stack[static_cast<std::size_t>(s.depth++)];
+}
+
+void RecordPending(std::int32_t code) { State().pendingError = code; }
+
+// Conversion of a Text operand to the wanted type; the text's reference is released.
+ValueCell ConvertTextCell(const ValueCell& cell, ValueType wanted) {
+  ValueCell converted = ConvertText(TextOf(cell));
+  Strings().Release(cell.Int32());
+  if (converted.type != wanted) {
+    ReleaseValue(converted);
+    RecordPending(ErrValue);
+    return EmptyCell();
+  }
+  return converted;
+}
+
+std::int32_t TruncateNearInteger(double x) {
+  return static_cast<std::int32_t>(x >= 0 ? std::trunc(x + 0.00001) : std::trunc(x - 0.00001));
+}
+
+std::int32_t AddDisplayText(const ValueCell& cell) { return Strings().Add(ValueToText(cell)); }
+
+}  // namespace
+
+std::uint8_t ArgCount() { return State().argCount; }
+std::int32_t PendingError() { return State().pendingError; }
+void SetPendingError(std::int32_t code) { State().pendingError = code; }
+int StackDepth() { return State().depth; }
+const ValueCell& StackCell(int fromTop) {
+  return State().stack[static_cast<std::size_t>(State().depth - 1 - fromTop)];
+}
+const ValueCell& StackTop() { return StackCell(0); }
+
+double PopNumber() {
+  ValueCell cell = PopCell();
+  switch (cell.type) {
+    case ValueType::Empty: return 0;
+    case ValueType::Logical: return cell.Int32() != 0 ? 1.0 : 0.0;
+    case ValueType::Error: RecordPending(cell.Int32()); return 0;
+    case ValueType::Text: return ConvertTextCell(cell, ValueType::Number).Double();
+    case ValueType::Number:
+    case ValueType::DateTime: return cell.Double();
+    case ValueType::Integer: return cell.Int32();
+    default: ReleaseValue(cell); return 0;
+  }
+}
+
+double PopDateTime() {
+  ValueCell cell = PopCell();
+  switch (cell.type) {
+    case ValueType::Error: RecordPending(cell.Int32()); return 0;
+    case ValueType::Text: return ConvertTextCell(cell, ValueType::DateTime).Double();
+    case ValueType::Number:
+    case ValueType::DateTime: return cell.Double();
+    default: ReleaseValue(cell); return 0;
+  }
+}
+
+std::int32_t PopLogical() {
+  ValueCell cell = PopCell();
+  switch (cell.type) {
+    case ValueType::Empty: return 0;
+    case ValueType::Logical: return cell.Int32();
+    case ValueType::Error: RecordPending(cell.Int32()); return 0;
+    case ValueType::Text: return ConvertTextCell(cell, ValueType::Logical).Int32();
+    case ValueType::Number:
+    case ValueType::DateTime: return cell.Double() != 0 ? 1 : 0;
+    case ValueType::Integer: return cell.Int32() != 0 ? 1 : 0;
+    default: ReleaseValue(cell); RecordPending(ErrValue); return 0;
+  }
+}
+
+std::int32_t PopInteger() {
+  ValueCell cell = PopCell();
+  switch (cell.type) {
+    case ValueType::Empty: return 0;
+    case ValueType::Logical: return cell.Int32() != 0 ? 1 : 0;
+    case ValueType::Error: RecordPending(cell.Int32()); return 0;
+    case ValueType::Text:
+      Strings().Release(cell.Int32());
+      RecordPending(ErrValue);
+      return 0;
+    case ValueType::Number:
+    case ValueType::DateTime: return TruncateNearInteger(cell.Double());
+    case ValueType::Integer: return cell.Int32();
+    default: ReleaseValue(cell); return 0;
+  }
+}
+
+std::int32_t PopText() {
+  ValueCell cell = PopCell();
+  switch (cell.type) {
+    case ValueType::Empty: return -1;
+    case ValueType::Error: RecordPending(cell.Int32()); return -1;
+    case ValueType::Text: return cell.Int32();
+    default: {
+      const std::int32_t index = AddDisplayText(cell);
+      ReleaseValue(cell);
+      return index;
+    }
+  }
+}
+
+std::int32_t PopErrorCode() {
+  ValueCell cell = PopCell();
+  if (cell.type == ValueType::Error) return cell.Int32();
+  ReleaseValue(cell);
+  return 0;
+}
+
+void DropValues(int n) {
+  for (int i = 0; i < n; ++i) {
+    ValueCell cell = PopCell();
+    ReleaseValue(cell);
+  }
+}
+
+ValueCell TakeValue() {
+  ValueCell cell = PopCell();
+  if (State().depth < kValueStackCells)
+    State().stack[static_cast<std::size_t>(State().depth)].type = ValueType::Empty;
+  return cell;
+}
+
+bool CheckPendingError() {
+  auto& s = State();
+  if (s.pendingError == 0) return true;
+  PushError(s.pendingError);
+  s.pendingError = 0;
+  return false;
+}
+
+void PushNumber(double value) {
+  if (ValueCell* slot = PushSlot()) slot->SetDouble(ValueType::Number, value);
+}
+void PushDateTime(double value) {
+  if (ValueCell* slot = PushSlot()) slot->SetDouble(ValueType::DateTime, value);
+}
+void PushLogical(std::int32_t value) {
+  if (ValueCell* slot = PushSlot()) slot->SetInt32(ValueType::Logical, value);
+}
+void PushError(std::int32_t code) {
+  if (ValueCell* slot = PushSlot()) slot->SetInt32(ValueType::Error, code);
+}
+void PushEmpty() {
+  if (ValueCell* slot = PushSlot()) slot->type = ValueType::Empty;
+}
+void PushText(std::u16string_view characters) { PushTextIndex(Strings().Add(characters)); }
+
+// A cell the full stack refuses is released, so no reference is lost.
+void PushTextIndex(std::int32_t index) {
+  if (ValueCell* slot = PushSlot()) slot->SetInt32(ValueType::Text, index);
+  else Strings().Release(index);
+}
+
+void PushValue(const ValueCell& cell) {
+  if (ValueCell* slot = PushSlot()) {
+    *slot = cell;
+  } else {
+    ValueCell refused = cell;
+    ReleaseValue(refused);
+  }
+}
+
+ValueCell ConvertText(std::u16string_view text) {
+  return ParseValue(text, ParseMode::Conversion).cell;
+}
+
+}  // namespace kavel

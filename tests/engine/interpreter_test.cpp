@@ -1,0 +1,194 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "engine/conversion.h"
+#include "engine/interpreter.h"
+#include "engine/opcodes.h"
+#include "support/block_builder.h"
+#include "support/engine_fixture.h"
+
+namespace kavel {
+namespace {
+
+using testing::BlockBuilder;
+
+class InterpreterTest : public testing::EngineTest {
+ protected:
+  // Runs the block once and returns its result's type and display text.
+  std::pair<ValueType, std::u16string> Run(BlockBuilder block) {
+    ValueCell formula = block.Formula();
+    RunFormula(*formula.Record());
+    const ValueCell result = formula.Record()->result;
+    auto shown = std::pair(result.type, ValueToText(result));
+    ReleaseValue(formula);
+    return shown;
+  }
+  void AddVariable(std::u16string name, ValueCell value) {
+    CurrentVariables().entries.push_back({std::move(name), value});
+  }
+};
+
+BlockBuilder Num(double v) { return BlockBuilder().Number(v); }
+BlockBuilder Binary(BlockBuilder left, BlockBuilder right, std::uint8_t op) {
+  return left.Append(right).Op(op);
+}
+BlockBuilder Text(std::u16string_view t) { return BlockBuilder().Text(t); }
+BlockBuilder Empty() { return BlockBuilder().Op(OpEmpty); }
+BlockBuilder Bool(bool v) { return BlockBuilder().Logical(v); }
+BlockBuilder DivZero() { return Binary(Num(1), Num(0), OpDiv); }
+
+struct Case {
+  const char* what;
+  std::function<BlockBuilder()> block;
+  ValueType type;
+  std::u16string display;
+};
+
+TEST_F(InterpreterTest, OperatorsFollowTheirTables) {
+  const Case cases[] = {
+      {"empty formula", [] { return Empty(); }, ValueType::Empty, u""},
+      {"1/0", [] { return DivZero(); }, ValueType::Error, u"!!Div0"},
+      {"0^0", [] { return Binary(Num(0), Num(0), OpPow); }, ValueType::Error, u"!!Num"},
+      {"0^-1", [] { return Binary(Num(0), Num(-1), OpPow); }, ValueType::Number, u"0"},
+      {"10^400", [] { return Binary(Num(10), Num(400), OpPow); }, ValueType::Error, u"!!Num"},
+      {"2^0.5", [] { return Binary(Num(2), Num(0.5), OpPow); }, ValueType::Number, u"1.4142135623731"},
+      {"date+1", [] { return Binary(BlockBuilder().DateTime(38718), Num(1), OpAdd); }, ValueType::DateTime, u"1/2/06"},
+      {"date-date", [] { return Binary(BlockBuilder().DateTime(38719), BlockBuilder().DateTime(38718), OpSub); }, ValueType::DateTime, u"12/31/99"},
+      {"50% of date", [] { return BlockBuilder().DateTime(38718).Op(OpPercent); }, ValueType::Number, u"387.18"},
+      {"-date", [] { return BlockBuilder().DateTime(0.5).Op(OpNeg); }, ValueType::DateTime, u"12:00:00"},
+      {"text=1", [] { return Binary(Text(u"abc"), Num(1), OpEq); }, ValueType::Logical, u"false"},
+      {"text<1", [] { return Binary(Text(u"abc"), Num(1), OpLt); }, ValueType::Error, u"!!Val"},
+      {"text>1", [] { return Binary(Text(u"abc"), Num(1), OpGt); }, ValueType::Error, u"!!Val"},
+      {"case-blind equal", [] { return Binary(Text(u"ABC"), Text(u"abc"), OpEq); }, ValueType::Logical, u"true"},
+      {"a<B", [] { return Binary(Text(u"apple"), Text(u"Banana"), OpLt); }, ValueType::Logical, u"true"},
+      {"TRUE>Empty", [] { return Binary(Bool(true), Empty(), OpGt); }, ValueType::Logical, u"true"},
+      {"TRUE<Empty", [] { return Binary(Bool(true), Empty(), OpLt); }, ValueType::Logical, u"false"},
+      {"\"\"=Empty", [] { return Binary(Text(u""), Empty(), OpEq); }, ValueType::Logical, u"true"},
+      {"-1<Empty", [] { return Binary(Num(-1), Empty(), OpLt); }, ValueType::Logical, u"true"},
+      {"Empty=Empty", [] { return Binary(Empty(), Empty(), OpEq); }, ValueType::Logical, u"true"},
+      {"error<>Empty", [] { return Binary(DivZero(), Empty(), OpNe); }, ValueType::Logical, u"true"},
+      {"1>(1/0)", [] { return Binary(Num(1), DivZero(), OpGt); }, ValueType::Logical, u"false"},
+      {"(1/0)>1", [] { return Binary(DivZero(), Num(1), OpGt); }, ValueType::Error, u"!!Div0"},
+      {"(1/0)<>1", [] { return Binary(DivZero(), Num(1), OpNe); }, ValueType::Error, u"!!Div0"},
+      {"2<=2", [] { return Binary(Num(2), Num(2), OpLe); }, ValueType::Logical, u"true"},
+      {"TRUE>=FALSE", [] { return Binary(Bool(true), Bool(false), OpGe); }, ValueType::Logical, u"true"},
+      {"Empty+1", [] { return Binary(Empty(), Num(1), OpAdd); }, ValueType::Number, u"1"},
+      {"\"\"+1", [] { return Binary(Text(u""), Num(1), OpAdd); }, ValueType::Error, u"!!Val"},
+      {"\"12\"+1", [] { return Binary(Text(u"12"), Num(1), OpAdd); }, ValueType::Number, u"13"},
+      {"\"=1\"+1", [] { return Binary(Text(u"=1"), Num(1), OpAdd); }, ValueType::Error, u"!!Val"},
+      {"left error wins", [] { return Binary(BlockBuilder().Error(ErrNA), DivZero(), OpMul); }, ValueType::Error, u"!!NA"},
+      {"text&TRUE", [] { return Binary(Text(u"is "), Bool(true), OpConcat); }, ValueType::Text, u"is true"},
+      {"1&2.5", [] { return Binary(Num(1), Num(2.5), OpConcat); }, ValueType::Text, u"12.5"},
+      {"unary plus and paren", [] { return Num(3).Op(OpPlus).Op(OpParen); }, ValueType::Number, u"3"},
+      {"uncatalogued evaluation", [] { return Num(1).Number(2).Call(1, 2); }, ValueType::Error, u"!!NA"},
+      {"If(FALSE,1)", [] { return BlockBuilder().If(Bool(false), Num(1)); }, ValueType::Logical, u"false"},
+      {"If(TRUE,1)", [] { return BlockBuilder().If(Bool(true), Num(1)); }, ValueType::Number, u"1"},
+      {"If(TRUE,1,1/0)", [] { return BlockBuilder().If(Bool(true), Num(1), DivZero()); }, ValueType::Number, u"1"},
+      {"If(FALSE,1/0,2)", [] { return BlockBuilder().If(Bool(false), DivZero(), Num(2)); }, ValueType::Number, u"2"},
+      {"If(error,1,2)", [] { return BlockBuilder().If(BlockBuilder().Error(ErrNA), Num(1), Num(2)); }, ValueType::Error, u"!!NA"},
+      {"If(error,1)+1", [] { return BlockBuilder().If(DivZero(), Num(1)).Number(1).Op(OpAdd); }, ValueType::Error, u"!!Div0"},
+  };
+  for (const Case& c : cases) {
+    const auto [type, display] = Run(c.block());
+    EXPECT_EQ(type, c.type) << c.what;
+    EXPECT_EQ(display, c.display) << c.what;
+  }
+}
+
+TEST_F(InterpreterTest, FailedRunsKeepThePreviousResult) {
+  const std::function<BlockBuilder()> failing[] = {
+      [] {  // more than 380 cells
+        BlockBuilder b;
+        for (int i = 0; i < 382; ++i) b.Number(i);
+        return b;
+      },
+      [] { return Num(1).Op(45); },        // invalid opcode
+      [] { return Num(1).Op(36).Op(0).Op(0); },  // reserved opcode
+      [] { return Num(1).Number(2); },     // two cells left
+      [] { return Num(1).Op(OpAdd).Op(OpAdd); },  // pops below its base
+      [] { return Num(1).Jump(-200); },    // jumps outside the block
+  };
+  for (const auto& block : failing) {
+    ValueCell formula = block().Formula();
+    FormulaRecord& record = *formula.Record();
+    record.result = NumberCell(7);
+    RunFormula(record);
+    EXPECT_EQ(ValueToText(record.result), u"7");
+    EXPECT_EQ(record.state, EvalState::Evaluated);
+    EXPECT_EQ(StackDepth(), 0);
+    ReleaseValue(formula);
+  }
+}
+
+TEST_F(InterpreterTest, VariablesRunTheirFormulasOnFirstUse) {
+  AddVariable(u"a", NumberCell(2));
+  AddVariable(u"b", BlockBuilder().Variable(2).Number(10).Op(OpMul).Formula());  // =c*10
+  AddVariable(u"c", BlockBuilder().Variable(0).Number(1).Op(OpAdd).Formula());   // =a+1
+  auto& vars = CurrentVariables().entries;
+  EnsureEvaluated(vars[1]);
+  EXPECT_EQ(ValueToText(vars[1].value.Record()->result), u"30");
+  EXPECT_EQ(vars[2].value.Record()->state, EvalState::Evaluated);
+  EXPECT_FALSE(CurrentVariables().circularReference);
+}
+
+TEST_F(InterpreterTest, CircularReferencesSetTheFlagAndUseThePreviousResult) {
+  AddVariable(u"a", BlockBuilder().Variable(1).Number(1).Op(OpAdd).Formula());  // =b+1
+  AddVariable(u"b", BlockBuilder().Variable(0).Number(1).Op(OpAdd).Formula());  // =a+1
+  auto& vars = CurrentVariables().entries;
+  for (int pass = 1; pass <= 2; ++pass) {
+    for (auto& v : vars) v.value.Record()->state = EvalState::NotEvaluated;
+    CurrentVariables().circularReference = false;
+    for (auto& v : vars) EnsureEvaluated(v);
+    EXPECT_TRUE(CurrentVariables().circularReference);
+    EXPECT_EQ(vars[0].value.Record()->state, EvalState::Evaluated);
+    EXPECT_EQ(vars[1].value.Record()->state, EvalState::Evaluated);
+  }
+  // Each pass raises both by 2: a = (a_prev + 1) + 1.
+  EXPECT_EQ(ValueToText(vars[0].value.Record()->result), u"4");
+  EXPECT_EQ(ValueToText(vars[1].value.Record()->result), u"3");
+}
+
+// A chain of formulas, each naming the next one, nests no deeper than the run limit: the formula
+// at the limit is not run then, the one above it reads its previous result, and it is run later
+// in its own turn.
+TEST_F(InterpreterTest, LongChainsOfNestedRunsAreBounded) {
+  constexpr int kChain = 65000;
+  for (int i = 0; i < kChain; ++i) {
+    BlockBuilder b;
+    if (i + 1 < kChain) b.Variable(static_cast<std::uint16_t>(i + 1)).Number(1).Op(OpAdd);
+    else b.Number(0);
+    AddVariable(u"v" + std::u16string(1, u'x'), b.Formula());
+  }
+  auto& vars = CurrentVariables().entries;
+  EnsureEvaluated(vars[0]);
+  EXPECT_EQ(ValueToText(vars[0].value.Record()->result), u"199");  // Empty + 1 at the limit
+  EXPECT_EQ(vars[kNestedRunLimit].value.Record()->state, EvalState::NotEvaluated);
+  EXPECT_EQ(StackDepth(), 0);
+  for (auto& v : vars) EnsureEvaluated(v);  // the rest, in list order
+  EXPECT_EQ(ValueToText(vars[kChain - 2].value.Record()->result), u"1");
+  EXPECT_EQ(ValueToText(vars[kNestedRunLimit].value.Record()->result), u"199");
+}
+
+// Nested runs that each leave cells pending share the stack; it fills up before the run limit,
+// and the runs that would pass its end stop instead.
+TEST_F(InterpreterTest, NestedRunsNeverWritePastTheStack) {
+  constexpr int kChain = 300;
+  for (int i = 0; i < kChain; ++i) {
+    BlockBuilder b;
+    b.Number(1).Number(1);
+    if (i + 1 < kChain) b.Variable(static_cast<std::uint16_t>(i + 1));
+    else b.Number(0);
+    b.Op(OpAdd).Op(OpAdd);
+    AddVariable(u"v", b.Formula());
+  }
+  auto& vars = CurrentVariables().entries;
+  for (auto& v : vars) EnsureEvaluated(v);
+  EXPECT_EQ(StackDepth(), 0);
+  EXPECT_EQ(ValueToText(vars[kChain - 1].value.Record()->result), u"2");
+  EXPECT_EQ(vars[0].value.Record()->state, EvalState::Evaluated);
+}
+
+}  // namespace
+}  // namespace kavel

@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include "engine/interpreter.h"
+#include "engine/pools.h"
+#include "engine/value_cell.h"
+#include "support/block_builder.h"
+
+namespace kavel {
+namespace {
+
+TEST(IndexedPoolTest, ReusesTheMostRecentlyFreedIndexFirst) {
+  IndexedPool pool;
+  const int x = 1;
+  EXPECT_EQ(pool.Add(&x, sizeof x), 0);
+  EXPECT_EQ(pool.Add(&x, sizeof x), 1);
+  EXPECT_EQ(pool.Add(&x, sizeof x), 2);
+  pool.Release(0);
+  pool.Release(2);
+  EXPECT_EQ(pool.Add(&x, sizeof x), 2);
+  EXPECT_EQ(pool.Add(&x, sizeof x), 0);
+  EXPECT_EQ(pool.Add(&x, sizeof x), 3);
+}
+
+TEST(IndexedPoolTest, NewPoolHasOneFreeSlotAndGrowsByTheStepRule) {
+  IndexedPool pool;
+  EXPECT_EQ(pool.SlotCount(), 1);
+  EXPECT_EQ(pool.FreeHead(), 0);
+  const int x = 0;
+  EXPECT_EQ(pool.Capacity(), 4);  // 0 + the smallest step
+  pool.Add(&x, sizeof x);         // takes slot 0, appends slot 1
+  EXPECT_EQ(pool.SlotCount(), 2);
+  EXPECT_EQ(pool.Capacity(), 4);
+  for (int i = 0; i < 4; ++i) pool.Add(&x, sizeof x);
+  EXPECT_EQ(pool.SlotCount(), 6);
+  EXPECT_EQ(pool.Capacity(), 8);  // 4 + max(4/8, 4)
+  for (int i = 0; i < 100; ++i) pool.Add(&x, sizeof x);
+  EXPECT_EQ(pool.SlotCount(), 106);
+  for (int i = 0; i < 900; ++i) pool.Add(&x, sizeof x);
+  EXPECT_GE(pool.Capacity(), 1006);
+  pool.Clear();
+  EXPECT_EQ(pool.SlotCount(), 1);
+  EXPECT_EQ(pool.FreeHead(), 0);
+}
+
+TEST(IndexedPoolTest, ReferenceCountsKeepItemsAlive) {
+  StringPool strings;
+  const auto first = strings.Add(u"same");
+  const auto second = strings.Add(u"same");
+  EXPECT_NE(first, second);
+  strings.AddRef(first);
+  strings.Release(first);
+  EXPECT_EQ(strings.Text(first), u"same");
+  EXPECT_EQ(strings.Text(-1), u"");
+  strings.AddRef(-1);
+  strings.Release(-1);
+}
+
+class CellTest : public ::testing::Test {
+ protected:
+  void TearDown() override { ClearPools(); }
+};
+
+TEST_F(CellTest, LayoutIsTypeByteThenLittleEndianPayload) {
+  ValueCell cell = NumberCell(1.0);
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(&cell);
+  EXPECT_EQ(bytes[0], 4);
+  EXPECT_EQ(bytes[11], 0x3F);
+  EXPECT_EQ(bytes[10], 0xF0);
+  cell = ErrorCell(ErrNA);
+  EXPECT_EQ(bytes[0], 2);
+  EXPECT_EQ(bytes[4], 42);
+}
+
+TEST_F(CellTest, ErrorDisplayTexts) {
+  const std::pair<int, const char16_t*> cases[] = {
+      {0, u"!!Null"}, {7, u"!!Div0"}, {15, u"!!Val"}, {23, u"!!Ref"}, {29, u"!!Name"},
+      {36, u"!!Num"}, {42, u"!!NA"},  {5, u"Err5"},   {-3, u"Err-3"}};
+  for (const auto& [code, text] : cases) EXPECT_EQ(ErrorDisplayText(code), text) << code;
+}
+
+TEST_F(CellTest, CopyAddsAReferenceAndReleaseDropsIt) {
+  ValueCell text;
+  MakeText(text, u"abc");
+  ValueCell copy;
+  CopyValue(text, copy);
+  EXPECT_EQ(Strings().Pool().RefCount(text.Int32()), 2);
+  ReleaseValue(text);
+  EXPECT_EQ(text.type, ValueType::Empty);
+  EXPECT_EQ(TextOf(copy), u"abc");
+  ReleaseValue(copy);
+  EXPECT_EQ(Strings().Pool().FreeHead(), copy.Int32());
+}
+
+TEST_F(CellTest, ReleasingAFormulaFreesItsRecordBlockAndLiteralTexts) {
+  ValueCell formula = testing::BlockBuilder().Text(u"literal").Formula();
+  const std::int32_t code = formula.Record()->code;
+  const std::int32_t literal = 0;  // the only text in the pool
+  Codes().AddRef(code);
+  ReleaseValue(formula);
+  EXPECT_EQ(formula.type, ValueType::Empty);
+  EXPECT_EQ(Codes().Pool().RefCount(code), 1);
+  EXPECT_EQ(Strings().Text(literal), u"literal");
+  Codes().Release(code);
+  EXPECT_EQ(Strings().Pool().FreeHead(), literal);
+}
+
+}  // namespace
+}  // namespace kavel

@@ -1,0 +1,31 @@
+// A fresh engine for each test: empty pools, variables and stack; no pending error; en_US.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "engine/error_slot.h"
+#include "engine/interpreter.h"
+#include "engine/locale.h"
+#include "engine/pools.h"
+
+namespace kavel::testing {
+
+class EngineTest : public ::testing::Test {
+ protected:
+  void SetUp() override { Reset(); }
+  void TearDown() override {
+    Reset();
+    LoadLocaleInfoFor("en_US");
+  }
+
+ private:
+  static void Reset() {
+    for (Variable& variable : CurrentVariables().entries) ReleaseValue(variable.value);
+    CurrentVariables() = {};
+    ClearPools();
+    ResetInterpreter();
+    ClearError();
+  }
+};
+
+}  // namespace kavel::testing
