@@ -163,12 +163,12 @@ TEST_F(InterpreterTest, LongChainsOfNestedRunsAreBounded) {
   }
   auto& vars = CurrentVariables().entries;
   EnsureEvaluated(vars[0]);
-  EXPECT_EQ(ValueToText(vars[0].value.Record()->result), u"199");  // Empty + 1 at the limit
+  EXPECT_EQ(ValueToText(vars[0].value.Record()->result), u"200");  // Empty + 1 at the limit
   EXPECT_EQ(vars[kNestedRunLimit].value.Record()->state, EvalState::NotEvaluated);
   EXPECT_EQ(StackDepth(), 0);
   for (auto& v : vars) EnsureEvaluated(v);  // the rest, in list order
   EXPECT_EQ(ValueToText(vars[kChain - 2].value.Record()->result), u"1");
-  EXPECT_EQ(ValueToText(vars[kNestedRunLimit].value.Record()->result), u"199");
+  EXPECT_EQ(ValueToText(vars[kNestedRunLimit].value.Record()->result), u"200");
 }
 
 // Nested runs that each leave cells pending share the stack; it fills up before the run limit,

@@ -1,0 +1,339 @@
+// Regional settings read from ICU, the local time, and the Unicode character and case services.
+// Defines: TheLocaleInfo, LoadLocaleInfo, LoadLocaleInfoFor, IsSpace, IsLetter, IsDigit,
+// ToLowerChar, ToUpperChar, ToLowerText, ToUpperText, CompareIgnoringCase, LocalNow,
+// FormatCalendarFields.
+
+#include "engine/locale.h"
+
+#include <unicode/datefmt.h>
+#include <unicode/dcfmtsym.h>
+#include <unicode/dtfmtsym.h>
+#include <unicode/locid.h>
+#include <unicode/smpdtfmt.h>
+#include <unicode/uchar.h>
+#include <unicode/ustring.h>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <memory>
+#include <optional>
+
+namespace kavel {
+
+namespace {
+
+LocaleInfo theLocaleInfo;
+
+constexpr std::size_t kMaxDesignatorLength = 15;
+
+using CaseMapper = int32_t (*)(UChar*, int32_t, const UChar*, int32_t, const char*, UErrorCode*);
+
+std::string NormalizedLocaleName(std::string_view name);
+LocaleInfo ReadLocaleInfo(const icu::Locale& locale);
+std::u16string MapCase(CaseMapper mapper, std::u16string_view text);
+std::optional<std::u16string> FieldText(char16_t letter, std::size_t count,
+                                        const CalendarFields& fields);
+
+}  // namespace
+
+const LocaleInfo& TheLocaleInfo() {
+  return theLocaleInfo;
+}
+
+void LoadLocaleInfo() {
+  for (const char* variable : {"KAVELCALC_LOCALE", "LC_ALL", "LC_NUMERIC", "LANG"}) {
+    const char* value = std::getenv(variable);
+    if (value != nullptr && *value != '\0') {
+      LoadLocaleInfoFor(value);
+      return;
+    }
+  }
+  LoadLocaleInfoFor("");
+}
+
+void LoadLocaleInfoFor(std::string_view localeName) {
+  const std::string name = NormalizedLocaleName(localeName);
+  LocaleInfo info = ReadLocaleInfo(icu::Locale(name.c_str()));
+  info.localeName = name;
+  theLocaleInfo = std::move(info);
+}
+
+bool IsSpace(char16_t c) {
+  return u_isspace(c);
+}
+bool IsLetter(char16_t c) {
+  return u_isalpha(c);
+}
+bool IsDigit(char16_t c) {
+  return u_isdigit(c);
+}
+
+// A simple case mapping that would leave the Basic Multilingual Plane keeps the character.
+char16_t ToLowerChar(char16_t c) {
+  const UChar32 mapped = u_tolower(c);
+  return mapped <= 0xFFFF ? static_cast<char16_t>(mapped) : c;
+}
+
+char16_t ToUpperChar(char16_t c) {
+  const UChar32 mapped = u_toupper(c);
+  return mapped <= 0xFFFF ? static_cast<char16_t>(mapped) : c;
+}
+
+std::u16string ToLowerText(std::u16string_view text) {
+  return MapCase(&u_strToLower, text);
+}
+std::u16string ToUpperText(std::u16string_view text) {
+  return MapCase(&u_strToUpper, text);
+}
+
+int CompareIgnoringCase(std::u16string_view a, std::u16string_view b) {
+  UErrorCode status = U_ZERO_ERROR;
+  const int32_t order =
+      u_strCaseCompare(a.data(), static_cast<int32_t>(a.size()), b.data(),
+                       static_cast<int32_t>(b.size()), U_FOLD_CASE_DEFAULT, &status);
+  return (order > 0) - (order < 0);
+}
+
+CalendarFields LocalNow() {
+  using namespace std::chrono;
+  const auto now = system_clock::now();
+  const std::time_t seconds = system_clock::to_time_t(now);
+  const auto millisecond = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
+  std::tm local{};
+  localtime_r(&seconds, &local);
+  CalendarFields fields;
+  fields.year = static_cast<std::uint16_t>(local.tm_year + 1900);
+  fields.month = static_cast<std::uint16_t>(local.tm_mon + 1);
+  fields.dayOfWeek = static_cast<std::uint16_t>(local.tm_wday);
+  fields.day = static_cast<std::uint16_t>(local.tm_mday);
+  fields.hour = static_cast<std::uint16_t>(local.tm_hour);
+  fields.minute = static_cast<std::uint16_t>(local.tm_min);
+  fields.second = static_cast<std::uint16_t>(local.tm_sec);
+  fields.millisecond =
+      static_cast<std::uint16_t>(millisecond < 0 ? millisecond + 1000 : millisecond);
+  return fields;
+}
+
+std::u16string FormatCalendarFields(std::u16string_view format, const CalendarFields& fields) {
+  std::u16string text;
+  std::size_t position = 0;
+  while (position < format.size()) {
+    const char16_t letter = format[position];
+    std::size_t runEnd = position + 1;
+    while (runEnd < format.size() && format[runEnd] == letter) ++runEnd;
+    const std::size_t count = runEnd - position;
+    if (auto field = FieldText(letter, count, fields)) {
+      text += *field;
+    } else {
+      text += format.substr(position, count);
+    }
+    position = runEnd;
+  }
+  return text;
+}
+
+namespace {
+
+// "de_DE.UTF-8@euro" names de_DE; an empty name, C and POSIX name en_US.
+std::string NormalizedLocaleName(std::string_view name) {
+  name = name.substr(0, name.find_first_of(".@"));
+  if (name.empty() || name == "C" || name == "POSIX") return "en_US";
+  return std::string(name);
+}
+
+std::u16string ToU16(const icu::UnicodeString& text) {
+  return std::u16string(text.getBuffer(), static_cast<std::size_t>(text.length()));
+}
+
+char16_t FirstCharOr(const icu::UnicodeString& text, char16_t fallback) {
+  return text.isEmpty() ? fallback : text.charAt(0);
+}
+
+// The pattern of the locale's short date or time format, empty when ICU has none.
+std::u16string ShortPattern(const icu::Locale& locale, bool date) {
+  std::unique_ptr<icu::DateFormat> format(
+      date ? icu::DateFormat::createDateInstance(icu::DateFormat::kShort, locale)
+           : icu::DateFormat::createTimeInstance(icu::DateFormat::kShort, locale));
+  auto* simple = dynamic_cast<icu::SimpleDateFormat*>(format.get());
+  if (simple == nullptr) return {};
+  icu::UnicodeString pattern;
+  simple->toPattern(pattern);
+  return ToU16(pattern);
+}
+
+bool IsPatternLetter(char16_t c) {
+  return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+
+// Pattern letters with quoted literals removed, so 'de' in "d 'de' MMMM" is not read as a field.
+std::u16string UnquotedPattern(std::u16string_view pattern) {
+  std::u16string unquoted;
+  bool inQuote = false;
+  for (char16_t c : pattern) {
+    if (c == u'\'') {
+      inQuote = !inQuote;
+    } else if (!inQuote) {
+      unquoted += c;
+    }
+  }
+  return unquoted;
+}
+
+// The first character after the first field that is neither a letter nor a space.
+char16_t PatternSeparator(std::u16string_view pattern, char16_t fallback) {
+  const std::u16string unquoted = UnquotedPattern(pattern);
+  const std::size_t firstField = unquoted.find_first_of(u"yMdHhKkms");
+  if (firstField == std::u16string::npos) return fallback;
+  for (std::size_t i = firstField; i < unquoted.size(); ++i) {
+    const char16_t c = unquoted[i];
+    if (!IsPatternLetter(c) && !u_isspace(c)) return c;
+  }
+  return fallback;
+}
+
+int PatternDateOrder(std::u16string_view pattern) {
+  const std::u16string unquoted = UnquotedPattern(pattern);
+  const std::size_t year = unquoted.find(u'y');
+  const std::size_t month = unquoted.find_first_of(u"ML");
+  const std::size_t day = unquoted.find(u'd');
+  if (year < month && year < day) return 2;
+  if (day < month) return 1;
+  return 0;
+}
+
+std::u16string WithSeparator(std::u16string_view format, char16_t placeholder, char16_t separator) {
+  std::u16string text(format);
+  for (char16_t& c : text) {
+    if (c == placeholder) c = separator;
+  }
+  return text;
+}
+
+std::u16string ShortDateFormat(int dateOrder, char16_t dateSeparator) {
+  const std::u16string_view format = dateOrder == 1   ? u"d/M/yy"
+                                     : dateOrder == 2 ? u"yy/M/d"
+                                                      : u"M/d/yy";
+  return WithSeparator(format, u'/', dateSeparator);
+}
+
+char16_t CPoint() {
+  std::array<char, 32> printed{};
+  std::snprintf(printed.data(), printed.size(), "%.14e", 1.0);
+  return static_cast<char16_t>(static_cast<unsigned char>(printed[1]));
+}
+
+std::u16string Designator(const icu::UnicodeString* strings, int32_t count, int32_t index,
+                          std::u16string_view fallback) {
+  if (strings == nullptr || index >= count) return std::u16string(fallback);
+  return ToU16(strings[index]).substr(0, kMaxDesignatorLength);
+}
+
+void ReadNumberSymbols(const icu::Locale& locale, LocaleInfo& info) {
+  UErrorCode status = U_ZERO_ERROR;
+  const icu::DecimalFormatSymbols symbols(locale, status);
+  if (U_FAILURE(status)) return;
+  info.decimalSeparator = FirstCharOr(
+      symbols.getSymbol(icu::DecimalFormatSymbols::kDecimalSeparatorSymbol), info.decimalSeparator);
+  info.thousandsSeparator =
+      FirstCharOr(symbols.getSymbol(icu::DecimalFormatSymbols::kGroupingSeparatorSymbol),
+                  info.thousandsSeparator);
+}
+
+void ReadDesignators(const icu::Locale& locale, LocaleInfo& info) {
+  UErrorCode status = U_ZERO_ERROR;
+  const icu::DateFormatSymbols symbols(locale, status);
+  if (U_FAILURE(status)) return;
+  int32_t count = 0;
+  const icu::UnicodeString* strings = symbols.getAmPmStrings(count);
+  info.amDesignator = Designator(strings, count, 0, info.amDesignator);
+  info.pmDesignator = Designator(strings, count, 1, info.pmDesignator);
+}
+
+LocaleInfo ReadLocaleInfo(const icu::Locale& locale) {
+  LocaleInfo info;
+  ReadNumberSymbols(locale, info);
+  info.cPoint = CPoint();
+  info.listSeparator = info.decimalSeparator == u',' ? u';' : u',';
+  const std::u16string datePattern = ShortPattern(locale, true);
+  if (!datePattern.empty()) {
+    info.dateSeparator = PatternSeparator(datePattern, info.dateSeparator);
+    info.dateOrder = PatternDateOrder(datePattern);
+  }
+  info.timeSeparator = PatternSeparator(ShortPattern(locale, false), info.timeSeparator);
+  ReadDesignators(locale, info);
+  info.shortDateFormat = ShortDateFormat(info.dateOrder, info.dateSeparator);
+  info.timeFormat = WithSeparator(u"H:mm:ss", u':', info.timeSeparator);
+  return info;
+}
+
+// Full case mapping can change the length (ß upper-cases to SS): measure first, then map.
+std::u16string MapCase(CaseMapper mapper, std::u16string_view text) {
+  const auto length = static_cast<int32_t>(text.size());
+  const char* locale = theLocaleInfo.localeName.c_str();
+  UErrorCode status = U_ZERO_ERROR;
+  const int32_t needed = mapper(nullptr, 0, text.data(), length, locale, &status);
+  if (status != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(status)) return std::u16string(text);
+  std::u16string mapped(static_cast<std::size_t>(needed), u'\0');
+  status = U_ZERO_ERROR;
+  mapper(mapped.data(), needed, text.data(), length, locale, &status);
+  if (U_FAILURE(status)) return std::u16string(text);
+  return mapped;
+}
+
+std::u16string Digits(unsigned value, std::size_t minimumWidth) {
+  std::u16string text;
+  do {
+    text.insert(text.begin(), static_cast<char16_t>(u'0' + value % 10));
+    value /= 10;
+  } while (value != 0);
+  if (text.size() < minimumWidth) text.insert(0, minimumWidth - text.size(), u'0');
+  return text;
+}
+
+unsigned TwelveHour(unsigned hour) {
+  return hour % 12 == 0 ? 12 : hour % 12;
+}
+
+// The one- or two-digit fields; the letter's count is the minimum width.
+std::optional<unsigned> NumberField(char16_t letter, const CalendarFields& fields) {
+  switch (letter) {
+    case u'M':
+      return fields.month;
+    case u'd':
+      return fields.day;
+    case u'H':
+      return fields.hour;
+    case u'h':
+      return TwelveHour(fields.hour);
+    case u'm':
+      return fields.minute;
+    case u's':
+      return fields.second;
+    default:
+      return std::nullopt;
+  }
+}
+
+// The text for a run of one format letter, or nothing when the run is not a field.
+std::optional<std::u16string> FieldText(char16_t letter, std::size_t count,
+                                        const CalendarFields& fields) {
+  if (letter == u'y') {
+    if (count == 2) return Digits(fields.year % 100, 2);
+    if (count == 4) return Digits(fields.year, 4);
+    return std::nullopt;
+  }
+  if (letter == u't') {
+    if (count != 2) return std::nullopt;
+    return fields.hour < 12 ? theLocaleInfo.amDesignator : theLocaleInfo.pmDesignator;
+  }
+  const std::optional<unsigned> value = NumberField(letter, fields);
+  if (!value || count > 2) return std::nullopt;
+  return Digits(*value, count);
+}
+
+}  // namespace
+
+}  // namespace kavel

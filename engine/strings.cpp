@@ -1,0 +1,44 @@
+// The string table, kept sorted by id and searched by binary search.
+#include "engine/strings.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace kavel {
+namespace {
+
+struct StringRow {
+  int id;
+  std::u16string_view text;
+};
+
+constexpr StringRow kStringTable[] = {
+#include "resources/string_table.inc"
+};
+
+static_assert(std::ranges::adjacent_find(kStringTable, std::ranges::greater_equal{},
+                                         &StringRow::id) == std::end(kStringTable),
+              "the string table is looked up by binary search: ids strictly ascending");
+
+// Ids 2000 to 2999 hold the messages; other codes must not reach the rest of the table.
+constexpr int kMessageCodeLimit = 1000;
+
+}  // namespace
+
+std::u16string_view StringResource(int id) {
+  const auto* found = std::ranges::lower_bound(kStringTable, id, {}, &StringRow::id);
+  if (found == std::end(kStringTable) || found->id != id) return {};
+  return found->text;
+}
+
+std::u16string MessageText(int code) {
+  if (code >= 0 && code < kMessageCodeLimit) {
+    if (const auto text = StringResource(kMessageBaseId + code); !text.empty()) {
+      return std::u16string(text);
+    }
+  }
+  const std::string number = std::to_string(code);
+  return u"Error no. " + std::u16string(number.begin(), number.end());
+}
+
+}  // namespace kavel

@@ -1,0 +1,64 @@
+// Formula text and typed input, end to end: scan and compile, run, print and compile the printed
+// text again; read the same bytes as typed input. The first byte picks the locale.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "engine/conversion.h"
+#include "engine/error_slot.h"
+#include "engine/interpreter.h"
+#include "engine/locale.h"
+#include "engine/pools.h"
+#include "formula/compiler.h"
+#include "formula/printer.h"
+
+namespace {
+
+using namespace kavel;
+
+void SetUpVariables() {
+  if (!CurrentVariables().entries.empty()) return;
+  CurrentVariables().entries.push_back({u"x", NumberCell(2)});
+  ValueCell text;
+  MakeText(text, u"abc");
+  CurrentVariables().entries.push_back({u"t", text});
+  ValueCell formula;
+  if (CompileFormula(formula, {}, u"=x*2")) CurrentVariables().entries.push_back({u"y", formula});
+}
+
+void CompileRunPrint(std::u16string_view text) {
+  ClearError();
+  ValueCell formula;
+  if (!CompileFormula(formula, {}, text)) return ClearError();
+  RunFormula(*formula.Record());
+  (void)ValueToText(formula.Record()->result);
+  const std::u16string printed = PrintFormula(*formula.Record());
+  ValueCell again;
+  if (CompileFormula(again, {}, printed)) ReleaseValue(again);
+  ClearError();
+  ReleaseValue(formula);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 1) return 0;
+  static const char* const kLocales[] = {"en_US", "de_DE", "ja_JP", "fr_FR"};
+  LoadLocaleInfoFor(kLocales[data[0] % 4]);
+  SetUpVariables();
+  std::u16string text;
+  for (std::size_t i = 1; i + 1 < size; i += 2)
+    text.push_back(static_cast<char16_t>(data[i] | (data[i + 1] << 8)));
+  std::u16string narrow(data + 1, data + size);  // the same bytes as Latin-1 text
+
+  for (const std::u16string& candidate : {text, narrow}) {
+    CompileRunPrint(candidate);
+    ParsedValue typed = ParseValue(candidate, ParseMode::Input);
+    if (typed.cell.type == ValueType::Formula) RunFormula(*typed.cell.Record());
+    (void)ValueToText(typed.cell);
+    ReleaseValue(typed.cell);
+    ClearError();
+  }
+  ResetInterpreter();
+  return 0;
+}
