@@ -1,0 +1,144 @@
+// The list functions that reduce their arguments to one number, run from formula text: which
+// cells take part, the kind of the result, and the shared median and variance helpers.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/conversion.h"
+#include "engine/interpreter.h"
+#include "engine/value_cell.h"
+#include "formula/compiler.h"
+#include "functions/aggregate.h"
+
+namespace kavel {
+namespace {
+
+std::string Narrow(std::u16string_view text) { return std::string(text.begin(), text.end()); }
+
+struct DisplayCase {
+  std::u16string_view formula;
+  std::string_view shown;
+};
+
+class AggregateTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ResetInterpreter(); }
+  void TearDown() override { ReleaseValue(formula_); }
+
+  // Compiles and runs the formula; the result stays owned by the fixture.
+  const ValueCell& Run(std::u16string_view text) {
+    ReleaseValue(formula_);
+    formula_ = ValueCell{};
+    EXPECT_TRUE(CompileFormula(formula_, {}, text)) << Narrow(text);
+    if (formula_.type != ValueType::Formula) return formula_;
+    RunFormula(*formula_.Record());
+    return formula_.Record()->result;
+  }
+
+  void ExpectDisplays(std::span<const DisplayCase> cases) {
+    for (const DisplayCase& c : cases) {
+      EXPECT_EQ(Narrow(ValueToText(Run(c.formula))), c.shown) << Narrow(c.formula);
+    }
+  }
+
+  void ExpectValue(std::u16string_view text, ValueType type, double expected) {
+    SCOPED_TRACE(Narrow(text));
+    const ValueCell& result = Run(text);
+    ASSERT_EQ(result.type, type) << Narrow(ValueToText(result));
+    EXPECT_EQ(result.Double(), expected);
+  }
+
+ private:
+  ValueCell formula_;
+};
+
+TEST_F(AggregateTest, EachFunctionTakesItsOwnKindsOfCells) {
+  const DisplayCase cases[] = {
+      // Sum and Median read every cell as a number.
+      {u"=Sum(\"12\",TRUE,3)", "16"},
+      {u"=Sum(\"abc\")", "!!Val"},
+      {u"=Sum(1,!!NA)", "!!NA"},
+      {u"=Sum(!!NA,1/0)", "!!NA"},  // the leftmost error wins
+      {u"=Median(3,1,2)", "2"},
+      {u"=Median(4,1,3,2)", "2.5"},
+      {u"=Median(\"5\",1)", "3"},
+      {u"=Median(7)", "7"},
+      {u"=Median(TRUE,FALSE,FALSE)", "0"},
+      {u"=Median(\"x\",1)", "!!Val"},
+      {u"=Median(1,!!NA)", "!!NA"},
+      // Product takes Number cells only.
+      {u"=Product(2,\"3\",4)", "8"},
+      {u"=Product(\"a\",\"b\")", "0"},
+      {u"=Product(2,1/1/2006,TRUE,!!NA)", "2"},
+      {u"=Product(0.5,-4)", "-2"},
+      // Average, Max and Min take numbers and dates and skip the rest, errors included.
+      {u"=Average(1,2,!!NA)", "1.5"},
+      {u"=Average(\"a\")", "!!Div0"},
+      {u"=Average(1,\"7\",TRUE,3)", "2"},
+      {u"=Max(-5,-2)", "-2"},
+      {u"=Max(\"a\",\"b\")", "0"},
+      {u"=Max(1,!!NA,7,\"9\")", "7"},
+      {u"=Min(3,!!NA)", "3"},
+      {u"=Min(4,-1,2)", "-1"},
+      // The variances take Number cells only; dates do not count.
+      {u"=Var(1,2,3,4)", "1.6666666666667"},
+      {u"=VarP(1,2,3,4)", "1.25"},
+      {u"=Stdev(5)", "!!Div0"},
+      {u"=StdevP(5)", "0"},
+      {u"=VarP(\"a\",TRUE)", "!!Div0"},
+      {u"=Var(1/1/2006,1/2/2006,3)", "!!Div0"},
+      {u"=Var(TRUE,\"2\",1,3,!!NA)", "2"},
+      {u"=StdevP(2,4,4,4,5,5,7,9)", "2"},
+  };
+  ExpectDisplays(cases);
+}
+
+TEST_F(AggregateTest, DatesKeepTheirKindWhereTheyTakePart) {
+  ExpectValue(u"=Average(1/1/2006,1/3/2006)", ValueType::DateTime, 38719);
+  ExpectValue(u"=Sum(1/1/2006,1/3/2006)", ValueType::Number, 77438);
+  ExpectValue(u"=Min(1/1/2006,40000)", ValueType::DateTime, 38718);
+  // Any date among the values makes the result a date, also when a number wins.
+  ExpectValue(u"=Max(1/1/2006,40000)", ValueType::DateTime, 40000);
+  ExpectValue(u"=Max(1,2)", ValueType::Number, 2);
+  ExpectValue(u"=Median(1/1/2006,1/3/2006)", ValueType::Number, 38719);
+}
+
+// n·Σx² − (Σx)² cancels every digit for data with a large common offset (the variance below
+// came out 0) and could turn negative for equal values, making Stdev "!!Num".
+TEST_F(AggregateTest, VariancesAreNumericallyStable) {
+  ExpectValue(u"=Var(1000000001,1000000002,1000000003)", ValueType::Number, 1);
+  ExpectValue(u"=VarP(1000000001,1000000002,1000000003)", ValueType::Number, 2.0 / 3.0);
+  ExpectValue(u"=Stdev(100000000.5,100000001.5)", ValueType::Number, std::sqrt(0.5));
+  ExpectValue(u"=Stdev(1.3,1.3,1.3)", ValueType::Number, 0);
+  ExpectValue(u"=StdevP(0.3,0.3,0.3,0.3,0.3)", ValueType::Number, 0);
+  ExpectValue(u"=Var(1,2,3,4)", ValueType::Number, 1.6666666666666667);
+}
+
+TEST(AggregateHelpers, MedianOfLeavesTheValuesAlone) {
+  const std::array<double, 4> values = {4, 1, 3, 2};
+  EXPECT_EQ(MedianOf(values), 2.5);
+  EXPECT_EQ(values, (std::array<double, 4>{4, 1, 3, 2}));
+  EXPECT_EQ(MedianOf(std::span(values).first(3)), 3);
+  EXPECT_TRUE(std::isnan(MedianOf({})));
+  // A NaN among the values sorts last instead of breaking the sort.
+  const std::vector<double> withNaN = {NAN, 5, 1, NAN, 3};
+  EXPECT_EQ(MedianOf(withNaN), 5);
+}
+
+TEST(AggregateHelpers, StableVarianceMatchesTheTextbookValues) {
+  const std::array<double, 8> values = {2, 4, 4, 4, 5, 5, 7, 9};
+  EXPECT_EQ(StableVariance(values, VarianceOf::Population), 4);
+  EXPECT_DOUBLE_EQ(StableVariance(values, VarianceOf::Sample), 32.0 / 7);
+  const std::array<double, 3> offset = {1e12 + 4, 1e12 + 7, 1e12 + 13};
+  EXPECT_EQ(StableVariance(offset, VarianceOf::Sample), 21);
+  EXPECT_TRUE(std::isnan(StableVariance(std::span(values).first(1), VarianceOf::Sample)));
+  EXPECT_TRUE(std::isnan(StableVariance({}, VarianceOf::Population)));
+}
+
+}  // namespace
+}  // namespace kavel
