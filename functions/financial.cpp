@@ -1,7 +1,227 @@
+// Financial functions: the annuity functions Fv, Pv, Pmt, Nper, IPmt, PPmt and Rate over the
+// cash-flow equation, the net present value Npv, and the depreciations Sln, Syd and Ddb.
+// Money paid out is negative, money received positive; every result is a Number.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <tuple>
+
+#include "engine/interpreter.h"
+#include "functions/evaluator_shapes.h"
 #include "functions/families.h"
 
 namespace kavel {
+namespace {
 
-std::span<const EvaluatorBinding> FinancialEvaluators() { return {}; }
+// The cash-flow helpers. The operations follow a fixed order: it decides the last digits.
+
+double FutureValue(double r, double n, double pmt, double pv, double t) {
+  if (r == 0) return -(n * pmt + pv);
+  const double w = std::pow(1 + r, n);
+  return -((((r * t + 1) * (pmt / r)) * (w - 1)) + w * pv);
+}
+
+double PresentValue(double r, double n, double pmt, double fv, double t) {
+  if (r == 0) return (-fv) - n * pmt;
+  const double w = std::pow(1 + r, n);
+  return -(((((r * t + 1) * (pmt / r)) * (w - 1)) + fv) / w);
+}
+
+double Payment(double r, double n, double pv, double fv, double t) {
+  if (r == 0) return -((pv + fv) / n);
+  const double w = std::pow(1 + r, n);
+  return -(((w * pv + fv) * r) / ((r * t + 1) * (w - 1)));
+}
+
+double PeriodCount(double r, double pmt, double pv, double fv, double t) {
+  if (r == 0) return -((pv + fv) / pmt);
+  const double u = (r * t + 1) * (pmt / r);
+  const double z = 1 / u;
+  return std::log((1 - z * fv) / (z * pv + 1)) / std::log(1 + r);
+}
+
+// The rate times the balance after per + t - 1 periods.
+double InterestPayment(double r, double per, double n, double pv, double fv, double t) {
+  const double payment = Payment(r, n, pv, fv, t);
+  return FutureValue(r, (per + t) - 1, payment, pv, t) * r;
+}
+
+double PrincipalPayment(double r, double per, double n, double pv, double fv, double t) {
+  return Payment(r, n, pv, fv, t) - InterestPayment(r, per, n, pv, fv, t);
+}
+
+struct Annuity {
+  double n, pmt, pv, fv, t;
+};
+
+// The cash-flow equation at the trial rate x; Rate looks for its root.
+double AnnuityBalance(double x, const Annuity& a) {
+  const double u = std::pow(1 + x, a.n);
+  return ((((u - 1) / x) * (x * a.t + 1)) * a.pmt + u * a.pv) + a.fv;
+}
+
+// The derivative of AnnuityBalance with respect to x.
+double AnnuitySlope(double x, const Annuity& a) {
+  const double q = std::pow(1 + x, a.n - 1);
+  const double u = (1 + x) * q;
+  const double h = ((((q * x) * a.n - u) + 1) * (x * a.t + 1)) * a.pmt / (x * x);
+  const double k = (((u - 1) / x) * a.pmt) * a.t;
+  return (h + k) + (q * a.n) * a.pv;
+}
+
+struct RateEstimate {
+  double rate;
+  bool settled;
+};
+
+inline constexpr double kRateTolerance = 1e-7;
+inline constexpr int kRateSteps = 21;  // Newton steps after the first estimate
+
+// Newton's method from the guess: settles when two successive estimates come within the
+// tolerance. An estimate that is not a number (a zero slope) also ends the search, and is
+// returned as the rate.
+RateEstimate SolveRate(const Annuity& a, double guess) {
+  const auto step = [&a](double x) { return x - AnnuityBalance(x, a) / AnnuitySlope(x, a); };
+  double previous = guess;
+  double current = step(guess);
+  for (int i = 0; i < kRateSteps; ++i) {
+    if (!(std::fabs(current - previous) > kRateTolerance)) return {current, true};
+    previous = current;
+    current = step(current);
+  }
+  return {current, false};
+}
+
+// Any timing other than 0 means payments at the start of each period.
+double Timing(double type) { return type != 0 ? 1 : 0; }
+
+// Pops the call's arguments with PopNumber, the last one first, into the leading slots of
+// `args`; the slots of optional arguments not given keep their defaults. A count beyond the
+// function's arguments (only a damaged block can carry one) is dropped unread.
+template <std::size_t N>
+std::array<double, N> PopNumbers(std::array<double, N> args) {
+  const int count = std::min<int>(ArgCount(), N);
+  DropValues(ArgCount() - count);
+  for (int i = count - 1; i >= 0; --i) args[i] = PopNumber();
+  return args;
+}
+
+// Fv, Pv, Pmt, Nper, IPmt and PPmt: numeric arguments whose optional ones default to 0 and
+// whose last one is the payment timing.
+template <auto Formula, std::size_t N>
+void AnnuityEvaluator() {
+  std::array<double, N> args = PopNumbers<N>({});
+  if (!CheckPendingError()) return;
+  args[N - 1] = Timing(args[N - 1]);
+  PushNumber(std::apply(Formula, args));
+}
+
+void Rate() {
+  const auto [n, pmt, pv, fv, type, guess] = PopNumbers<6>({0, 0, 0, 0, 0, 0.1});
+  const RateEstimate estimate = SolveRate({n, pmt, pv, fv, Timing(type)}, guess);
+  if (!CheckPendingError()) return;
+  if (estimate.settled) {
+    PushNumber(estimate.rate);
+  } else {
+    PushError(ErrNum);
+  }
+}
+
+// The values lie above the rate and are visited in argument order, the deepest first. Only
+// Number cells count as periods (read in place: a Number needs no conversion); every other
+// cell, an error included, is dropped unread, so only the rate can record an error.
+void Npv() {
+  const int valueCount = ArgCount() - 1;
+  ArgumentNumbers values;
+  for (int fromTop = valueCount - 1; fromTop >= 0; --fromTop) {
+    const ValueCell& cell = StackCell(fromTop);
+    if (cell.type == ValueType::Number) values.Add(cell.Double());
+  }
+  DropValues(valueCount);
+  const double rate = PopNumber();
+  if (!CheckPendingError()) return;
+  if (rate == -1) {
+    PushError(ErrDiv0);
+    return;
+  }
+  double factor = 1;
+  double sum = 0;
+  for (const double value : values.Values()) {
+    factor = (rate + 1) * factor;
+    sum = value / factor + sum;
+  }
+  PushNumber(sum);
+}
+
+void Sln() {
+  const auto [cost, salvage, life] = PopNumbers<3>({});
+  if (!CheckPendingError()) return;
+  if (life == 0) {
+    PushError(ErrDiv0);
+    return;
+  }
+  PushNumber((cost - salvage) / life);
+}
+
+// per is not rounded, and per = 0 is accepted.
+void Syd() {
+  const auto [cost, salvage, life, per] = PopNumbers<4>({});
+  if (!CheckPendingError()) return;
+  if (!(life > 0 && per <= life && per >= 0 && salvage >= 0)) {
+    PushError(ErrNum);
+    return;
+  }
+  PushNumber(((((life - per) + 1) * (cost - salvage)) * 2) / ((life + 1) * life));
+}
+
+// The depreciation is walked year by year; a period beyond this many years (reachable only
+// with a huge or infinite life) gives ErrNum rather than a walk without practical end.
+inline constexpr double kMaxDepreciationYears = 1'000'000;
+
+// Declining balance: each year takes factor / life of the book value, never going below the
+// salvage; the result is the depreciation of year floor(period), 0 before the first year.
+void Ddb() {
+  const auto [cost, salvage, life, period, factor] = PopNumbers<5>({0, 0, 0, 0, 2});
+  if (!CheckPendingError()) return;
+  if (!(factor > 0 && period > 0 && life > 0 && salvage >= 0 && cost >= 0 && life >= period) ||
+      period > kMaxDepreciationYears) {
+    PushError(ErrNum);
+    return;
+  }
+  const int years = static_cast<int>(period);
+  const double rate = 1 / life;
+  double book = cost;
+  double result = 0;
+  for (int year = 1; year <= years; ++year) {
+    double dep = (rate * book) * factor;
+    book = book - dep;
+    if (book < salvage) {
+      dep = dep - (salvage - book);
+      book = salvage;
+    }
+    if (dep < 0) dep = 0;
+    result = dep;
+  }
+  PushNumber(result);
+}
+
+constexpr EvaluatorBinding kFinancialEvaluators[] = {
+    {u"Fv", &AnnuityEvaluator<FutureValue, 5>},
+    {u"Pmt", &AnnuityEvaluator<Payment, 5>},
+    {u"IPmt", &AnnuityEvaluator<InterestPayment, 6>},
+    {u"Nper", &AnnuityEvaluator<PeriodCount, 5>},
+    {u"PPmt", &AnnuityEvaluator<PrincipalPayment, 6>},
+    {u"Rate", &Rate},
+    {u"Pv", &AnnuityEvaluator<PresentValue, 5>},
+    {u"Npv", &Npv},
+    {u"Syd", &Syd},
+    {u"Sln", &Sln},
+    {u"Ddb", &Ddb},
+};
+
+}  // namespace
+
+std::span<const EvaluatorBinding> FinancialEvaluators() { return kFinancialEvaluators; }
 
 }  // namespace kavel

@@ -1,0 +1,225 @@
+// The financial functions run from formula text. Reference values come from the textbook
+// closed forms evaluated in 40-digit arithmetic, and from published spreadsheet examples.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <string_view>
+
+#include "engine/conversion.h"
+#include "engine/value_cell.h"
+#include "formula/formula_fixture.h"
+
+namespace kavel {
+namespace {
+
+std::string Narrow(std::u16string_view text) { return std::string(text.begin(), text.end()); }
+
+class FinancialTest : public testing::FormulaTest {
+ protected:
+  void ExpectNumber(std::u16string_view text, double expected, double relative) {
+    SCOPED_TRACE(Narrow(text));
+    const ValueCell result = Run(text);
+    ASSERT_EQ(result.type, ValueType::Number) << Narrow(ValueToText(result));
+    EXPECT_NEAR(result.Double(), expected, relative * std::max(1.0, std::fabs(expected)));
+  }
+
+  void ExpectError(std::u16string_view text, ErrorCode code) {
+    SCOPED_TRACE(Narrow(text));
+    const ValueCell result = Run(text);
+    ASSERT_EQ(result.type, ValueType::Error) << Narrow(ValueToText(result));
+    EXPECT_EQ(result.Int32(), code);
+  }
+};
+
+struct NumberCase {
+  std::u16string_view formula;
+  double expected;
+};
+
+TEST_F(FinancialTest, AnnuityFunctionsMatchTheClosedForms) {
+  const NumberCase cases[] = {
+      {u"=Fv(0.1,2,-100)", 210},
+      {u"=Fv(0.1,2,-100,0,1)", 231},
+      {u"=Fv(0,10,-100,-1000)", 2000},
+      {u"=Fv(0.05,10,-1000)", 12577.892535548828125},
+      {u"=Fv(0.06/12,120,-200,-500,1)", 33849.447075115148525},
+      {u"=Pv(0.1,2,-100)", 173.55371900826446281},
+      {u"=Pv(0.08/12,240,500)", -59777.145851188021817},
+      {u"=Pv(0.08/12,240,500,1000,1)", -60378.631545513435005},
+      {u"=Pv(0,10,-100,-500)", 1500},
+      {u"=Pmt(0.1,2,173.55371900826447)", -100},
+      {u"=Pmt(0,10,1000)", -100},
+      {u"=Pmt(0.05/12,360,200000)", -1073.6432460242779697},
+      {u"=Pmt(0.1,2,1000,0,1)", -523.80952380952380952},
+      {u"=Nper(0.1,-100,173.55371900826447)", 2},
+      {u"=Nper(0,-100,1000)", 10},
+      {u"=Nper(0.01,-100,-1000,10000)", 60.082122853761722554},
+      {u"=Nper(0.01,-100,-1000,10000,1)", 59.673865674294625588},
+      {u"=IPmt(0.1,1,2,1000)", -100},
+      {u"=IPmt(0.1/12,1,36,8000)", -66.666666666666666667},
+      {u"=IPmt(0.1,3,3,8000)", -292.44712990936555891},
+      {u"=PPmt(0.1,1,2,1000)", -476.19047619047619048},
+      {u"=PPmt(0.1/12,1,24,2000)", -75.623186008366340239},
+      {u"=PPmt(0.08,10,10,200000)", -27598.053462421375459},
+  };
+  for (const NumberCase& c : cases) ExpectNumber(c.formula, c.expected, 1e-12);
+}
+
+TEST_F(FinancialTest, PaymentDisplaysFourteenDigits) {
+  EXPECT_EQ(ValueToText(Run(u"=Pmt(0.05/12,360,200000)")), u"-1073.6432460243");
+}
+
+// With payments at the start of each period the interest uses the balance after per periods,
+// so the first period's interest is not 0.
+TEST_F(FinancialTest, InterestWithStartOfPeriodPaymentsUsesTheLaterBalance) {
+  ExpectNumber(u"=IPmt(0.1,1,2,1000,0,1)", -52.380952380952380952, 1e-12);
+  ExpectNumber(u"=PPmt(0.1,1,2,1000,0,1)", -471.42857142857142857, 1e-12);
+}
+
+TEST_F(FinancialTest, AnyNonZeroTypeMeansStartOfPeriod) {
+  ExpectNumber(u"=Fv(0.1,2,-100,0,5)", 231, 1e-12);
+  ExpectNumber(u"=Pmt(0.1,2,1000,0,-0.5)", -523.80952380952380952, 1e-12);
+  ExpectNumber(u"=Fv(0.1,2,-100,0,FALSE)", 210, 1e-12);
+}
+
+TEST_F(FinancialTest, RateSolvesTheAnnuityEquation) {
+  const NumberCase cases[] = {
+      {u"=Rate(2,-100,173.55371900826447)", 0.1},
+      {u"=Rate(48,-200,8000)", 0.0077014724882020438160},
+      {u"=Rate(360,-1073.6432460242795,200000,0,0,0.01)", 0.05 / 12},
+      {u"=Rate(10,-100,0,1200,1)", 0.032893896742628280925},
+      {u"=Rate(48,-200,8000,0,0,0.02)", 0.0077014724882020438160},
+  };
+  for (const NumberCase& c : cases) ExpectNumber(c.formula, c.expected, 1e-10);
+}
+
+// Newton's method gets 21 steps: a guess far from the root does not settle in time, even
+// where a root exists.
+TEST_F(FinancialTest, RateThatDoesNotSettleIsNum) {
+  ExpectError(u"=Rate(10,100,100)", ErrNum);
+  ExpectError(u"=Rate(360,-1073.6432460242795,200000)", ErrNum);
+  ExpectError(u"=Rate(48,-200,8000,0,0,0.5)", ErrNum);
+  EXPECT_EQ(ValueToText(Run(u"=Rate(10,100,100)")), u"!!Num");
+  EXPECT_EQ(Run(u"=IsError(Rate(10,100,100))").Int32(), 1);
+}
+
+// A zero slope makes the estimate undefined; the search stops there and the undefined rate
+// travels on as a Number, becoming "!!Num" only as a formula's final value.
+TEST_F(FinancialTest, RateWithZeroSlopePushesTheUndefinedEstimate) {
+  ExpectError(u"=Rate(10,0,0,5)", ErrNum);
+  EXPECT_EQ(Run(u"=IsNumber(Rate(10,0,0,5))").Int32(), 1);
+  EXPECT_EQ(Run(u"=IsNumber(Rate(10,0,0,0))").Int32(), 1);
+}
+
+TEST_F(FinancialTest, UndefinedAnnuityResultsAreNotTestedByTheFunction) {
+  ExpectError(u"=Pmt(0,0,1000)", ErrNum);
+  EXPECT_EQ(Run(u"=IsNumber(Pmt(0,0,1000))").Int32(), 1);
+  ExpectError(u"=Nper(0.1,-100,2000)", ErrNum);  // the payment never covers the interest
+}
+
+TEST_F(FinancialTest, NpvDiscountsTheNumberValuesInArgumentOrder) {
+  const NumberCase cases[] = {
+      {u"=Npv(0.1,100,110)", 181.81818181818181818},
+      {u"=Npv(0.1,100,0)", 90.909090909090909091},
+      {u"=Npv(0.1,0,100)", 82.644628099173553719},
+      {u"=Npv(0.1,-10000,3000,4200,6800)", 1188.4434123352230039},
+      {u"=Npv(0,1,2,3)", 6},
+      // Every cell that is not a Number is dropped and takes no period.
+      {u"=Npv(0.1,100,\"x\",110)", 181.81818181818181818},
+      {u"=Npv(0.1,100,TRUE,\"12\",110)", 181.81818181818181818},
+      {u"=Npv(0.1,100,NA(),1/0,110)", 181.81818181818181818},
+      {u"=Npv(0.1,100,1/2/2006,110)", 181.81818181818181818},
+      {u"=Npv(0.1,\"x\")", 0},
+      {u"=Npv(\"0.1\",100,110)", 181.81818181818181818},
+  };
+  for (const NumberCase& c : cases) ExpectNumber(c.formula, c.expected, 1e-13);
+}
+
+TEST_F(FinancialTest, NpvErrorsComeOnlyFromTheRate) {
+  ExpectError(u"=Npv(-1,100)", ErrDiv0);
+  ExpectError(u"=Npv(-1,\"x\")", ErrDiv0);
+  ExpectError(u"=Npv(NA(),100)", ErrNA);
+  ExpectError(u"=Npv(\"abc\",100)", ErrValue);
+}
+
+TEST_F(FinancialTest, DepreciationFunctions) {
+  const NumberCase cases[] = {
+      {u"=Sln(1000,100,9)", 100},
+      {u"=Sln(30000,7500,10)", 2250},
+      {u"=Sln(100,1000,-9)", 100},
+      {u"=Syd(1000,100,3,1)", 450},
+      {u"=Syd(1000,100,3,0)", 600},
+      {u"=Syd(1000,100,3,1.5)", 375},
+      {u"=Syd(30000,7500,10,1)", 4090.9090909090909091},
+      {u"=Syd(30000,7500,10,10)", 409.09090909090909091},
+      {u"=Ddb(1000,100,5,1)", 400},
+      {u"=Ddb(1000,100,5,2)", 240},
+      {u"=Ddb(1000,100,5,2.9)", 240},
+      {u"=Ddb(1000,100,5,0.5)", 0},
+      {u"=Ddb(1000,100,5,5)", 29.6},  // the last year stops at the salvage value
+      {u"=Ddb(1000,100,5,2,1.5)", 210},
+      {u"=Ddb(2400,300,10,1)", 480},
+      {u"=Ddb(2400,300,10,10)", 22.1225472},
+      {u"=Ddb(2400,300,120,1)", 40},
+      {u"=Ddb(1000,1000,5,1)", 0},
+      {u"=Ddb(1000,0,2,2,3)", 0},  // a factor beyond the life: the book drops to salvage
+  };
+  for (const NumberCase& c : cases) ExpectNumber(c.formula, c.expected, 1e-12);
+}
+
+TEST_F(FinancialTest, DepreciationArgumentChecks) {
+  const struct {
+    std::u16string_view formula;
+    ErrorCode code;
+  } cases[] = {
+      {u"=Sln(1000,100,0)", ErrDiv0},
+      {u"=Syd(1000,100,3,4)", ErrNum},
+      {u"=Syd(1000,100,0,0)", ErrNum},
+      {u"=Syd(1000,100,3,-1)", ErrNum},
+      {u"=Syd(1000,-1,3,1)", ErrNum},
+      {u"=Ddb(1000,100,5,6)", ErrNum},
+      {u"=Ddb(1000,100,5,0)", ErrNum},
+      {u"=Ddb(1000,100,0,0)", ErrNum},
+      {u"=Ddb(1000,-1,5,1)", ErrNum},
+      {u"=Ddb(-1,0,5,1)", ErrNum},
+      {u"=Ddb(1000,100,5,1,0)", ErrNum},
+      {u"=Ddb(1000,100,5,1,-2)", ErrNum},
+  };
+  for (const auto& c : cases) ExpectError(c.formula, c.code);
+}
+
+// The depreciation walk is bounded: an infinite or huge life answers at once.
+TEST_F(FinancialTest, DepreciationOverAnEndlessLifeIsNum) {
+  ExpectError(u"=Ddb(1000,0,10^308*10,10^308*10)", ErrNum);
+  ExpectError(u"=Ddb(1000,0,1e15,1e15)", ErrNum);
+  ExpectNumber(u"=Ddb(1000,0,1e6,2)", 1000 * 2e-6 * (1 - 2e-6), 1e-12);
+}
+
+TEST_F(FinancialTest, ArgumentErrorsBecomeTheResult) {
+  const struct {
+    std::u16string_view formula;
+    ErrorCode code;
+  } cases[] = {
+      {u"=Pmt(NA(),1,1)", ErrNA},
+      {u"=Pmt(1/0,1,NA())", ErrDiv0},  // the leftmost error wins
+      {u"=Pmt(0.1,2,1000,0,NA())", ErrNA},
+      {u"=Fv(\"abc\",1,1)", ErrValue},
+      {u"=IPmt(0.1,1,2,1000,0,NA())", ErrNA},
+      {u"=Rate(NA(),-100,173.55)", ErrNA},
+      {u"=Rate(2,-100,173.55,0,0,\"abc\")", ErrValue},
+      {u"=Sln(1000,100,NA())", ErrNA},
+      {u"=Syd(NA(),100,3,4)", ErrNA},
+      {u"=Ddb(1000,100,5,6,NA())", ErrNA},
+  };
+  for (const auto& c : cases) ExpectError(c.formula, c.code);
+}
+
+TEST_F(FinancialTest, ArgumentsAreReadAsNumbers) {
+  ExpectNumber(u"=Pmt(\"0.1\",2,1000)", -576.19047619047619048, 1e-12);
+  ExpectNumber(u"=Sln(TRUE,0,1)", 1, 0);
+}
+
+}  // namespace
+}  // namespace kavel
