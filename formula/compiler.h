@@ -47,15 +47,14 @@ struct BinaryOperator {
   std::u16string_view text;
 };
 inline constexpr BinaryOperator kComparisonOperators[] = {
-    {Operator::Equal, OpEq, u"="},          {Operator::Less, OpLt, u"<"},
-    {Operator::Greater, OpGt, u">"},        {Operator::LessEqual, OpLe, u"<="},
+    {Operator::Equal, OpEq, u"="},         {Operator::Less, OpLt, u"<"},
+    {Operator::Greater, OpGt, u">"},       {Operator::LessEqual, OpLe, u"<="},
     {Operator::GreaterEqual, OpGe, u">="}, {Operator::NotEqual, OpNe, u"<>"}};
-inline constexpr BinaryOperator kConcatenationOperators[] = {
-    {Operator::Ampersand, OpConcat, u"&"}};
+inline constexpr BinaryOperator kConcatenationOperators[] = {{Operator::Ampersand, OpConcat, u"&"}};
 inline constexpr BinaryOperator kAdditiveOperators[] = {{Operator::Plus, OpAdd, u"+"},
                                                         {Operator::Minus, OpSub, u"-"}};
-inline constexpr BinaryOperator kMultiplicativeOperators[] = {
-    {Operator::Times, OpMul, u"*"}, {Operator::Divide, OpDiv, u"/"}};
+inline constexpr BinaryOperator kMultiplicativeOperators[] = {{Operator::Times, OpMul, u"*"},
+                                                              {Operator::Divide, OpDiv, u"/"}};
 inline constexpr BinaryOperator kPowerOperators[] = {{Operator::Caret, OpPow, u"^"}};
 inline constexpr std::array<std::span<const BinaryOperator>, 5> kBinaryLevels = {
     kComparisonOperators, kConcatenationOperators, kAdditiveOperators, kMultiplicativeOperators,

@@ -23,7 +23,7 @@ inline constexpr std::array<CorpusVariable, 5> kCorpusVariables = {{
     {u"amount", 200000},
 }};
 
-inline constexpr std::array<std::u16string_view, 44> kFormulaCorpus = {
+inline constexpr std::array<std::u16string_view, 45> kFormulaCorpus = {
     u"=1+2*3",
     u"=(1+2)*3",
     u"=2^3^2",
@@ -58,6 +58,7 @@ inline constexpr std::array<std::u16string_view, 44> kFormulaCorpus = {
     u"=1/2/2006",
     u"=13:45:10",
     u"=1/2/2006 6:30",
+    u"=100 / 4 / 5",
     u"=0.1+0.2",
     u"=1e20*x",
     u"=1.5e-7",

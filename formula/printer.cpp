@@ -1,0 +1,251 @@
+// The formula printer. Defines PrintFormula: reads a compiled block backwards and rebuilds the
+// formula text by the compiler's precedence levels, right operand first.
+#include "formula/printer.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "engine/conversion.h"
+#include "engine/datetime.h"
+#include "engine/error_slot.h"
+#include "engine/interpreter.h"
+#include "engine/locale.h"
+#include "engine/opcodes.h"
+#include "engine/pools.h"
+#include "formula/compiler.h"
+#include "functions/catalogue.h"
+
+namespace kavel {
+
+namespace {
+
+constexpr std::size_t kIndexCapacity = 500;
+constexpr std::size_t kOutputCapacity = 999;
+
+// Text placed from the end towards the start. The first text that does not fit records
+// "Formula is too complex"; nothing is placed after it.
+class OutputArea {
+ public:
+  void Prepend(std::u16string_view text) {
+    if (overflowed_) return;
+    if (text.size() > start_) {
+      overflowed_ = true;
+      SetError(ErrFormulaTooComplex);
+      return;
+    }
+    start_ -= text.size();
+    std::ranges::copy(text, chars_.begin() + static_cast<std::ptrdiff_t>(start_));
+  }
+  std::u16string_view Text() const { return {chars_.data() + start_, kOutputCapacity - start_}; }
+
+ private:
+  std::array<char16_t, kOutputCapacity> chars_{};
+  std::size_t start_ = kOutputCapacity;
+  bool overflowed_ = false;
+};
+
+class Printer {
+ public:
+  explicit Printer(std::span<const std::uint8_t> code) : code_(code) {}
+  std::u16string Print();
+
+ private:
+  bool IndexInstructions();
+  void Fetch();
+  const std::uint8_t* Operand() const { return code_.data() + offsets_[current_ - 1] + 1; }
+  bool AtJump() const { return opcode_ == OpJump || opcode_ == OpJumpIfFalse; }
+
+  void Expression() { BinaryLevel(0); }
+  void BinaryLevel(std::size_t level);
+  void Percent();
+  void Unary();
+  void Primary();
+  void Call();
+
+  std::span<const std::uint8_t> code_;
+  std::array<std::uint16_t, kIndexCapacity> offsets_{};
+  std::size_t indexed_ = 0;
+  std::size_t current_ = 0;  // 1 + the index of the current instruction; 0 before the first
+  std::uint8_t opcode_ = OpEnd;
+  OutputArea output_;
+};
+
+std::u16string Quoted(std::u16string_view text) {
+  std::u16string quoted = u"\"";
+  for (const char16_t c : text) {
+    if (c == u'"') quoted += u'"';
+    quoted += c;
+  }
+  return quoted + u'"';
+}
+
+// Whole numbers divided (or subtracted) in a chain, with the locale's date separator as the
+// operator, would read back as a date literal: 10/4/6 is a date. A space after the operator
+// that precedes "digits, separator" keeps the chain a chain.
+bool ReadsAsDateAfter(std::u16string_view operatorText, std::u16string_view following) {
+  const char16_t separator = TheLocaleInfo().dateSeparator;
+  if (operatorText.size() != 1 || operatorText[0] != separator) return false;
+  const auto digitsEnd =
+      std::ranges::find_if_not(following, [](char16_t c) { return c >= u'0' && c <= u'9'; });
+  return digitsEnd != following.begin() && digitsEnd != following.end() && *digitsEnd == separator;
+}
+
+std::u16string_view FunctionName(std::uint16_t function) {
+  return function < FunctionCatalogue().size() ? FunctionCatalogue()[function].name : u"!!Err";
+}
+
+// A variable index past the list is a reference to nothing.
+std::u16string_view VariableName(std::uint16_t index) {
+  const std::vector<Variable>& variables = CurrentVariables().entries;
+  return index < variables.size() ? std::u16string_view(variables[index].name) : u"!!Ref";
+}
+
+}  // namespace
+
+// When the text needs more than 999 characters, error 22 is recorded and the result holds the
+// pieces placed before the first one that did not fit: the right-hand end of the formula,
+// without its leading "=". A block of more instructions than the index holds records error 22
+// at once and gives the empty text.
+std::u16string PrintFormula(const FormulaRecord& record) {
+  if (record.code == -1) return u"=";
+  return Printer(Codes().Code(record.code)).Print();
+}
+
+namespace {
+
+std::u16string Printer::Print() {
+  if (!IndexInstructions()) {
+    SetError(ErrFormulaTooComplex);
+    return {};
+  }
+  current_ = indexed_ + 1;
+  Fetch();
+  Expression();
+  output_.Prepend(u"=");
+  return std::u16string(output_.Text());
+}
+
+// Records the offset of every instruction before OpEnd; false when there are too many.
+bool Printer::IndexInstructions() {
+  for (std::size_t at = 0; at < code_.size() && code_[at] != OpEnd;
+       at += static_cast<std::size_t>(InstructionLength(code_[at]))) {
+    if (at + static_cast<std::size_t>(InstructionLength(code_[at])) > code_.size()) break;
+    if (indexed_ == kIndexCapacity) return false;
+    offsets_[indexed_++] = static_cast<std::uint16_t>(at);
+  }
+  return true;
+}
+
+// Moves to the previous instruction; before the first one the opcode is OpEnd, which no
+// printing step takes for its own.
+void Printer::Fetch() {
+  if (current_ > 0) --current_;
+  opcode_ = current_ > 0 ? code_[offsets_[current_ - 1]] : std::uint8_t{OpEnd};
+}
+
+void Printer::BinaryLevel(std::size_t level) {
+  const auto operand = [&] {
+    if (level + 1 < kBinaryLevels.size())
+      BinaryLevel(level + 1);
+    else
+      Percent();
+  };
+  const std::span<const BinaryOperator> operators = kBinaryLevels[level];
+  for (auto found = std::ranges::find(operators, opcode_, &BinaryOperator::opcode);
+       found != operators.end();
+       found = std::ranges::find(operators, opcode_, &BinaryOperator::opcode)) {
+    Fetch();
+    operand();
+    if (ReadsAsDateAfter(found->text, output_.Text())) output_.Prepend(u" ");
+    output_.Prepend(found->text);
+  }
+  operand();
+}
+
+void Printer::Percent() {
+  while (opcode_ == OpPercent) {
+    Fetch();
+    output_.Prepend(u"%");
+  }
+  Unary();
+}
+
+void Printer::Unary() {
+  if (opcode_ != OpPlus && opcode_ != OpNeg) return Primary();
+  const std::u16string_view sign = opcode_ == OpPlus ? u"+" : u"-";
+  Fetch();
+  Unary();
+  output_.Prepend(sign);
+}
+
+void Printer::Primary() {
+  switch (opcode_) {
+    case OpNumber:
+      output_.Prepend(FormatNumber(ReadDouble(Operand())));
+      break;
+    case OpDateTime:
+      output_.Prepend(FormatDateTime(ReadDouble(Operand())));
+      break;
+    case OpLogical:
+      output_.Prepend(*Operand() != 0 ? u"true" : u"false");
+      break;
+    case OpError:
+      output_.Prepend(ErrorDisplayText(ReadU16(Operand())));
+      break;
+    case OpText:
+      output_.Prepend(Quoted(Strings().Text(ReadS32(Operand()))));
+      break;
+    case OpVariable:
+      output_.Prepend(VariableName(ReadU16(Operand())));
+      break;
+    case OpEmpty:
+      break;
+    case OpBadSheetCellRef:
+    case OpBadSheetRangeRef:
+    case OpBadCellRef:
+    case OpBadRangeRef:
+      output_.Prepend(u"!!Ref");
+      break;
+    case OpParen:
+      Fetch();
+      output_.Prepend(u")");
+      Expression();
+      output_.Prepend(u"(");
+      return;
+    case OpCall:
+      return Call();
+    default:
+      output_.Prepend(u"!!Err");
+      return;
+  }
+  Fetch();
+}
+
+// The arguments are printed last first; the jumps of a compiled If are stepped over.
+void Printer::Call() {
+  const std::uint16_t function = ReadU16(Operand());
+  int count = Operand()[2];
+  Fetch();
+  if (AtJump()) Fetch();
+  if (function == kIfFunction && count > kIfTailCountOffset) count -= kIfTailCountOffset;
+  output_.Prepend(u")");
+  if (count != 0) {
+    Expression();
+    --count;
+  }
+  const char16_t separator = TheLocaleInfo().listSeparator;
+  for (; count != 0; --count) {
+    output_.Prepend({&separator, 1});
+    if (AtJump()) Fetch();
+    Expression();
+  }
+  output_.Prepend(u"(");
+  output_.Prepend(FunctionName(function));
+}
+
+}  // namespace
+
+}  // namespace kavel

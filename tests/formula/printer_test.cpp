@@ -1,0 +1,160 @@
+#include "formula/printer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/error_slot.h"
+#include "engine/pools.h"
+#include "formula/formula_fixture.h"
+#include "support/formula_corpus.h"
+
+namespace kavel {
+namespace {
+
+std::string Narrow(std::u16string_view text) {
+  return {text.begin(), text.end()};
+}
+
+// Two blocks are the same when their bytes are, except that text literals are compared by
+// their characters (each compile adds its own pool item).
+bool SameCode(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t at = 0; at < a.size(); at += InstructionLength(a[at])) {
+    const int length = InstructionLength(a[at]);
+    if (a[at] == OpText && b[at] == OpText) {
+      if (Strings().Text(ReadS32(&a[at + 1])) != Strings().Text(ReadS32(&b[at + 1]))) return false;
+    } else if (!std::equal(&a[at], &a[at] + length, &b[at])) {
+      return false;
+    }
+  }
+  return true;
+}
+
+class PrinterTest : public testing::FormulaTest {
+ protected:
+  void AddCorpusVariables() {
+    for (const CorpusVariable& variable : kCorpusVariables)
+      AddVariable(std::u16string(variable.name), NumberCell(variable.value));
+  }
+
+  // Compiles the corpus here, prints it in `printLocale` and compiles the printed text there.
+  void ExpectCorpusRoundTrip(const char* printLocale) {
+    AddCorpusVariables();
+    for (const std::u16string_view formula : kFormulaCorpus) {
+      SCOPED_TRACE(Narrow(formula));
+      LoadLocaleInfoFor("en_US");
+      const FormulaRecord* record = Compile(formula);
+      ASSERT_NE(record, nullptr) << "error " << TheErrorSlot().code;
+      const std::span<const std::uint8_t> code = Codes().Code(record->code);
+      const std::vector<std::uint8_t> original(code.begin(), code.end());
+      LoadLocaleInfoFor(printLocale);
+      const std::u16string printed = PrintFormula(*record);
+      SCOPED_TRACE(Narrow(printed));
+      EXPECT_TRUE(SameCode(CodeOf(printed), original));
+      EXPECT_FALSE(ErrorPending());
+    }
+  }
+
+  static std::u16string Repeated(std::u16string_view part, int times) {
+    std::u16string text;
+    for (int i = 0; i < times; ++i) text += part;
+    return text;
+  }
+};
+
+struct PrintCase {
+  std::u16string_view text;
+  std::u16string_view printed;
+};
+
+TEST_F(PrinterTest, RegeneratesTheFormulaInDisplayForm) {
+  AddVariable(u"a");
+  const PrintCase cases[] = {
+      {u"", u"="},
+      {u"=", u"="},
+      {u"=1+2*3", u"=1+2*3"},
+      {u"= 1 + ( 2 )", u"=1+(2)"},
+      {u"=-2^2", u"=-2^2"},
+      {u"=(-2)^2", u"=(-2)^2"},
+      {u"=2^3^2", u"=2^3^2"},
+      {u"=2^(3^2)", u"=2^(3^2)"},
+      {u"=+-A %%", u"=+-a%%"},
+      {u"=1 <> 2 & \"a\" >= 3", u"=1<>2&\"a\">=3"},
+      {u"=if(A,1,\"x\"\"y\")", u"=If(a,1,\"x\"\"y\")"},
+      {u"=IF(1,2)", u"=If(1,2)"},
+      {u"=sum( If(a,2) , if(1,2,3) ,pi())", u"=Sum(If(a,2),If(1,2,3),Pi())"},
+      {u"=If(If(1,2),If(3,4,5),If(6,7))", u"=If(If(1,2),If(3,4,5),If(6,7))"},
+      {u"=0.1", u"=0.1"},
+      {u"=1E20", u"=1e20"},
+      {u"=1.23456789012345678", u"=1.2345678901235"},
+      {u"=TRUE&False", u"=true&false"},
+      {u"=!!na&!!REF", u"=!!NA&!!Ref"},
+      {u"=1/2/1920", u"=1/2/20"},
+      {u"=13:45", u"=13:45:00"},
+      {u"=1/2/2006 6:30 pm", u"=1/2/06 18:30:00"},
+      // A chain of whole numbers must not print as a date literal.
+      {u"=10 / 4 / 6", u"=10/ 4/6"},
+      {u"=10 / 4 / 6 / 8", u"=10/ 4/ 6/8"},
+      {u"=1/2/2006/2", u"=1/2/06/2"},
+  };
+  for (const PrintCase& c : cases) EXPECT_EQ(Print(c.text), c.printed) << Narrow(c.text);
+  EXPECT_FALSE(ErrorPending());
+}
+
+TEST_F(PrinterTest, PrintedCorpusCompilesToTheSameCode) {
+  ExpectCorpusRoundTrip("en_US");
+}
+
+TEST_F(PrinterTest, CorpusPrintedForGermanReadersCompilesToTheSameCode) {
+  ExpectCorpusRoundTrip("de_DE");
+}
+
+TEST_F(PrinterTest, GermanFormulasUseTheLocalesSeparators) {
+  AddVariable(u"a");
+  LoadLocaleInfoFor("de_DE");
+  const PrintCase cases[] = {
+      {u"=If(A;1;\"x\"\"y\")", u"=If(a;1;\"x\"\"y\")"},
+      {u"=Sum(1,5;2;,25)", u"=Sum(1,5;2;0,25)"},
+      {u"=2.1.2006", u"=2.1.06"},
+      {u"=2.1.2006 13:45", u"=2.1.06 13:45:00"},
+      {u"=10 / 4 / 6", u"=10/4/6"},
+  };
+  for (const PrintCase& c : cases) EXPECT_EQ(Print(c.text), c.printed) << Narrow(c.text);
+}
+
+// What does not fit the 999 characters is dropped from the left, piece by piece, and the
+// result lacks its "=".
+TEST_F(PrinterTest, TextBeyond999CharactersIsTooComplex) {
+  const std::u16string fits = u"=\"" + Repeated(u"x", 996) + u"\"";
+  EXPECT_EQ(Print(fits), fits);
+  EXPECT_FALSE(ErrorPending());
+
+  const std::u16string overlong = u"=\"" + Repeated(u"x", 997) + u"\"";
+  EXPECT_EQ(Print(overlong), overlong.substr(1));
+  EXPECT_EQ(TheErrorSlot().code, 22);
+  ClearError();
+
+  const std::u16string piece = u"\"" + Repeated(u"y", 400) + u"\"";
+  const std::u16string threePieces = piece + u"&" + piece + u"&" + piece;
+  EXPECT_EQ(Print(u"=" + threePieces), threePieces.substr(piece.size()));
+  EXPECT_EQ(TheErrorSlot().code, 22);
+  ClearError();
+
+  EXPECT_EQ(Print(u"=\"" + Repeated(u"z", 5000) + u"\""), u"");
+  EXPECT_EQ(TheErrorSlot().code, 22);
+}
+
+// The index holds 500 instructions: a longer block is too complex and prints as nothing.
+TEST_F(PrinterTest, BlocksBeyond500InstructionsAreTooComplex) {
+  const std::u16string sum499 = u"=1" + Repeated(u"+1", 249);
+  EXPECT_EQ(Print(sum499), sum499);
+  EXPECT_FALSE(ErrorPending());
+
+  EXPECT_EQ(Print(u"=1" + Repeated(u"+1", 250)), u"");
+  EXPECT_EQ(TheErrorSlot().code, 22);
+}
+
+}  // namespace
+}  // namespace kavel
