@@ -1,5 +1,6 @@
 // The stack operations every operator and evaluator works through: pops that convert the top
 // cell to the type they need, and pushes.
+#include <algorithm>
 #include <cmath>
 
 #include "engine/conversion.h"
@@ -46,8 +47,12 @@ ValueCell ConvertTextCell(const ValueCell& cell, ValueType wanted) {
   return converted;
 }
 
+// Values beyond the 32-bit range are outside the design; they are clamped so the cast is
+// defined, and a value that is not a number counts as 0.
 std::int32_t TruncateNearInteger(double x) {
-  return static_cast<std::int32_t>(x >= 0 ? std::trunc(x + 0.00001) : std::trunc(x - 0.00001));
+  if (std::isnan(x)) return 0;
+  const double whole = x >= 0 ? std::trunc(x + 0.00001) : std::trunc(x - 0.00001);
+  return static_cast<std::int32_t>(std::clamp(whole, -2147483648.0, 2147483647.0));
 }
 
 std::int32_t AddDisplayText(const ValueCell& cell) { return Strings().Add(ValueToText(cell)); }

@@ -1,0 +1,161 @@
+// Calculator, Form, CreateCalculator, DestroyCalculator, TitleFromPath, SetCalculatorPath,
+// FindVariable, BindName, DeleteField, Recalculate, CommitInputs.
+#include "document/calculator.h"
+
+#include "document/field.h"
+#include "engine/error_slot.h"
+#include "engine/locale.h"
+#include "engine/pools.h"
+
+namespace kavel {
+namespace {
+
+constexpr std::int32_t kCircularReference = 57;
+
+Calculator* liveCalculator = nullptr;
+
+void MarkFormulasNotEvaluated(VariableList& variables) {
+  for (Variable& variable : variables.entries) {
+    if (variable.value.type == ValueType::Formula) {
+      variable.value.Record()->state = EvalState::NotEvaluated;
+    }
+  }
+}
+
+// The failing field gets the focus, with the caret at the error and no select-all when the
+// focus comes back after the message.
+void FocusFailingField(Field& field) {
+  FieldControl* control = field.Control();
+  if (control != nullptr) control->SetFocus();
+  SetSelectAllOnFocus(false);
+  if (control != nullptr) control->SetCaret(TheErrorSlot().position);
+}
+
+}  // namespace
+
+Form::Form(Calculator& owner) : calculator(owner) {}
+
+Form::~Form() = default;
+
+Field* Form::FocusedField() const {
+  for (const auto& field : fields) {
+    if (field->Control() != nullptr && field->Control()->HasFocus()) return field.get();
+  }
+  return nullptr;
+}
+
+void Form::ReportPendingError() const {
+  if (reportError) reportError();
+}
+
+Calculator::Calculator(Key, std::u16string_view path)
+    : title(TitleFromPath(path)), path(path), variables(CurrentVariables()) {}
+
+Calculator::~Calculator() {
+  Retire();
+}
+
+Form& Calculator::EnsureForm() {
+  if (form == nullptr) form = std::make_unique<Form>(*this);
+  return *form;
+}
+
+// Fields first (combobox items own values), then the variables, then the pools they point into.
+void Calculator::Retire() {
+  if (!live_) return;
+  live_ = false;
+  form.reset();
+  for (Variable& variable : variables.entries) ReleaseValue(variable.value);
+  variables.entries.clear();
+  variables.circularReference = false;
+  ClearPools();
+  liveCalculator = nullptr;
+}
+
+std::unique_ptr<Calculator> CreateCalculator(std::u16string_view path) {
+  if (liveCalculator != nullptr) liveCalculator->Retire();
+  ClearPools();
+  ResetInterpreter();
+  auto calculator = std::make_unique<Calculator>(Calculator::Key{}, path);
+  liveCalculator = calculator.get();
+  return calculator;
+}
+
+void DestroyCalculator(std::unique_ptr<Calculator>& calculator) {
+  calculator.reset();
+}
+
+std::u16string TitleFromPath(std::u16string_view path) {
+  const std::size_t slash = path.rfind(u'/');
+  std::u16string_view name = slash == std::u16string_view::npos ? path : path.substr(slash + 1);
+  const std::size_t dot = name.rfind(u'.');
+  if (dot != std::u16string_view::npos) name = name.substr(0, dot);
+  return std::u16string(name);
+}
+
+void SetCalculatorPath(Calculator& calculator, std::u16string_view path) {
+  calculator.path = path;
+  calculator.title = TitleFromPath(path);
+}
+
+std::int32_t FindVariable(const VariableList& variables, std::u16string_view name) {
+  for (std::size_t i = 0; i < variables.entries.size(); ++i) {
+    if (CompareIgnoringCase(variables.entries[i].name, name) == 0) {
+      return static_cast<std::int32_t>(i);
+    }
+  }
+  return -1;
+}
+
+void BindName(Field& field, std::u16string_view name) {
+  VariableList& variables = field.form.calculator.variables;
+  const std::int32_t found = FindVariable(variables, name);
+  if (field.BoundVariable() != nullptr && (found < 0 || found == field.variableIndex)) {
+    field.BoundVariable()->name = name;
+    return;
+  }
+  Variable fresh{std::u16string(name), EmptyCell(), false};
+  if (found >= 0 && variables.entries[found].orphaned) {
+    ReleaseValue(variables.entries[found].value);
+    variables.entries[found] = std::move(fresh);
+    field.variableIndex = found;
+    return;
+  }
+  variables.entries.push_back(std::move(fresh));
+  field.variableIndex = static_cast<std::int32_t>(variables.entries.size() - 1);
+}
+
+void DeleteField(Form& form, std::size_t index) {
+  if (index >= form.fields.size()) return;
+  if (Variable* variable = form.fields[index]->BoundVariable()) {
+    ReleaseValue(variable->value);
+    variable->orphaned = true;
+  }
+  form.fields.erase(form.fields.begin() + static_cast<std::ptrdiff_t>(index));
+}
+
+void Recalculate(Calculator& calculator) {
+  VariableList& variables = calculator.variables;
+  variables.circularReference = false;
+  MarkFormulasNotEvaluated(variables);
+  for (Variable& variable : variables.entries) EnsureEvaluated(variable);
+  if (variables.circularReference) SetError(kCircularReference);
+  if (calculator.form == nullptr) return;
+  for (const auto& field : calculator.form->fields) field->ShowValue();
+}
+
+void CommitInputs(Form& form, Field* focused) {
+  if (ErrorPending()) return;
+  if (focused != nullptr) {
+    focused->ReadControl();
+    if (ErrorPending()) return FocusFailingField(*focused);
+  }
+  for (const auto& field : form.fields) {
+    field->ReadControl();
+    if (ErrorPending()) return FocusFailingField(*field);
+  }
+  Recalculate(form.calculator);
+  if (focused != nullptr) focused->OnFocusChanged(true);
+}
+
+}  // namespace kavel

@@ -1,0 +1,23 @@
+// The ".ca" file of a calculator: SaveCalculator, LoadCalculator, and the same over an open
+// stream (WriteCalculator, ReadCalculator).
+#pragma once
+
+#include "document/calculator.h"
+
+namespace kavel {
+
+class FileStream;
+
+// Writes the calculator to its path through a temporary file renamed over the old one. On
+// failure (10, 14 or 48 pending) the previous file is left as it was.
+bool SaveCalculator(Calculator& calculator);
+// Reads the file at the calculator's path into a calculator CreateCalculator has just made. On
+// failure (11 or 13 pending) the calculator keeps everything read before it. The calculator keeps
+// the path it was opened with.
+bool LoadCalculator(Calculator& calculator);
+
+// Header, path, variables with their literal records, the form and its fields, end.
+void WriteCalculator(const Calculator& calculator, FileStream& stream);
+bool ReadCalculator(Calculator& calculator, FileStream& stream);
+
+}  // namespace kavel

@@ -1,0 +1,52 @@
+// ComboField and ComboItem: a fixed list of choices whose selected value is the variable's value,
+// and the item text (Red||Green::2||Blue::=1+1) the editor shows for them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "document/field.h"
+
+namespace kavel {
+
+// An item's value is NoValue when it was written without one: its text is then its value. A
+// Formula value owns its record; selecting the item runs it and stores a copy of the result.
+struct ComboItem {
+  std::u16string text;
+  ValueCell value;
+};
+
+class ComboField : public Field {
+ public:
+  using Field::Field;
+  ~ComboField() override;
+
+  void ReadControl() override { ReadSelection(); }
+  void ShowValue() override;
+  void WriteRecord(RecordWriter& out) const override;
+  void ReadBody(RecordReader& in) override;
+  void AttachControl(std::unique_ptr<FieldControl> control) override;
+  void ReadSelection() override;
+  void ClearInput() override;
+  std::u16string DisplayText() const override;
+
+  // Replaces the items by those of the item text. False, with the compile error pending, when an
+  // item's value is a formula that does not compile (that item's value is then Empty).
+  bool SetItemText(std::u16string_view itemText);
+  // The items written back as item text.
+  std::u16string ItemText() const;
+  // The item whose text is this, or -1.
+  int FindItem(std::u16string_view text) const;
+
+  std::vector<ComboItem> items;
+  std::int32_t selectedIndex = 0;  // -1: nothing selected
+
+ private:
+  std::u16string_view DefaultNamePrefix() const override { return u"combo"; }
+  void ClearItems();
+  void StoreSelection(std::int32_t index);
+};
+
+}  // namespace kavel

@@ -1,0 +1,29 @@
+// ComputedField: shows the result of the formula its variable holds.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "document/field.h"
+
+namespace kavel {
+
+class ComputedField : public Field {
+ public:
+  using Field::Field;
+
+  void ShowValue() override;
+  void WriteRecord(RecordWriter& out) const override;
+  void ReadBody(RecordReader& in) override;
+  bool IsClearable() const override { return false; }
+  std::u16string DisplayText() const override;
+
+  // Compiles the formula text into the field's variable. On a compile error the variable is
+  // Empty, the error and its position are pending, and the answer is false.
+  bool SetFormula(std::u16string_view text);
+
+ private:
+  std::u16string_view DefaultNamePrefix() const override { return u"computed"; }
+};
+
+}  // namespace kavel

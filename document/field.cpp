@@ -1,0 +1,65 @@
+// Field: controls, the bound variable, default names, variable indices read from files;
+// StoreFormulaResult; the select-all switch.
+#include "document/field.h"
+
+#include <string>
+
+#include "document/records.h"
+#include "engine/interpreter.h"
+
+namespace kavel {
+namespace {
+
+bool selectAllOnFocus = true;
+
+std::u16string DecimalText(std::size_t number) {
+  const std::string digits = std::to_string(number);
+  return std::u16string(digits.begin(), digits.end());
+}
+
+}  // namespace
+
+void Field::AttachControl(std::unique_ptr<FieldControl> control) {
+  control_ = std::move(control);
+}
+
+Variable* Field::BoundVariable() const {
+  auto& entries = form.calculator.variables.entries;
+  if (variableIndex < 0 || static_cast<std::size_t>(variableIndex) >= entries.size())
+    return nullptr;
+  return &entries[static_cast<std::size_t>(variableIndex)];
+}
+
+// The number is the field's own index when it has a variable, else the list's size plus one.
+std::u16string Field::DefaultName() const {
+  const std::size_t number = variableIndex >= 0 ? static_cast<std::size_t>(variableIndex)
+                                                : form.calculator.variables.entries.size() + 1;
+  return std::u16string(DefaultNamePrefix()) + DecimalText(number);
+}
+
+std::int32_t Field::ReadVariableIndex(RecordReader& in) const {
+  const std::int32_t index = in.I32();
+  const auto count = static_cast<std::int64_t>(form.calculator.variables.entries.size());
+  if (in.Failed()) return -1;
+  if (index < -1 || index >= count) {
+    in.Fail();
+    return -1;
+  }
+  return index;
+}
+
+void StoreFormulaResult(FormulaRecord& record, ValueCell& destination) {
+  RunFormula(record);
+  ReleaseValue(destination);
+  CopyValue(record.result, destination);
+}
+
+bool SelectAllOnFocus() {
+  return selectAllOnFocus;
+}
+
+void SetSelectAllOnFocus(bool on) {
+  selectAllOnFocus = on;
+}
+
+}  // namespace kavel

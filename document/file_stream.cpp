@@ -1,0 +1,128 @@
+// FileStream and ReplacingFile over the C library's files and POSIX renames.
+#include "document/file_stream.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "engine/error_slot.h"
+#include "engine/unicode_text.h"
+
+namespace kavel {
+namespace {
+
+std::uint64_t SizeOf(std::FILE* file) {
+  struct stat status;
+  if (fstat(fileno(file), &status) == 0 && S_ISREG(status.st_mode)) {
+    return static_cast<std::uint64_t>(status.st_size);
+  }
+  // Memory streams and the like: measure by seeking.
+  const long start = std::ftell(file);
+  if (start < 0 || std::fseek(file, 0, SEEK_END) != 0) return 0;
+  const long end = std::ftell(file);
+  std::fseek(file, start, SEEK_SET);
+  return end > start ? static_cast<std::uint64_t>(end - start) : 0;
+}
+
+bool IsDiskFull(int error) {
+  return error == ENOSPC || error == EDQUOT;
+}
+
+}  // namespace
+
+FileStream::FileStream(std::FILE* file) : file_(file), size_(SizeOf(file)) {}
+
+FileStream::~FileStream() {
+  if (file_ != nullptr) std::fclose(file_);
+}
+
+std::unique_ptr<FileStream> FileStream::OpenForReading(std::u16string_view path) {
+  std::FILE* file = std::fopen(ToUtf8(path).c_str(), "rb");
+  if (file == nullptr) return nullptr;
+  struct stat status;
+  if (fstat(fileno(file), &status) != 0 || S_ISDIR(status.st_mode)) {
+    std::fclose(file);
+    return nullptr;
+  }
+  return std::make_unique<FileStream>(file);
+}
+
+bool FileStream::Write(const void* bytes, std::size_t n) {
+  if (n == 0) return true;
+  if (file_ == nullptr || std::fwrite(bytes, 1, n, file_) != n) return ReportWriteFailure();
+  total_ += n;
+  return true;
+}
+
+// A short read means the file ended early: the bytes not delivered are zero and the read failed.
+bool FileStream::Read(void* bytes, std::size_t n) {
+  if (n == 0) return true;
+  const std::size_t delivered = file_ != nullptr ? std::fread(bytes, 1, n, file_) : 0;
+  total_ += delivered;
+  if (delivered == n) return true;
+  std::memset(static_cast<std::byte*>(bytes) + delivered, 0, n - delivered);
+  failed_ = true;
+  SetError(kFileReadError);
+  return false;
+}
+
+bool FileStream::Close() {
+  if (file_ == nullptr) return !failed_;
+  if (std::fflush(file_) != 0) ReportWriteFailure();
+  // Devices and memory streams cannot be synced; that is not a failure.
+  if (fsync(fileno(file_)) != 0 && errno != EINVAL && errno != EBADF && errno != EROFS) {
+    ReportWriteFailure();
+  }
+  const int closed = std::fclose(file_);
+  file_ = nullptr;
+  if (closed != 0) ReportWriteFailure();
+  return !failed_;
+}
+
+bool FileStream::ReportWriteFailure() {
+  const int error = errno;
+  failed_ = true;
+  SetError(IsDiskFull(error) ? kDiskFullError : kFileWriteError);
+  return false;
+}
+
+ReplacingFile::ReplacingFile(std::u16string_view path)
+    : target_(ToUtf8(path)), temporary_(target_ + ".kavel-saving") {
+  // The new file keeps the permissions of the one it replaces.
+  struct stat existing;
+  const bool replaces = stat(target_.c_str(), &existing) == 0;
+  const mode_t mode = replaces ? existing.st_mode & 07777 : 0666;
+  const int descriptor = open(temporary_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+  std::FILE* file = descriptor >= 0 ? fdopen(descriptor, "wb") : nullptr;
+  if (file == nullptr) {
+    if (descriptor >= 0) close(descriptor);
+    SetError(kFileCreationError);
+    return;
+  }
+  if (replaces) fchmod(descriptor, mode);
+  stream_ = std::make_unique<FileStream>(file);
+}
+
+ReplacingFile::~ReplacingFile() {
+  if (temporary_.empty()) return;
+  stream_.reset();
+  unlink(temporary_.c_str());
+}
+
+bool ReplacingFile::Commit() {
+  if (stream_ == nullptr) return false;
+  const bool written = stream_->Close();
+  stream_.reset();
+  if (!written) return false;
+  if (std::rename(temporary_.c_str(), target_.c_str()) != 0) {
+    SetError(kFileCreationError);
+    return false;
+  }
+  temporary_.clear();
+  return true;
+}
+
+}  // namespace kavel

@@ -1,0 +1,72 @@
+// FileStream: reads and writes of a calculator file with their error codes; ReplacingFile: a save
+// that replaces the target only once everything was written.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace kavel {
+
+inline constexpr std::int32_t kFileCreationError = 10;
+inline constexpr std::int32_t kFileOpenError = 11;
+inline constexpr std::int32_t kFileReadError = 13;
+inline constexpr std::int32_t kFileWriteError = 14;
+inline constexpr std::int32_t kDiskFullError = 48;
+
+// Moves bytes to and from an open file and keeps the running total. A failed or short write is
+// error 48 when the disk is full, else 14; a read that cannot deliver every byte asked for is 13.
+// Later calls are still attempted; the ErrorSlot keeps the first error.
+class FileStream {
+ public:
+  explicit FileStream(std::FILE* file);  // takes ownership
+  ~FileStream();
+  FileStream(const FileStream&) = delete;
+  FileStream& operator=(const FileStream&) = delete;
+
+  // Opens the file at the path (UTF-16) for reading; none when it cannot be opened.
+  static std::unique_ptr<FileStream> OpenForReading(std::u16string_view path);
+
+  bool Write(const void* bytes, std::size_t n);
+  bool Read(void* bytes, std::size_t n);
+  // Pushes written bytes to the disk and closes the file.
+  bool Close();
+
+  std::uint64_t Total() const { return total_; }
+  // Bytes left between the read position and the end of the file.
+  std::uint64_t Remaining() const { return size_ > total_ ? size_ - total_ : 0; }
+  bool Failed() const { return failed_; }
+
+ private:
+  bool ReportWriteFailure();
+
+  std::FILE* file_;
+  std::uint64_t total_ = 0;
+  std::uint64_t size_ = 0;
+  bool failed_ = false;
+};
+
+// Writes go to a temporary file beside the target, which Commit renames over the target once
+// every write and the flush succeeded; otherwise the temporary file is removed and the previous
+// file stays as it was.
+class ReplacingFile {
+ public:
+  explicit ReplacingFile(std::u16string_view path);  // error 10 when it cannot be created
+  ~ReplacingFile();
+  ReplacingFile(const ReplacingFile&) = delete;
+  ReplacingFile& operator=(const ReplacingFile&) = delete;
+
+  // None when the temporary file could not be created.
+  FileStream* Stream() const { return stream_.get(); }
+  bool Commit();
+
+ private:
+  std::string target_;
+  std::string temporary_;
+  std::unique_ptr<FileStream> stream_;
+};
+
+}  // namespace kavel

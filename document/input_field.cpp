@@ -1,0 +1,106 @@
+// InputField: reading typed text into the variable, focus and Enter, display, file record.
+#include "document/input_field.h"
+
+#include "document/records.h"
+#include "engine/conversion.h"
+#include "engine/error_slot.h"
+#include "formula/compiler.h"
+
+namespace kavel {
+namespace {
+
+constexpr std::int32_t kNumberExpected = 58;
+constexpr std::int32_t kDateTimeExpected = 59;
+
+// The value stays in the variable even when it is not of the kind's type.
+void CheckKind(InputKind kind, const ValueCell& value) {
+  const bool empty = value.type == ValueType::Empty;
+  if (kind == KindNumber && !empty && value.type != ValueType::Number) {
+    SetError(kNumberExpected);
+  }
+  if (kind == KindDateTime && !empty && value.type != ValueType::DateTime) {
+    SetError(kDateTimeExpected);
+  }
+}
+
+}  // namespace
+
+void InputField::ReadControl() {
+  if (control_ != nullptr) ReadText(control_->Text());
+}
+
+void InputField::OnFocusChanged(bool gained) {
+  if (!gained) return;
+  if (!SelectAllOnFocus()) {
+    SetSelectAllOnFocus(true);
+    return;
+  }
+  if (control_ != nullptr) control_->SelectAll();
+}
+
+bool InputField::OnEnterKey() {
+  CommitInputs(form, this);
+  form.ReportPendingError();
+  return true;
+}
+
+void InputField::ShowValue() {
+  if (control_ != nullptr) control_->SetText(DisplayText());
+}
+
+void InputField::WriteRecord(RecordWriter& out) const {
+  out.Header(TagInputField, 2 * sizeof(std::int32_t) + CountedStringSize(title));
+  out.I32(variableIndex);
+  out.I32(kind);
+  out.CountedString(title);
+}
+
+void InputField::ReadBody(RecordReader& in) {
+  variableIndex = ReadVariableIndex(in);
+  const std::int32_t storedKind = in.I32();
+  if (!in.Failed() && (storedKind < 0 || storedKind >= kInputKindCount)) in.Fail();
+  if (!in.Failed()) kind = static_cast<InputKind>(storedKind);
+  title = in.CountedString();
+}
+
+void InputField::ClearInput() {
+  if (control_ != nullptr) control_->SetText(u"");
+}
+
+std::u16string InputField::DisplayText() const {
+  if (typedText) return *typedText;
+  const Variable* variable = BoundVariable();
+  return variable != nullptr ? ValueToText(variable->value) : std::u16string();
+}
+
+void InputField::ReadText(std::u16string_view text) {
+  typedText = std::u16string(text);
+  Variable* variable = BoundVariable();
+  if (variable == nullptr) return;
+  if (kind == KindFormula) return ReadFormula(*variable, text);
+  ReadValue(*variable, text);
+}
+
+// A leading "=" is optional and an empty text is the empty formula; a formula that does not
+// compile leaves the variable as it was.
+void InputField::ReadFormula(Variable& variable, std::u16string_view text) {
+  ValueCell formula;
+  if (!CompileFormula(formula, PositionBytes{}, text)) return;
+  StoreFormulaResult(*formula.Record(), variable.value);
+  ReleaseValue(formula);
+}
+
+// A text that does not compile leaves the variable Empty with the compile error pending.
+void InputField::ReadValue(Variable& variable, std::u16string_view text) {
+  ValueCell parsed = ParseValue(text, ParseMode::Input).cell;
+  ReleaseValue(variable.value);
+  if (parsed.type == ValueType::Formula) {
+    StoreFormulaResult(*parsed.Record(), variable.value);
+    ReleaseValue(parsed);
+  } else {
+    variable.value = parsed;  // the variable takes over a text's reference
+  }
+  CheckKind(kind, variable.value);
+}
+
+}  // namespace kavel

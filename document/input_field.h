@@ -1,0 +1,44 @@
+// InputField: an input line that turns typed text into its variable's value by its InputKind.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "document/field.h"
+
+namespace kavel {
+
+enum InputKind : std::int32_t {
+  KindAnyValue = 0,
+  KindNumber = 1,
+  KindDateTime = 2,
+  KindFormula = 3,
+};
+inline constexpr std::int32_t kInputKindCount = 4;
+
+class InputField : public Field {
+ public:
+  using Field::Field;
+
+  void ReadControl() override;
+  void OnFocusChanged(bool gained) override;
+  bool OnEnterKey() override;
+  void ShowValue() override;
+  void WriteRecord(RecordWriter& out) const override;
+  void ReadBody(RecordReader& in) override;
+  void ClearInput() override;
+  bool AcceptsFunctionInsert() const override { return true; }
+  std::u16string DisplayText() const override;
+
+  InputKind kind = KindAnyValue;
+  std::optional<std::u16string> typedText;  // what ReadControl last read; not stored in files
+
+ private:
+  std::u16string_view DefaultNamePrefix() const override { return u"input"; }
+  void ReadText(std::u16string_view text);
+  void ReadFormula(Variable& variable, std::u16string_view text);
+  void ReadValue(Variable& variable, std::u16string_view text);
+};
+
+}  // namespace kavel

@@ -1,0 +1,277 @@
+// RecordWriter, RecordReader and the sizes of counted strings and values.
+#include "document/records.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <limits>
+#include <span>
+#include <vector>
+
+#include "document/code_verifier.h"
+#include "document/file_stream.h"
+#include "engine/error_slot.h"
+#include "engine/opcodes.h"
+#include "engine/pools.h"
+
+namespace kavel {
+namespace {
+
+constexpr std::size_t kMaxCountedUnits = std::numeric_limits<std::uint16_t>::max();
+
+// A record that lost its code is written as the empty formula, which reads back.
+constexpr std::array<std::uint8_t, 2> kEmptyFormulaCode = {OpEmpty, OpEnd};
+
+std::u16string_view StoredText(std::u16string_view text) {
+  return text.substr(0, std::min(text.size(), kMaxCountedUnits));
+}
+
+std::span<const std::uint8_t> CodeOf(const FormulaRecord& record) {
+  if (record.code < 0) return kEmptyFormulaCode;
+  return Codes().Code(record.code);
+}
+
+std::u16string_view LiteralText(std::span<const std::uint8_t> code, std::size_t operand) {
+  return Strings().Text(ReadS32(&code[operand]));
+}
+
+bool IsPlainType(ValueType type) {
+  switch (type) {
+    case ValueType::Empty:
+    case ValueType::Logical:
+    case ValueType::Error:
+    case ValueType::Text:
+    case ValueType::Number:
+    case ValueType::DateTime:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool Allows(ValueSlot slot, ValueType type) {
+  switch (slot) {
+    case ValueSlot::Result:
+      return IsPlainType(type);
+    case ValueSlot::Variable:
+      return IsPlainType(type) || type == ValueType::Formula;
+    case ValueSlot::ComboItem:
+      return IsPlainType(type) || type == ValueType::Formula || type == ValueType::NoValue;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::size_t CountedStringSize(std::u16string_view text) {
+  return 2 * StoredText(text).size() + 4;
+}
+
+std::size_t ValueSize(const ValueCell& cell) {
+  std::size_t size = kCellSize;
+  if (cell.type == ValueType::Text) size += CountedStringSize(TextOf(cell));
+  if (cell.type == ValueType::Formula) {
+    const FormulaRecord& record = *cell.Record();
+    size += kCellSize + sizeof(std::uint32_t) + CodeOf(record).size();
+    if (record.result.type == ValueType::Text) size += CountedStringSize(TextOf(record.result));
+  }
+  return size;
+}
+
+std::size_t LiteralRecordsSize(const ValueCell& cell) {
+  if (cell.type != ValueType::Formula) return 0;
+  const auto code = CodeOf(*cell.Record());
+  std::size_t size = 0;
+  for (std::size_t operand : TextLiteralOperands(code)) {
+    size += kRecordHeaderSize + CountedStringSize(LiteralText(code, operand));
+  }
+  return size;
+}
+
+void RecordWriter::Header(RecordTag tag, std::size_t bodyLength) {
+  U16(tag);
+  U16(static_cast<std::uint16_t>(bodyLength));
+}
+
+void RecordWriter::U8(std::uint8_t value) {
+  stream_.Write(&value, sizeof value);
+}
+void RecordWriter::U16(std::uint16_t value) {
+  stream_.Write(&value, sizeof value);
+}
+void RecordWriter::U32(std::uint32_t value) {
+  stream_.Write(&value, sizeof value);
+}
+void RecordWriter::I32(std::int32_t value) {
+  stream_.Write(&value, sizeof value);
+}
+
+void RecordWriter::CountedString(std::u16string_view text) {
+  const std::u16string_view stored = StoredText(text);
+  U16(static_cast<std::uint16_t>(stored.size()));
+  stream_.Write(stored.data(), stored.size() * sizeof(char16_t));
+  U16(0);
+}
+
+void RecordWriter::Cell(const ValueCell& cell) {
+  std::array<std::uint8_t, kCellSize> bytes = {};
+  bytes[0] = static_cast<std::uint8_t>(cell.type);
+  std::size_t payloadUsed = 0;
+  switch (cell.type) {
+    case ValueType::Logical:
+    case ValueType::Error:
+    case ValueType::Integer:
+      payloadUsed = sizeof(std::int32_t);
+      break;
+    case ValueType::Number:
+    case ValueType::DateTime:
+      payloadUsed = sizeof(double);
+      break;
+    default:
+      break;
+  }
+  std::copy_n(cell.payload, payloadUsed, bytes.begin() + offsetof(ValueCell, payload));
+  stream_.Write(bytes.data(), bytes.size());
+}
+
+void RecordWriter::Value(const ValueCell& cell) {
+  Cell(cell);
+  if (cell.type == ValueType::Text) CountedString(TextOf(cell));
+  if (cell.type == ValueType::Formula) Formula(*cell.Record());
+}
+
+// The literals' pool indices mean nothing in a file and are written 0, so that a calculator
+// always gives the same bytes.
+void RecordWriter::Formula(const FormulaRecord& record) {
+  Cell(record.result);
+  const auto code = CodeOf(record);
+  const std::vector<std::size_t> operands = TextLiteralOperands(code);
+  std::vector<std::uint8_t> stored(code.begin(), code.end());
+  for (std::size_t operand : operands) std::fill_n(&stored[operand], sizeof(std::int32_t), 0);
+  U32(static_cast<std::uint32_t>(stored.size()));
+  stream_.Write(stored.data(), stored.size());
+  if (record.result.type == ValueType::Text) CountedString(TextOf(record.result));
+  for (std::size_t operand : operands) {
+    const std::u16string_view text = LiteralText(code, operand);
+    Header(TagTextLiteral, CountedStringSize(text));
+    CountedString(text);
+  }
+}
+
+void RecordReader::Fail() {
+  failed_ = true;
+  SetError(kFileReadError);
+}
+
+bool RecordReader::Bytes(void* bytes, std::size_t n) {
+  if (failed_) {
+    std::fill_n(static_cast<std::uint8_t*>(bytes), n, 0);
+    return false;
+  }
+  if (!stream_.Read(bytes, n)) failed_ = true;
+  return !failed_;
+}
+
+std::uint8_t RecordReader::U8() {
+  std::uint8_t value;
+  Bytes(&value, sizeof value);
+  return value;
+}
+
+std::uint16_t RecordReader::U16() {
+  std::uint16_t value;
+  Bytes(&value, sizeof value);
+  return value;
+}
+
+std::uint32_t RecordReader::U32() {
+  std::uint32_t value;
+  Bytes(&value, sizeof value);
+  return value;
+}
+
+std::int32_t RecordReader::I32() {
+  std::int32_t value;
+  Bytes(&value, sizeof value);
+  return value;
+}
+
+// The count plus one units are read; the last unit is the closing 0 whatever the file holds.
+std::u16string RecordReader::CountedString() {
+  const std::size_t count = U16();
+  if (failed_) return {};
+  if ((count + 1) * sizeof(char16_t) > stream_.Remaining()) {
+    Fail();
+    return {};
+  }
+  std::u16string text(count + 1, u'\0');
+  Bytes(text.data(), text.size() * sizeof(char16_t));
+  text.pop_back();
+  return failed_ ? std::u16string() : text;
+}
+
+ValueCell RecordReader::Cell() {
+  ValueCell cell;
+  Bytes(&cell, sizeof cell);
+  return cell;
+}
+
+void RecordReader::Skip(std::size_t n) {
+  std::array<std::uint8_t, 256> discarded;
+  while (n > 0 && !failed_) {
+    const std::size_t part = std::min(n, discarded.size());
+    Bytes(discarded.data(), part);
+    n -= part;
+  }
+}
+
+void RecordReader::Value(ValueCell& cell, ValueSlot slot) {
+  const ValueCell read = Cell();
+  if (failed_) return;
+  if (!Allows(slot, read.type)) return Fail();
+  if (read.type == ValueType::Formula) return Formula(cell);
+  if (read.type != ValueType::Text) {
+    cell = read;
+    return;
+  }
+  const std::u16string text = CountedString();
+  if (!failed_) MakeText(cell, text);
+}
+
+// Result cell, u32 L, L bytes of code, the result's text when it is a Text, then one
+// text-literal record per OpText in code order (its tag and length are not checked).
+void RecordReader::Formula(ValueCell& cell) {
+  const ValueCell result = Cell();
+  if (!failed_ && !Allows(ValueSlot::Result, result.type)) Fail();
+  const std::uint32_t length = U32();
+  if (!failed_ && length > stream_.Remaining()) Fail();
+  if (failed_) return;
+  std::vector<std::uint8_t> code(length);
+  Bytes(code.data(), code.size());
+  const std::u16string resultText = result.type == ValueType::Text ? CountedString() : u"";
+  if (failed_) return;
+  if (!VerifyBlock(code)) return Fail();
+
+  const std::vector<std::size_t> operands = TextLiteralOperands(code);
+  std::vector<std::u16string> literals;
+  for (std::size_t i = 0; i < operands.size() && !failed_; ++i) {
+    Skip(kRecordHeaderSize);
+    literals.push_back(CountedString());
+  }
+  if (failed_) return;
+
+  // The block owns one reference to each of its literals.
+  for (std::size_t i = 0; i < operands.size(); ++i) {
+    const std::int32_t index = Strings().Add(literals[i]);
+    std::memcpy(&code[operands[i]], &index, sizeof index);
+  }
+  FormulaRecord* record = NewFormulaRecord(Codes().Add(code));
+  if (result.type == ValueType::Text) {
+    MakeText(record->result, resultText);
+  } else {
+    record->result = result;
+  }
+  cell.SetRecord(record);
+}
+
+}  // namespace kavel

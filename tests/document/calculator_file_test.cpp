@@ -1,0 +1,376 @@
+// Calculator files: exact bytes, round trips, load errors on damaged and hostile files, and
+// saves that fail without harming the previous file.
+#include "document/calculator_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cctype>
+#include <csignal>
+
+#include "document/calculator_commands.h"
+#include "document/file_stream.h"
+#include "engine/conversion.h"
+#include "engine/opcodes.h"
+#include "engine/pools.h"
+#include "tests/document/document_test_support.h"
+
+namespace kavel {
+namespace {
+
+using namespace testing_support;
+using CalculatorFileTest = DocumentTest;
+
+Bytes Cell(ValueCell cell) {
+  Bytes bytes(sizeof cell);
+  std::memcpy(bytes.data(), &cell, sizeof cell);
+  return bytes;
+}
+
+Bytes Header(std::uint16_t version = 1) {
+  return Record(1, U16(version));
+}
+Bytes End() {
+  return Record(2, {});
+}
+Bytes FormBegin() {
+  return Record(5, {});
+}
+
+Bytes NumberVariable(std::u16string_view name, double value) {
+  Bytes body = CountedString(name);
+  body.push_back(0);
+  Append(body, Cell(NumberCell(value)));
+  return Record(4, body);
+}
+
+ValueCell FormulaCell() {
+  ValueCell cell;
+  cell.type = ValueType::Formula;
+  return cell;
+}
+
+Bytes FormulaVariable(std::u16string_view name, const Bytes& code, ValueCell result = {}) {
+  Bytes body = CountedString(name);
+  body.push_back(0);
+  Append(body, Cell(FormulaCell()));
+  Append(body, Cell(result));
+  Append(body, LittleEndian(static_cast<std::uint32_t>(code.size())));
+  Append(body, code);
+  return Record(4, body);
+}
+
+Bytes InputFieldRecord(std::int32_t variableIndex, std::int32_t kind = 0) {
+  Bytes body = I32(variableIndex);
+  Append(body, I32(kind));
+  Append(body, CountedString(u"Title:"));
+  return Record(7, body);
+}
+
+Bytes Joined(std::initializer_list<Bytes> parts) {
+  Bytes bytes;
+  for (const Bytes& part : parts) Append(bytes, part);
+  return bytes;
+}
+
+Bytes Prefix(const Bytes& bytes, std::size_t size) {
+  return Bytes(bytes.begin(), bytes.begin() + size);
+}
+
+std::vector<std::u16string> ItemTexts(const Calculator& calculator) {
+  std::vector<std::u16string> texts;
+  for (const auto& field : calculator.form->fields) {
+    if (auto* combo = dynamic_cast<const ComboField*>(field.get()))
+      texts.push_back(combo->ItemText());
+  }
+  return texts;
+}
+
+TEST_F(CalculatorFileTest, TheStandardCalculatorHasExactlyTheseBytesAndReadsBack) {
+  const std::u16string documents = FromUtf8(folder.string());
+  Calculator& built = OpenStandardCalculator(calculator, documents);
+  ASSERT_FALSE(ErrorPending());
+  const std::u16string path = built.path;
+  EXPECT_EQ(ReadFileBytes(folder / "_Standard.ca"), HexFixture("standard.hex", path));
+
+  Calculator& read = OpenCalculator(calculator, path);
+  ASSERT_FALSE(ErrorPending());
+  ASSERT_EQ(read.variables.entries.size(), 2u);
+  EXPECT_EQ(read.variables.entries[0].name, u"expr");
+  EXPECT_EQ(read.variables.entries[1].name, u"result");
+  EXPECT_EQ(ValueToText(read.variables.entries[1].value), u"=expr");
+  EXPECT_EQ(read.form->fieldsStyle, FieldsStyle::TwoLines);
+  ASSERT_EQ(read.form->fields.size(), 2u);
+  EXPECT_EQ(dynamic_cast<const InputField&>(*read.form->fields[0]).kind, KindFormula);
+  EXPECT_EQ(read.form->fields[1]->title, u"Result:");
+}
+
+TEST_F(CalculatorFileTest, ATextLiteralFollowsItsVariableAndGetsANewPoolEntry) {
+  ComputedField& greeting = AddComputed(u"greeting", u"=\"Hi\"");
+  greeting.title = u"Greeting:";
+  Recalculate(*calculator);
+  ASSERT_TRUE(SaveCalculator(*calculator));
+  EXPECT_EQ(ReadFileBytes(folder / "test.ca"), HexFixture("text_literal.hex", calculator->path));
+
+  Calculator& read = OpenCalculator(calculator, PathFor("test.ca"));
+  ASSERT_FALSE(ErrorPending());
+  const FormulaRecord& record = *read.variables.entries.at(0).value.Record();
+  EXPECT_EQ(record.state, EvalState::NotEvaluated);
+  EXPECT_EQ(TextOf(record.result), u"Hi");  // the stored result serves until recalculated
+  const auto code = Codes().Code(record.code);
+  ASSERT_EQ(code[0], OpText);
+  EXPECT_EQ(Strings().Text(ReadS32(&code[1])), u"Hi");
+  ReleaseValue(read.variables.entries[0].value.Record()->result);
+  Recalculate(read);
+  EXPECT_EQ(read.form->fields[0]->DisplayText(), u"Hi");
+}
+
+TEST_F(CalculatorFileTest, EveryKindOfFieldAndValueSurvivesASaveAndALoad) {
+  AddInput(u"deleted");
+  InputField& date = AddInput(u"date", KindDateTime);
+  AddInput(u"number", KindNumber);
+  InputField& any = AddInput(u"any");
+  AddInput(u"formula", KindFormula);
+  ComboField& colour = AddCombo(u"colour", u"Red||Green::2||Blue::=1+1||Word::hello||Yes::TRUE");
+  AddComputed(u"joined", u"=any&\" \"&colour&If(1<2,\"a\",\"b\")");
+  TheForm().fieldsStyle = FieldsStyle::OneLine;
+  DeleteField(TheForm(), 0);
+  ControlOf(date).SetText(u"1/2/2006 13:45");
+  ControlOf(any).SetText(u"'text");
+  ControlOf(colour).SetSelectedIndex(2);
+  CommitInputs(TheForm(), nullptr);
+  ASSERT_FALSE(ErrorPending());
+  VariableNamed(u"number").value = ErrorCell(ErrNA);
+  ASSERT_TRUE(SaveCalculator(*calculator));
+  const Bytes saved = ReadFileBytes(folder / "test.ca");
+
+  Calculator& read = OpenCalculator(calculator, PathFor("test.ca"));
+  ASSERT_FALSE(ErrorPending());
+  EXPECT_TRUE(read.variables.entries[0].orphaned);
+  EXPECT_EQ(read.variables.entries[0].name, u"deleted");
+  EXPECT_EQ(read.form->fieldsStyle, FieldsStyle::OneLine);
+  EXPECT_EQ(ItemTexts(read),
+            std::vector<std::u16string>{u"Red||Green::2||Blue::=1+1||Word::hello||Yes::true"});
+  EXPECT_EQ(ValueToText(VariableNamed(u"joined").value), u"=any&\" \"&colour&If(1<2,\"a\",\"b\")");
+  Recalculate(read);
+  EXPECT_EQ(read.form->fields.back()->DisplayText(), u"text 2a");
+  ASSERT_TRUE(SaveCalculator(read));
+  EXPECT_EQ(ReadFileBytes(folder / "test.ca"), saved);
+}
+
+TEST_F(CalculatorFileTest, AnItemWithoutAValueIsStoredAsNoValue) {
+  AddCombo(u"c", u"only");
+  ASSERT_TRUE(SaveCalculator(*calculator));
+  const Bytes bytes = ReadFileBytes(folder / "test.ca");
+  const Bytes item = Joined({CountedString(u"only"), Cell([] {
+                               ValueCell cell;
+                               cell.type = ValueType::NoValue;
+                               return cell;
+                             }())});
+  EXPECT_NE(std::search(bytes.begin(), bytes.end(), item.begin(), item.end()), bytes.end());
+  Calculator& read = OpenCalculator(calculator, PathFor("test.ca"));
+  auto& combo = dynamic_cast<ComboField&>(*read.form->fields.at(0));
+  combo.AttachControl(std::make_unique<MemoryControl>());
+  ControlOf(combo).SetSelectedIndex(0);
+  combo.ReadControl();
+  EXPECT_EQ(TextOf(read.variables.entries[0].value), u"only");
+}
+
+struct LoadCase {
+  const char* what;
+  Bytes file;
+  std::int32_t error;
+  std::size_t variables;
+  int fields;  // -1: no form
+};
+
+class LoadErrorTest : public DocumentTest, public ::testing::WithParamInterface<LoadCase> {};
+
+TEST_P(LoadErrorTest, KeepsWhatWasReadBeforeTheError) {
+  const LoadCase& c = GetParam();
+  calculator = CreateCalculator(PathFor("case.ca"));
+  WriteFileBytes(folder / "case.ca", c.file);
+  EXPECT_EQ(LoadCalculator(*calculator), c.error == 0);
+  EXPECT_EQ(TheErrorSlot().code, c.error);
+  EXPECT_EQ(calculator->variables.entries.size(), c.variables);
+  if (c.fields < 0) {
+    EXPECT_EQ(calculator->form, nullptr);
+  } else {
+    ASSERT_NE(calculator->form, nullptr);
+    EXPECT_EQ(calculator->form->fields.size(), static_cast<std::size_t>(c.fields));
+  }
+  ClearError();
+  Recalculate(*calculator);  // whatever was kept must be safe to run
+}
+
+const Bytes kVariable = NumberVariable(u"x", 1.5);
+const Bytes kJumpsOutside = {OpLogical, 1, OpJumpIfFalse, 100, 0, OpEmpty, OpEnd};
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, LoadErrorTest,
+    ::testing::Values(
+        LoadCase{"complete", Joined({Header(), kVariable, FormBegin(), InputFieldRecord(0), End()}),
+                 0, 1, 1},
+        LoadCase{"version 0 is read", Joined({Header(0), kVariable, End()}), 0, 1, -1},
+        LoadCase{"empty file", {}, 13, 0, -1},
+        LoadCase{"first record not the header", Joined({kVariable, Header(), End()}), 13, 0, -1},
+        LoadCase{"version 2", Joined({Header(2), kVariable, End()}), 13, 0, -1},
+        LoadCase{"no end record", Joined({Header(), kVariable, FormBegin(), InputFieldRecord(0)}),
+                 13, 1, 1},
+        LoadCase{"cut inside a record",
+                 Prefix(Joined({Header(), kVariable, kVariable}), 6 + 23 + 10), 13, 2, -1},
+        LoadCase{"unknown tag skipped",
+                 Joined({Header(), Record(12, Bytes(6, 0xEE)), kVariable, End()}), 0, 1, -1},
+        LoadCase{"stray text literal skipped",
+                 Joined({Header(), Record(11, CountedString(u"x")), kVariable, End()}), 0, 1, -1},
+        LoadCase{"fields before any form start one",
+                 Joined({Header(), kVariable, InputFieldRecord(0), Record(10, I32(1)), End()}), 0,
+                 1, 1},
+        LoadCase{"field naming a missing variable",
+                 Joined({Header(), kVariable, FormBegin(), InputFieldRecord(1), End()}), 13, 1, 1},
+        LoadCase{"unknown input kind",
+                 Joined({Header(), kVariable, FormBegin(), InputFieldRecord(0, 4), End()}), 13, 1,
+                 1},
+        LoadCase{"unknown fields style", Joined({Header(), FormBegin(), Record(10, I32(3)), End()}),
+                 13, 0, 0},
+        LoadCase{
+            "negative item count",
+            Joined({Header(), FormBegin(),
+                    Record(9, Joined({I32(0), I32(-1), CountedString(u"c"), I32(-1)})), End()}),
+            13, 0, 1},
+        LoadCase{
+            "item count beyond the file",
+            Joined({Header(), FormBegin(),
+                    Record(9, Joined({I32(0), I32(-1), CountedString(u"c"), I32(0x7FFFFFFF)}))}),
+            13, 0, 1},
+        LoadCase{"string count beyond the file", Joined({Header(), Record(4, U16(60000))}), 13, 1,
+                 -1},
+        LoadCase{"code length beyond the file",
+                 Joined({Header(), Prefix(FormulaVariable(u"f", Bytes(8, OpEmpty)), 4 + 6 + 1 + 24),
+                         LittleEndian(0xFFFFFFF0u), End()}),
+                 13, 1, -1},
+        LoadCase{"a jump outside its block",
+                 Joined({Header(), FormulaVariable(u"f", kJumpsOutside), End()}), 13, 1, -1},
+        LoadCase{"an opcode the compiler never emits",
+                 Joined({Header(),
+                         FormulaVariable(u"f",
+                                         Joined({Bytes{OpCell}, Cell(TextCell(99)), Bytes{OpEnd}})),
+                         End()}),
+                 13, 1, -1},
+        LoadCase{"a result that is a formula",
+                 Joined({Header(), FormulaVariable(u"f", {OpEmpty, OpEnd}, FormulaCell()), End()}),
+                 13, 1, -1},
+        LoadCase{
+            "code naming a variable the file lacks",
+            Joined({Header(), FormulaVariable(u"f", {OpVariable, 7, 0, OpEnd}), kVariable, End()}),
+            13, 2, -1},
+        LoadCase{
+            "code naming a later variable",
+            Joined({Header(), FormulaVariable(u"f", {OpVariable, 1, 0, OpEnd}), kVariable, End()}),
+            0, 2, -1}),
+    [](const ::testing::TestParamInfo<LoadCase>& info) {
+      std::string name = info.param.what;
+      for (char& c : name) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+      return name;
+    });
+
+TEST_F(CalculatorFileTest, AFormulaThatFailsVerificationIsDroppedAndNothingAfterItRead) {
+  const Bytes file = Joined({Header(), FormulaVariable(u"f", kJumpsOutside), kVariable, End()});
+  WriteFileBytes(folder / "test.ca", file);
+  EXPECT_FALSE(LoadCalculator(*calculator));
+  EXPECT_EQ(TheErrorSlot().code, 13);
+  ASSERT_EQ(calculator->variables.entries.size(), 1u);
+  EXPECT_EQ(calculator->variables.entries[0].name, u"f");
+  EXPECT_EQ(calculator->variables.entries[0].value.type, ValueType::Empty);
+}
+
+TEST_F(CalculatorFileTest, AMissingFileIsAnOpenError) {
+  calculator = CreateCalculator(PathFor("missing.ca"));
+  EXPECT_FALSE(LoadCalculator(*calculator));
+  EXPECT_EQ(TheErrorSlot().code, 11);
+}
+
+TEST_F(CalculatorFileTest, ALoadStartedWithAnErrorPendingReadsNothing) {
+  WriteFileBytes(folder / "test.ca", Joined({Header(), kVariable, End()}));
+  SetError(57);
+  EXPECT_FALSE(LoadCalculator(*calculator));
+  EXPECT_EQ(TheErrorSlot().code, 57);
+  EXPECT_TRUE(calculator->variables.entries.empty());
+}
+
+TEST_F(CalculatorFileTest, TheCalculatorKeepsThePathItWasOpenedWith) {
+  WriteFileBytes(
+      folder / "moved.ca",
+      Joined({Header(), Record(3, CountedString(u"/elsewhere/Loan.ca")), kVariable, End()}));
+  Calculator& read = OpenCalculator(calculator, PathFor("moved.ca"));
+  EXPECT_FALSE(ErrorPending());
+  EXPECT_EQ(read.path, PathFor("moved.ca"));
+  EXPECT_EQ(read.title, u"moved");
+}
+
+// Replaces the process's file size limit for the life of the object.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = saved_;
+    limited.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limited);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    std::signal(SIGXFSZ, previousHandler_);
+  }
+
+ private:
+  rlimit saved_;
+  void (*previousHandler_)(int);
+};
+
+TEST_F(CalculatorFileTest, AFailedWriteLeavesThePreviousFileIntact) {
+  AddComputed(u"greeting", u"=\"a text long enough to pass the limit set below\"");
+  const Bytes previous(40, 0x42);
+  WriteFileBytes(folder / "test.ca", previous);
+  {
+    FileSizeLimit limit(64);
+    EXPECT_FALSE(SaveCalculator(*calculator));
+  }
+  EXPECT_EQ(TheErrorSlot().code, 14);
+  EXPECT_EQ(ReadFileBytes(folder / "test.ca"), previous);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1);  // no leftovers
+}
+
+TEST_F(CalculatorFileTest, AFullDiskIsReportedAsSuch) {
+  std::FILE* full = std::fopen("/dev/full", "wb");
+  if (full == nullptr) GTEST_SKIP() << "no /dev/full";
+  FileStream stream(full);
+  const Bytes bytes(100000, 1);
+  stream.Write(bytes.data(), bytes.size());
+  EXPECT_FALSE(stream.Close());
+  EXPECT_EQ(TheErrorSlot().code, 48);
+}
+
+TEST_F(CalculatorFileTest, ATargetThatCannotBeReplacedIsACreationError) {
+  const struct {
+    const char* what;
+    std::filesystem::path target;
+  } cases[] = {
+      {"missing folder", folder / "missing" / "x.ca"},
+      {"a folder in the way", folder / "taken.ca"},
+  };
+  std::filesystem::create_directory(folder / "taken.ca");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetCalculatorPath(*calculator, FromUtf8(c.target.string()));
+    EXPECT_FALSE(SaveCalculator(*calculator));
+    EXPECT_EQ(TheErrorSlot().code, 10);
+    ClearError();
+  }
+  EXPECT_TRUE(std::filesystem::is_directory(folder / "taken.ca"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1);
+}
+
+}  // namespace
+}  // namespace kavel

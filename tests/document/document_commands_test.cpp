@@ -1,0 +1,172 @@
+// The command-line tool's calculator commands, run as the built program: import and export in
+// both directions, run with typed settings, and the errors they report.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "tests/document/document_test_support.h"
+
+namespace kavel {
+namespace {
+
+using nlohmann::json;
+
+std::filesystem::path CliProgram() {
+  if (const char* chosen = std::getenv("KAVELCALC_CLI")) return chosen;
+  const auto tests = std::filesystem::read_symlink("/proc/self/exe").parent_path();
+  return tests.parent_path() / "cli" / "kavelcalc-cli";
+}
+
+std::string Quoted(const std::string& word) {
+  std::string quoted = "'";
+  for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+std::string ReadText(const std::filesystem::path& path) {
+  std::ifstream in(path);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+struct Outcome {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+class DocumentCommandsTest : public testing_support::DocumentTest {
+ protected:
+  void SetUp() override {
+    DocumentTest::SetUp();
+    if (!std::filesystem::exists(CliProgram())) GTEST_SKIP() << "kavelcalc-cli is not built";
+  }
+
+  Outcome Cli(const std::vector<std::string>& args) const {
+    std::string command = Quoted(CliProgram().string()) + " --locale en_US";
+    for (const std::string& arg : args) command += " " + Quoted(arg);
+    const auto errors = folder / "stderr.txt";
+    command += " 2>" + Quoted(errors.string());
+    std::FILE* pipe = popen(command.c_str(), "r");
+    std::string out;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+      out.append(buffer, n);
+    const int status = pclose(pipe);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out, ReadText(errors)};
+  }
+
+  std::string File(const char* name) const { return (folder / name).string(); }
+
+  void WriteJson(const char* name, const json& document) const {
+    std::ofstream(folder / name) << document.dump();
+  }
+
+  json Export(const char* name) const {
+    const Outcome exported = Cli({"export", File(name)});
+    EXPECT_EQ(exported.status, 0) << exported.err;
+    return json::parse(exported.out);
+  }
+};
+
+// All three kinds, every input kind, an unnamed field, and an item whose value is a formula.
+const json kLoan = json::parse(R"({
+  "fieldsStyle": "TwoLines",
+  "fields": [
+    {"kind": "InputField", "title": "Label:", "name": "label", "inputKind": "AnyValue", "input": "'12"},
+    {"kind": "InputField", "title": "Amount:", "name": "amount", "inputKind": "Number", "input": "2.5"},
+    {"kind": "InputField", "title": "When:", "name": "when", "inputKind": "DateTime", "input": "1/2/2006"},
+    {"kind": "InputField", "title": "Twice:", "name": "twice", "inputKind": "Formula", "input": "amount*2"},
+    {"kind": "InputField", "title": "", "inputKind": "AnyValue"},
+    {"kind": "ComboField", "title": "Colour:", "name": "colour", "items": "Red||Green::2||Blue::=amount+1", "selectedIndex": 2},
+    {"kind": "ComputedField", "title": "Total:", "name": "total", "formula": "=amount*10&\" \"&label&\" \"&colour"}
+  ]})");
+
+TEST_F(DocumentCommandsTest, ImportThenExportKeepsEveryFieldAndValue) {
+  WriteJson("loan.json", kLoan);
+  const Outcome imported = Cli({"import", File("loan.json"), File("loan.ca")});
+  ASSERT_EQ(imported.status, 0) << imported.err;
+
+  const json exported = Export("loan.ca");
+  EXPECT_EQ(exported["title"], "loan");
+  EXPECT_EQ(exported["fieldsStyle"], "TwoLines");
+  json expected = kLoan["fields"];
+  for (json& field : expected) field.erase("input");
+  expected[4]["name"] = "input5";  // the default name: four variables, plus one
+  EXPECT_EQ(exported["fields"], expected);
+
+  std::vector<std::string> displays;
+  for (const json& variable : exported["variables"])
+    displays.push_back(variable["value"]["display"]);
+  EXPECT_EQ(displays,
+            (std::vector<std::string>{"12", "2.5", "1/2/06", "5", "", "3.5", "25 12 3.5"}));
+  EXPECT_EQ(exported["variables"][0]["value"]["type"], "Text");
+  EXPECT_EQ(exported["variables"][2]["value"]["type"], "DateTime");
+  EXPECT_EQ(exported["variables"][6]["formula"], kLoan["fields"][6]["formula"]);
+
+  // The exported document imports again to the same calculator.
+  WriteJson("again.json", exported);
+  ASSERT_EQ(Cli({"import", File("again.json"), File("again.ca")}).status, 0);
+  EXPECT_EQ(Export("again.ca")["fields"], exported["fields"]);
+}
+
+TEST_F(DocumentCommandsTest, RunTypesSettingsCommitsAndSavesOnRequest) {
+  WriteJson("loan.json", kLoan);
+  ASSERT_EQ(Cli({"import", File("loan.json"), File("loan.ca")}).status, 0);
+
+  const Outcome shown = Cli({"run", File("loan.ca"), "--set", "AMOUNT=4", "--set", "colour=Green"});
+  ASSERT_EQ(shown.status, 0) << shown.err;
+  EXPECT_EQ(shown.out,
+            "Label:\t12\nAmount:\t4\nWhen:\t1/2/06\nTwice:\t5\n(input5)\t\nColour:\tGreen\n"
+            "Total:\t40 12 2\n");
+  EXPECT_EQ(Export("loan.ca")["variables"][1]["value"]["display"], "2.5");  // not saved
+
+  const Outcome saved = Cli({"--json", "run", File("loan.ca"), "--set", "amount=4", "--save"});
+  ASSERT_EQ(saved.status, 0) << saved.err;
+  const json fields = json::parse(saved.out)["fields"];
+  EXPECT_EQ(fields[1], json::parse(R"({"kind": "InputField", "title": "Amount:", "name": "amount",
+      "value": {"type": "Number", "display": "4", "number": 4}})"));
+  EXPECT_EQ(fields[6]["value"]["display"], "40 12 5");
+  EXPECT_EQ(Export("loan.ca")["variables"][6]["value"]["display"], "40 12 5");
+}
+
+TEST_F(DocumentCommandsTest, ErrorsAreReportedByMessageAndNothingIsWritten) {
+  WriteJson("loan.json", kLoan);
+  ASSERT_EQ(Cli({"import", File("loan.json"), File("loan.ca")}).status, 0);
+  const std::string before = ReadText(folder / "loan.ca");
+
+  const Outcome wrongInput = Cli({"run", File("loan.ca"), "--set", "amount=abc", "--save"});
+  EXPECT_EQ(wrongInput.status, 1);
+  EXPECT_EQ(wrongInput.err, "kavelcalc-cli: Number expected in field Amount:\n");
+  EXPECT_EQ(ReadText(folder / "loan.ca"), before);
+
+  const Outcome asJson = Cli({"--json", "run", File("loan.ca"), "--set", "amount=abc"});
+  EXPECT_EQ(asJson.status, 1);
+  const std::string lastLine = asJson.out.substr(asJson.out.rfind('\n', asJson.out.size() - 2) + 1);
+  EXPECT_EQ(json::parse(lastLine)["error"]["code"], 58);
+
+  json broken = kLoan;
+  broken["fields"][6]["formula"] = "=amount*";
+  WriteJson("broken.json", broken);
+  const Outcome notCompiled = Cli({"import", File("broken.json"), File("broken.ca")});
+  EXPECT_EQ(notCompiled.status, 1);
+  EXPECT_EQ(notCompiled.err,
+            "kavelcalc-cli: Unexpected end of formula in field Total: at position 8\n");
+  EXPECT_FALSE(std::filesystem::exists(folder / "broken.ca"));
+
+  EXPECT_EQ(Cli({"run", File("missing.ca")}).err,
+            "kavelcalc-cli: File open error: " + File("missing.ca") + "\n");
+  EXPECT_EQ(Cli({"run", File("loan.ca"), "--set", "nothing=1"}).status, 2);
+  EXPECT_EQ(Cli({"run", File("loan.ca"), "--set", "colour=Purple"}).status, 2);
+  EXPECT_EQ(Cli({"export"}).status, 2);
+}
+
+}  // namespace
+}  // namespace kavel
