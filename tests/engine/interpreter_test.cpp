@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 
@@ -95,6 +96,17 @@ TEST_F(InterpreterTest, OperatorsFollowTheirTables) {
     EXPECT_EQ(type, c.type) << c.what;
     EXPECT_EQ(display, c.display) << c.what;
   }
+}
+
+TEST_F(InterpreterTest, PopIntegerTakesTheNearIntegerAndClampsToThirtyTwoBits) {
+  const std::pair<double, std::int32_t> cases[] = {
+      {2.99999, 3}, {2.5, 2}, {-2.99999, -3}, {-2.5, -2}, {1e30, 2147483647},
+      {-1e30, -2147483647 - 1}, {std::nan(""), 0}};
+  for (const auto& [x, expected] : cases) {
+    PushNumber(x);
+    EXPECT_EQ(PopInteger(), expected) << x;
+  }
+  EXPECT_EQ(PendingError(), 0);
 }
 
 TEST_F(InterpreterTest, FailedRunsKeepThePreviousResult) {
