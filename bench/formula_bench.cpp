@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "engine/interpreter.h"
 #include "engine/locale.h"
 #include "engine/value_cell.h"
@@ -15,33 +16,29 @@
 namespace kavel {
 namespace {
 
-// The corpus's variables in the current calculator, and its formulas compiled, for the life
-// of one benchmark.
-class CompiledCorpus {
+// The corpus's variables in the current calculator, for the life of one benchmark.
+class CorpusVariables {
  public:
-  CompiledCorpus() {
+  CorpusVariables() {
     LoadLocaleInfoFor("en_US");
     for (const CorpusVariable& variable : kCorpusVariables)
       CurrentVariables().entries.push_back(
           {std::u16string(variable.name), NumberCell(variable.value)});
-    for (const std::u16string_view text : kFormulaCorpus) {
-      ValueCell& cell = cells_.emplace_back();
-      compiled_ = CompileFormula(cell, {}, text) && compiled_;
-    }
   }
-  ~CompiledCorpus() {
-    for (ValueCell& cell : cells_) ReleaseValue(cell);
-    CurrentVariables().entries.clear();
-  }
-  CompiledCorpus(const CompiledCorpus&) = delete;
-  CompiledCorpus& operator=(const CompiledCorpus&) = delete;
+  ~CorpusVariables() { CurrentVariables().entries.clear(); }
+  CorpusVariables(const CorpusVariables&) = delete;
+  CorpusVariables& operator=(const CorpusVariables&) = delete;
+};
 
-  bool Compiled() const { return compiled_; }
-  std::vector<ValueCell>& Cells() { return cells_; }
+// The corpus's variables, and its formulas compiled, for the life of one benchmark.
+class CompiledCorpus {
+ public:
+  bool Compiled() const { return formulas_.Compiled(); }
+  std::vector<ValueCell>& Cells() { return formulas_.Cells(); }
 
  private:
-  std::vector<ValueCell> cells_;
-  bool compiled_ = true;
+  CorpusVariables variables_;  // first: the formulas name them, and are released before them
+  CompiledFormulas formulas_{kFormulaCorpus};
 };
 
 void CountPerFormula(benchmark::State& state, const char* name) {
@@ -63,26 +60,29 @@ void CompileCorpus(benchmark::State& state) {
 }
 BENCHMARK(CompileCorpus);
 
-void RunCorpus(benchmark::State& state) {
+// Hands each compiled corpus formula's record to `use` in the loop.
+template <class Use>
+void OverCompiledCorpus(benchmark::State& state, const char* counter, Use use) {
   CompiledCorpus corpus;
   if (!corpus.Compiled()) return state.SkipWithError("a corpus formula does not compile");
   for (auto _ : state) {
-    for (ValueCell& cell : corpus.Cells()) {
-      RunFormula(*cell.Record());
-      benchmark::DoNotOptimize(cell.Record()->result);
-    }
+    for (ValueCell& cell : corpus.Cells()) use(*cell.Record());
   }
-  CountPerFormula(state, "per_run");
+  CountPerFormula(state, counter);
+}
+
+void RunCorpus(benchmark::State& state) {
+  OverCompiledCorpus(state, "per_run", [](FormulaRecord& record) {
+    RunFormula(record);
+    benchmark::DoNotOptimize(record.result);
+  });
 }
 BENCHMARK(RunCorpus);
 
 void PrintCorpus(benchmark::State& state) {
-  CompiledCorpus corpus;
-  if (!corpus.Compiled()) return state.SkipWithError("a corpus formula does not compile");
-  for (auto _ : state) {
-    for (ValueCell& cell : corpus.Cells()) benchmark::DoNotOptimize(PrintFormula(*cell.Record()));
-  }
-  CountPerFormula(state, "per_print");
+  OverCompiledCorpus(state, "per_print", [](const FormulaRecord& record) {
+    benchmark::DoNotOptimize(PrintFormula(record));
+  });
 }
 BENCHMARK(PrintCorpus);
 

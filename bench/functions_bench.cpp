@@ -1,30 +1,9 @@
 // Each math and aggregate function run through the interpreter: the formula is compiled once
 // and run in the loop.
-#include <benchmark/benchmark.h>
-
-#include <string_view>
-
-#include "engine/interpreter.h"
-#include "engine/value_cell.h"
-#include "formula/compiler.h"
+#include "bench/bench_support.h"
 
 namespace kavel {
 namespace {
-
-void RunCompiledFormula(benchmark::State& state, std::u16string_view text) {
-  ResetInterpreter();
-  ValueCell formula;
-  if (!CompileFormula(formula, {}, text)) {
-    state.SkipWithError("the formula does not compile");
-    return;
-  }
-  FormulaRecord& record = *formula.Record();
-  for (auto _ : state) {
-    RunFormula(record);
-    benchmark::DoNotOptimize(record.result);
-  }
-  ReleaseValue(formula);
-}
 
 // Math, trigonometry and rounding.
 BENCHMARK_CAPTURE(RunCompiledFormula, Abs, u"=Abs(-2.5)");

@@ -1,64 +1,43 @@
 // One benchmark per text and date/time function: the formula is compiled once and run through
 // the interpreter in the loop.
-#include <benchmark/benchmark.h>
-
-#include <string_view>
-
-#include "engine/interpreter.h"
-#include "engine/value_cell.h"
-#include "formula/compiler.h"
+#include "bench/bench_support.h"
 
 namespace kavel {
 namespace {
 
-void RunFormulaBench(benchmark::State& state, std::u16string_view formula) {
-  ResetInterpreter();
-  ValueCell cell;
-  if (!CompileFormula(cell, {}, formula)) {
-    state.SkipWithError("the formula does not compile");
-    return;
-  }
-  FormulaRecord& record = *cell.Record();
-  for (auto _ : state) {
-    RunFormula(record);
-    benchmark::DoNotOptimize(record.result);
-  }
-  ReleaseValue(cell);
-}
+BENCHMARK_CAPTURE(RunCompiledFormula, Len, u"=Len(\"The quick brown fox\")");
+BENCHMARK_CAPTURE(RunCompiledFormula, Left, u"=Left(\"The quick brown fox\",9)");
+BENCHMARK_CAPTURE(RunCompiledFormula, Right, u"=Right(\"The quick brown fox\",9)");
+BENCHMARK_CAPTURE(RunCompiledFormula, Mid, u"=Mid(\"The quick brown fox\",5,5)");
+BENCHMARK_CAPTURE(RunCompiledFormula, Exact, u"=Exact(\"The quick brown fox\",\"The quick brown Fox\")");
+BENCHMARK_CAPTURE(RunCompiledFormula, Lower, u"=Lower(\"The Quick Brown Fox\")");
+BENCHMARK_CAPTURE(RunCompiledFormula, Upper, u"=Upper(\"The quick brown fox\")");
+BENCHMARK_CAPTURE(RunCompiledFormula, Proper, u"=Proper(\"the quick brown fox\")");
+BENCHMARK_CAPTURE(RunCompiledFormula, Replace, u"=Replace(\"The quick brown fox\",5,5,\"slow\")");
+BENCHMARK_CAPTURE(RunCompiledFormula, Substitute, u"=Substitute(\"aaaaaaaaaaaaaaaaaaaa\",\"aa\",\"b\",15)");
+BENCHMARK_CAPTURE(RunCompiledFormula, Find, u"=Find(\"fox\",\"The quick brown fox\",2)");
+BENCHMARK_CAPTURE(RunCompiledFormula, Rept, u"=Rept(\"ab\",1000000)");
+BENCHMARK_CAPTURE(RunCompiledFormula, Code, u"=Code(\"A\")");
+BENCHMARK_CAPTURE(RunCompiledFormula, Char, u"=Char(65)");
+BENCHMARK_CAPTURE(RunCompiledFormula, Value, u"=Value(\"-1234.5\")");
+BENCHMARK_CAPTURE(RunCompiledFormula, Trim, u"=Trim(\"   The   quick  brown   fox   \")");
+BENCHMARK_CAPTURE(RunCompiledFormula, Clean, u"=Clean(\"The quick brown fox\")");
+BENCHMARK_CAPTURE(RunCompiledFormula, Fixed, u"=Fixed(-1234567.891,2)");
+BENCHMARK_CAPTURE(RunCompiledFormula, Concatenate, u"=Concatenate(\"The\",\" \",\"quick\",1,TRUE)");
 
-BENCHMARK_CAPTURE(RunFormulaBench, Len, u"=Len(\"The quick brown fox\")");
-BENCHMARK_CAPTURE(RunFormulaBench, Left, u"=Left(\"The quick brown fox\",9)");
-BENCHMARK_CAPTURE(RunFormulaBench, Right, u"=Right(\"The quick brown fox\",9)");
-BENCHMARK_CAPTURE(RunFormulaBench, Mid, u"=Mid(\"The quick brown fox\",5,5)");
-BENCHMARK_CAPTURE(RunFormulaBench, Exact, u"=Exact(\"The quick brown fox\",\"The quick brown Fox\")");
-BENCHMARK_CAPTURE(RunFormulaBench, Lower, u"=Lower(\"The Quick Brown Fox\")");
-BENCHMARK_CAPTURE(RunFormulaBench, Upper, u"=Upper(\"The quick brown fox\")");
-BENCHMARK_CAPTURE(RunFormulaBench, Proper, u"=Proper(\"the quick brown fox\")");
-BENCHMARK_CAPTURE(RunFormulaBench, Replace, u"=Replace(\"The quick brown fox\",5,5,\"slow\")");
-BENCHMARK_CAPTURE(RunFormulaBench, Substitute, u"=Substitute(\"aaaaaaaaaaaaaaaaaaaa\",\"aa\",\"b\",15)");
-BENCHMARK_CAPTURE(RunFormulaBench, Find, u"=Find(\"fox\",\"The quick brown fox\",2)");
-BENCHMARK_CAPTURE(RunFormulaBench, Rept, u"=Rept(\"ab\",1000000)");
-BENCHMARK_CAPTURE(RunFormulaBench, Code, u"=Code(\"A\")");
-BENCHMARK_CAPTURE(RunFormulaBench, Char, u"=Char(65)");
-BENCHMARK_CAPTURE(RunFormulaBench, Value, u"=Value(\"-1234.5\")");
-BENCHMARK_CAPTURE(RunFormulaBench, Trim, u"=Trim(\"   The   quick  brown   fox   \")");
-BENCHMARK_CAPTURE(RunFormulaBench, Clean, u"=Clean(\"The quick brown fox\")");
-BENCHMARK_CAPTURE(RunFormulaBench, Fixed, u"=Fixed(-1234567.891,2)");
-BENCHMARK_CAPTURE(RunFormulaBench, Concatenate, u"=Concatenate(\"The\",\" \",\"quick\",1,TRUE)");
-
-BENCHMARK_CAPTURE(RunFormulaBench, Date, u"=Date(2006,14,31)");
-BENCHMARK_CAPTURE(RunFormulaBench, Time, u"=Time(25,90,30)");
-BENCHMARK_CAPTURE(RunFormulaBench, Day, u"=Day(38747.75)");
-BENCHMARK_CAPTURE(RunFormulaBench, Month, u"=Month(38747.75)");
-BENCHMARK_CAPTURE(RunFormulaBench, Year, u"=Year(38747.75)");
-BENCHMARK_CAPTURE(RunFormulaBench, Weekday, u"=Weekday(38747.75,2)");
-BENCHMARK_CAPTURE(RunFormulaBench, Hour, u"=Hour(38747.75)");
-BENCHMARK_CAPTURE(RunFormulaBench, Minute, u"=Minute(38747.75)");
-BENCHMARK_CAPTURE(RunFormulaBench, Second, u"=Second(38747.75)");
-BENCHMARK_CAPTURE(RunFormulaBench, Now, u"=Now()");
-BENCHMARK_CAPTURE(RunFormulaBench, Today, u"=Today()");
-BENCHMARK_CAPTURE(RunFormulaBench, Datevalue, u"=Datevalue(\"1/30/2006 18:00\")");
-BENCHMARK_CAPTURE(RunFormulaBench, Timevalue, u"=Timevalue(\"1/30/2006 18:00\")");
+BENCHMARK_CAPTURE(RunCompiledFormula, Date, u"=Date(2006,14,31)");
+BENCHMARK_CAPTURE(RunCompiledFormula, Time, u"=Time(25,90,30)");
+BENCHMARK_CAPTURE(RunCompiledFormula, Day, u"=Day(38747.75)");
+BENCHMARK_CAPTURE(RunCompiledFormula, Month, u"=Month(38747.75)");
+BENCHMARK_CAPTURE(RunCompiledFormula, Year, u"=Year(38747.75)");
+BENCHMARK_CAPTURE(RunCompiledFormula, Weekday, u"=Weekday(38747.75,2)");
+BENCHMARK_CAPTURE(RunCompiledFormula, Hour, u"=Hour(38747.75)");
+BENCHMARK_CAPTURE(RunCompiledFormula, Minute, u"=Minute(38747.75)");
+BENCHMARK_CAPTURE(RunCompiledFormula, Second, u"=Second(38747.75)");
+BENCHMARK_CAPTURE(RunCompiledFormula, Now, u"=Now()");
+BENCHMARK_CAPTURE(RunCompiledFormula, Today, u"=Today()");
+BENCHMARK_CAPTURE(RunCompiledFormula, Datevalue, u"=Datevalue(\"1/30/2006 18:00\")");
+BENCHMARK_CAPTURE(RunCompiledFormula, Timevalue, u"=Timevalue(\"1/30/2006 18:00\")");
 
 }  // namespace
 }  // namespace kavel

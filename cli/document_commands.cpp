@@ -91,7 +91,7 @@ void ReportError(bool json, About about = About::Nothing, const std::string& whi
   const ErrorSlot slot = TheErrorSlot();
   ClearError();
   if (json) {
-    nlohmann::json report = ErrorJson(slot.code, slot.position);
+    OutputJson report = ErrorJson(slot.code, slot.position);
     if (about != About::Nothing) report["error"][about == About::Field ? "field" : "file"] = which;
     std::cout << Dump(report) << '\n';
     return;

@@ -160,7 +160,7 @@ int EvalCommand(std::span<const std::string> args, bool json) {
 int PrintCommand(std::span<const std::string> args, bool json) {
   return ForEachFormula(args, json, false, [json](FormulaRecord& record, const std::string&, long) {
     const std::string text = ToUtf8(PrintFormula(record));
-    if (json) std::cout << nlohmann::json{{"formula", text}}.dump() << '\n';
+    if (json) std::cout << nlohmann::ordered_json{{"formula", text}}.dump() << '\n';
     else std::cout << text << '\n';
   });
 }
@@ -173,7 +173,7 @@ int FunctionsCommand(std::span<const std::string> args, bool json) {
     const std::string arguments = ToUtf8(StringResource(row.argsHelpId));
     const std::string description = ToUtf8(StringResource(row.descriptionId));
     if (json) {
-      std::cout << nlohmann::json{{"number", number}, {"name", ToUtf8(row.name)},
+      std::cout << nlohmann::ordered_json{{"number", number}, {"name", ToUtf8(row.name)},
                                   {"minArgs", row.minArgs}, {"maxArgs", row.maxArgs},
                                   {"category", CategoryName(row.category)},
                                   {"arguments", arguments}, {"description", description},

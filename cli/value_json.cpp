@@ -1,5 +1,8 @@
 #include "cli/value_json.h"
 
+#include <cmath>
+#include <cstdint>
+
 #include "engine/conversion.h"
 #include "engine/strings.h"
 #include "engine/unicode_text.h"
@@ -19,17 +22,27 @@ const char* TypeName(ValueType type) {
   }
 }
 
+// The shortest text that reads back as the same double: whole numbers within the exact integer
+// range as integers, everything else as nlohmann's shortest round-trip form.
+nlohmann::ordered_json NumberJson(double x) {
+  constexpr double kExactIntegers = 9007199254740992.0;  // 2^53
+  if (std::trunc(x) == x && std::fabs(x) <= kExactIntegers && !(x == 0 && std::signbit(x)))
+    return static_cast<std::int64_t>(x);
+  return x;
+}
+
 }  // namespace
 
-nlohmann::json ValueJson(const ValueCell& cell) {
-  nlohmann::json value = {{"type", TypeName(cell.type)}, {"display", ToUtf8(ValueToText(cell))}};
-  if (cell.IsNumeric()) value["number"] = cell.Double();
+nlohmann::ordered_json ValueJson(const ValueCell& cell) {
+  nlohmann::ordered_json value = {{"type", TypeName(cell.type)},
+                                  {"display", ToUtf8(ValueToText(cell))}};
+  if (cell.IsNumeric()) value["number"] = NumberJson(cell.Double());
   if (cell.type == ValueType::Logical) value["logical"] = cell.Int32() != 0;
   if (cell.type == ValueType::Error) value["code"] = cell.Int32();
   return value;
 }
 
-nlohmann::json ErrorJson(int code, int position) {
+nlohmann::ordered_json ErrorJson(int code, int position) {
   return {{"error",
            {{"code", code}, {"message", ToUtf8(MessageText(code))}, {"position", position}}}};
 }

@@ -8,8 +8,9 @@
 namespace kavel {
 
 // {"type": "Number", "display": "0.5", "number": 0.5}; "logical" for Logical, "code" for Error.
-nlohmann::json ValueJson(const ValueCell& cell);
+// Keys keep this order; a whole number prints without a fraction.
+nlohmann::ordered_json ValueJson(const ValueCell& cell);
 // {"error": {"code": 29, "message": "Unknown name", "position": 1}}
-nlohmann::json ErrorJson(int code, int position);
+nlohmann::ordered_json ErrorJson(int code, int position);
 
 }  // namespace kavel

@@ -9,7 +9,6 @@
 #include "engine/datetime.h"
 #include "engine/interpreter.h"
 #include "engine/locale.h"
-#include "engine/pools.h"
 #include "functions/evaluator_shapes.h"
 #include "functions/families.h"
 
@@ -124,11 +123,10 @@ void Timevalue() { DateTimeTextPart<&TimePart>(); }
 // compile error behind in the ErrorSlot.
 template <double (*Part)(double)>
 void DateTimeTextPart() {
-  const std::int32_t index = PopText();
+  const PoppedText text;
   if (!CheckPendingError()) return;
-  const std::u16string_view text = Strings().Text(index);
-  ValueCell parsed = text.starts_with(u'=') ? EmptyCell() : ParseValue(text, ParseMode::Input).cell;
-  Strings().Release(index);
+  ValueCell parsed =
+      text.View().starts_with(u'=') ? EmptyCell() : ParseValue(text.View(), ParseMode::Input).cell;
   if (parsed.type != ValueType::DateTime) {
     ReleaseValue(parsed);
     return PushError(ErrValue);

@@ -1,5 +1,6 @@
-// Shapes shared by the numeric evaluators: a number-or-error result, the one- and two-number
-// argument patterns, optional trailing numbers, and the walk over a list function's cells.
+// Shapes shared by the evaluators: a number-or-error result, the one- and two-number argument
+// patterns, optional trailing numbers, the walk over a list function's cells, and a popped text
+// that is released when the evaluator is done.
 #pragma once
 
 #include <array>
@@ -7,8 +8,11 @@
 #include <cstdint>
 #include <limits>
 #include <span>
+#include <string_view>
+#include <utility>
 
 #include "engine/interpreter.h"
+#include "engine/pools.h"
 #include "engine/value_cell.h"
 
 namespace kavel {
@@ -97,6 +101,24 @@ class ArgumentNumbers {
  private:
   std::array<double, std::numeric_limits<std::uint8_t>::max()> values_{};
   std::size_t size_ = 0;
+};
+
+// A text taken off the stack with PopText; its pool reference is released once the evaluator
+// has pushed its result (or given up on an error argument).
+class PoppedText {
+ public:
+  PoppedText() : index_(PopText()) {}
+  PoppedText(PoppedText&& other) noexcept : index_(std::exchange(other.index_, -1)) {}
+  PoppedText(const PoppedText&) = delete;
+  PoppedText& operator=(const PoppedText&) = delete;
+  PoppedText& operator=(PoppedText&&) = delete;
+  ~PoppedText() { Strings().Release(index_); }
+
+  std::u16string_view View() const { return Strings().Text(index_); }
+  std::size_t Length() const { return View().size(); }
+
+ private:
+  std::int32_t index_;
 };
 
 }  // namespace kavel

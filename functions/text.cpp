@@ -8,35 +8,15 @@
 #include <limits>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "engine/interpreter.h"
 #include "engine/locale.h"
-#include "engine/pools.h"
 #include "functions/evaluator_shapes.h"
 #include "functions/families.h"
 
 namespace kavel {
 namespace {
-
-// A text taken off the stack with PopText; its pool reference is released once the evaluator
-// has pushed its result (or given up on an error argument).
-class PoppedText {
- public:
-  PoppedText() : index_(PopText()) {}
-  PoppedText(PoppedText&& other) noexcept : index_(std::exchange(other.index_, -1)) {}
-  PoppedText(const PoppedText&) = delete;
-  PoppedText& operator=(const PoppedText&) = delete;
-  PoppedText& operator=(PoppedText&&) = delete;
-  ~PoppedText() { Strings().Release(index_); }
-
-  std::u16string_view View() const { return Strings().Text(index_); }
-  std::size_t Length() const { return View().size(); }
-
- private:
-  std::int32_t index_;
-};
 
 constexpr std::size_t kReptCapacity = 999;  // code units, the buffer's terminating zero aside
 constexpr int kMaxFixedDecimals = 9;

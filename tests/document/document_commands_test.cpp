@@ -13,34 +13,17 @@
 #include <vector>
 
 #include "tests/document/document_test_support.h"
+#include "tests/support/cli_runner.h"
 
 namespace kavel {
 namespace {
 
 using nlohmann::json;
 
-std::filesystem::path CliProgram() {
-  if (const char* chosen = std::getenv("KAVELCALC_CLI")) return chosen;
-  const auto tests = std::filesystem::read_symlink("/proc/self/exe").parent_path();
-  return tests.parent_path() / "cli" / "kavelcalc-cli";
-}
-
-std::string Quoted(const std::string& word) {
-  std::string quoted = "'";
-  for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
-std::string ReadText(const std::filesystem::path& path) {
-  std::ifstream in(path);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-struct Outcome {
-  int status;
-  std::string out;
-  std::string err;
-};
+using testing::CliOutcome;
+using testing::CliProgram;
+using testing::ReadWholeFile;
+using Outcome = CliOutcome;
 
 class DocumentCommandsTest : public testing_support::DocumentTest {
  protected:
@@ -49,18 +32,9 @@ class DocumentCommandsTest : public testing_support::DocumentTest {
     if (!std::filesystem::exists(CliProgram())) GTEST_SKIP() << "kavelcalc-cli is not built";
   }
 
-  Outcome Cli(const std::vector<std::string>& args) const {
-    std::string command = Quoted(CliProgram().string()) + " --locale en_US";
-    for (const std::string& arg : args) command += " " + Quoted(arg);
-    const auto errors = folder / "stderr.txt";
-    command += " 2>" + Quoted(errors.string());
-    std::FILE* pipe = popen(command.c_str(), "r");
-    std::string out;
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-      out.append(buffer, n);
-    const int status = pclose(pipe);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out, ReadText(errors)};
+  Outcome Cli(std::vector<std::string> args) const {
+    args.insert(args.begin(), {"--locale", "en_US"});
+    return testing::RunCli(args, folder);
   }
 
   std::string File(const char* name) const { return (folder / name).string(); }
@@ -140,12 +114,12 @@ TEST_F(DocumentCommandsTest, RunTypesSettingsCommitsAndSavesOnRequest) {
 TEST_F(DocumentCommandsTest, ErrorsAreReportedByMessageAndNothingIsWritten) {
   WriteJson("loan.json", kLoan);
   ASSERT_EQ(Cli({"import", File("loan.json"), File("loan.ca")}).status, 0);
-  const std::string before = ReadText(folder / "loan.ca");
+  const std::string before = ReadWholeFile(folder / "loan.ca");
 
   const Outcome wrongInput = Cli({"run", File("loan.ca"), "--set", "amount=abc", "--save"});
   EXPECT_EQ(wrongInput.status, 1);
   EXPECT_EQ(wrongInput.err, "kavelcalc-cli: Number expected in field Amount:\n");
-  EXPECT_EQ(ReadText(folder / "loan.ca"), before);
+  EXPECT_EQ(ReadWholeFile(folder / "loan.ca"), before);
 
   const Outcome asJson = Cli({"--json", "run", File("loan.ca"), "--set", "amount=abc"});
   EXPECT_EQ(asJson.status, 1);

@@ -9,20 +9,17 @@
 #include "engine/conversion.h"
 #include "engine/error_slot.h"
 #include "engine/pools.h"
-#include "formula/formula_fixture.h"
+#include "support/formula_fixture.h"
 #include "functions/catalogue.h"
 
 namespace kavel {
 namespace {
 
 using testing::CompileErrorAt;
+using testing::Narrow;
 using Bytes = std::vector<std::uint8_t>;
 
 class CompilerTest : public testing::FormulaTest {};
-
-std::string Narrow(std::u16string_view text) {
-  return {text.begin(), text.end()};
-}
 
 void AppendDouble(Bytes& bytes, std::uint8_t op, double value) {
   bytes.push_back(op);

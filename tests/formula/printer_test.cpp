@@ -7,15 +7,13 @@
 
 #include "engine/error_slot.h"
 #include "engine/pools.h"
-#include "formula/formula_fixture.h"
+#include "support/formula_fixture.h"
 #include "support/formula_corpus.h"
 
 namespace kavel {
 namespace {
 
-std::string Narrow(std::u16string_view text) {
-  return {text.begin(), text.end()};
-}
+using testing::Narrow;
 
 // Two blocks are the same when their bytes are, except that text literals are compared by
 // their characters (each compile adds its own pool item).

@@ -9,10 +9,12 @@
 #include "engine/error_slot.h"
 #include "engine/interpreter.h"
 #include "engine/locale.h"
-#include "support/engine_fixture.h"
+#include "support/formula_fixture.h"
 
 namespace kavel {
 namespace {
+
+using testing::Narrow;
 
 constexpr const char* kOperatorNames[] = {"+", "-", "*", "/", "(", ")",  "&",  "=",
                                           "!", "^", "%", ">", "<", ">=", "<=", "<>"};
@@ -103,10 +105,6 @@ struct TokenCase {
   std::u16string_view text;
   std::string tokens;
 };
-
-std::string Narrow(std::u16string_view text) {
-  return {text.begin(), text.end()};
-}
 
 TEST_F(ScannerTest, ReadsEveryTokenKind) {
   CurrentVariables().entries.push_back({u"price", EmptyCell()});

@@ -5,57 +5,18 @@
 #include <array>
 #include <cmath>
 #include <span>
-#include <string>
-#include <string_view>
 #include <vector>
 
-#include "engine/conversion.h"
-#include "engine/interpreter.h"
 #include "engine/value_cell.h"
-#include "formula/compiler.h"
 #include "functions/aggregate.h"
+#include "support/formula_fixture.h"
 
 namespace kavel {
 namespace {
 
-std::string Narrow(std::u16string_view text) { return std::string(text.begin(), text.end()); }
+using testing::DisplayCase;
 
-struct DisplayCase {
-  std::u16string_view formula;
-  std::string_view shown;
-};
-
-class AggregateTest : public ::testing::Test {
- protected:
-  void SetUp() override { ResetInterpreter(); }
-  void TearDown() override { ReleaseValue(formula_); }
-
-  // Compiles and runs the formula; the result stays owned by the fixture.
-  const ValueCell& Run(std::u16string_view text) {
-    ReleaseValue(formula_);
-    formula_ = ValueCell{};
-    EXPECT_TRUE(CompileFormula(formula_, {}, text)) << Narrow(text);
-    if (formula_.type != ValueType::Formula) return formula_;
-    RunFormula(*formula_.Record());
-    return formula_.Record()->result;
-  }
-
-  void ExpectDisplays(std::span<const DisplayCase> cases) {
-    for (const DisplayCase& c : cases) {
-      EXPECT_EQ(Narrow(ValueToText(Run(c.formula))), c.shown) << Narrow(c.formula);
-    }
-  }
-
-  void ExpectValue(std::u16string_view text, ValueType type, double expected) {
-    SCOPED_TRACE(Narrow(text));
-    const ValueCell& result = Run(text);
-    ASSERT_EQ(result.type, type) << Narrow(ValueToText(result));
-    EXPECT_EQ(result.Double(), expected);
-  }
-
- private:
-  ValueCell formula_;
-};
+class AggregateTest : public testing::FormulaTest {};
 
 TEST_F(AggregateTest, EachFunctionTakesItsOwnKindsOfCells) {
   const DisplayCase cases[] = {

@@ -1,64 +1,28 @@
+// The date and time functions run from formula text: carrying fields over, serials, the
+// clock, typed dates read back in two locales, and the texts Datevalue and Timevalue release.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 #include <string_view>
 
-#include "engine/conversion.h"
 #include "engine/datetime.h"
 #include "engine/error_slot.h"
-#include "engine/interpreter.h"
 #include "engine/locale.h"
-#include "engine/pools.h"
-#include "formula/compiler.h"
+#include "engine/value_cell.h"
+#include "support/formula_fixture.h"
 
 namespace kavel {
 namespace {
 
-struct Outcome {
-  ValueType type = ValueType::Empty;
-  std::u16string display;
-  double number = 0;  // for Number and DateTime results
-};
-
-struct DateCase {
-  std::u16string_view formula;
-  ValueType type;
-  std::u16string_view display;
-};
+using testing::NumberCase;
 
 constexpr ValueType kDateTime = ValueType::DateTime;
 constexpr ValueType kNumber = ValueType::Number;
 constexpr ValueType kError = ValueType::Error;
 
-class DateTimeFunctionsTest : public testing::Test {
+class DateTimeFunctionsTest : public testing::FormulaTest {
  protected:
-  void SetUp() override { ResetInterpreter(); }
-  void TearDown() override { LoadLocaleInfoFor("en_US"); }
-
-  static Outcome Evaluate(std::u16string_view formula) {
-    ValueCell cell;
-    if (!CompileFormula(cell, {}, formula)) {
-      ADD_FAILURE() << "does not compile: " << testing::PrintToString(std::u16string(formula));
-      ClearError();
-      return {};
-    }
-    RunFormula(*cell.Record());
-    const ValueCell& result = cell.Record()->result;
-    Outcome outcome{result.type, ValueToText(result), result.IsNumeric() ? result.Double() : 0};
-    ReleaseValue(cell);
-    return outcome;
-  }
-
-  static void ExpectAll(std::initializer_list<DateCase> cases) {
-    for (const DateCase& expected : cases) {
-      SCOPED_TRACE(testing::PrintToString(std::u16string(expected.formula)));
-      const Outcome outcome = Evaluate(expected.formula);
-      EXPECT_EQ(outcome.type, expected.type);
-      EXPECT_EQ(outcome.display, expected.display);
-    }
-  }
-
   static double SerialNow() {
     const CalendarFields now = LocalNow();
     return *CalendarToSerial(now.year, now.month, now.day, now.hour, now.minute, now.second,
@@ -67,7 +31,7 @@ class DateTimeFunctionsTest : public testing::Test {
 };
 
 TEST_F(DateTimeFunctionsTest, DateCarriesFieldsIntoNeighbouringMonthsAndYears) {
-  ExpectAll({
+  ExpectTypedDisplays({
       {u"=Date(2006,1,30)", kDateTime, u"1/30/06"},
       {u"=Date(2006,13,1)", kDateTime, u"1/1/07"},
       {u"=Date(2006,14,1)", kDateTime, u"2/1/07"},
@@ -94,24 +58,21 @@ TEST_F(DateTimeFunctionsTest, DateCarriesFieldsIntoNeighbouringMonthsAndYears) {
 }
 
 TEST_F(DateTimeFunctionsTest, DateAndTimeGiveSerials) {
-  const struct {
-    std::u16string_view formula;
-    double serial;
-  } cases[] = {
+  const NumberCase cases[] = {
       {u"=Date(1900,1,1)", 2},    {u"=Date(2006,1,1)", 38718}, {u"=Date(100,1,1)", 36526},
       {u"=Date(-1,12,30)", 0},    {u"=Time(12,0,0)", 0.5},     {u"=Time(18,0,0)", 0.75},
       {u"=Time(48,0,0)", 0},
   };
-  for (const auto& expected : cases) {
-    SCOPED_TRACE(testing::PrintToString(std::u16string(expected.formula)));
-    const Outcome outcome = Evaluate(expected.formula);
-    EXPECT_EQ(outcome.type, kDateTime);
-    EXPECT_DOUBLE_EQ(outcome.number, expected.serial);
+  for (const NumberCase& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(std::u16string(c.formula)));
+    const ValueCell result = Run(c.formula);
+    EXPECT_EQ(result.type, kDateTime);
+    EXPECT_DOUBLE_EQ(result.Double(), c.expected);
   }
 }
 
 TEST_F(DateTimeFunctionsTest, TimeKeepsOnlyTheTimeOfDay) {
-  ExpectAll({
+  ExpectTypedDisplays({
       {u"=Time(12,0,0)", kDateTime, u"12:00:00"},
       {u"=Time(25,0,0)", kDateTime, u"1:00:00"},
       {u"=Time(0,90,0)", kDateTime, u"1:30:00"},
@@ -126,7 +87,7 @@ TEST_F(DateTimeFunctionsTest, TimeKeepsOnlyTheTimeOfDay) {
 }
 
 TEST_F(DateTimeFunctionsTest, FieldsOfASerial) {
-  ExpectAll({
+  ExpectTypedDisplays({
       {u"=Day(Date(2006,2,28))", kNumber, u"28"},
       {u"=Month(Date(2006,2,28))", kNumber, u"2"},
       {u"=Year(Date(2006,2,28))", kNumber, u"2006"},
@@ -150,7 +111,7 @@ TEST_F(DateTimeFunctionsTest, FieldsOfASerial) {
 }
 
 TEST_F(DateTimeFunctionsTest, WeekdayCountsByItsType) {
-  ExpectAll({
+  ExpectTypedDisplays({
       {u"=Weekday(1)", kNumber, u"1"},
       {u"=Weekday(1,2)", kNumber, u"7"},
       {u"=Weekday(1,3)", kNumber, u"6"},
@@ -171,26 +132,26 @@ TEST_F(DateTimeFunctionsTest, WeekdayCountsByItsType) {
 
 TEST_F(DateTimeFunctionsTest, NowAndTodayReadTheClock) {
   const double before = SerialNow();
-  const Outcome now = Evaluate(u"=Now()");
-  const Outcome today = Evaluate(u"=Today()");
+  const ValueCell now = Run(u"=Now()");
+  const ValueCell today = Run(u"=Today()");
   const double after = SerialNow();
 
   EXPECT_EQ(now.type, kDateTime);
-  EXPECT_GE(now.number, before);
-  EXPECT_LE(now.number, after);
+  EXPECT_GE(now.Double(), before);
+  EXPECT_LE(now.Double(), after);
   EXPECT_EQ(today.type, kDateTime);
-  EXPECT_EQ(today.number, std::trunc(today.number));
-  EXPECT_GE(today.number, std::trunc(before));
-  EXPECT_LE(today.number, std::trunc(after));
+  EXPECT_EQ(today.Double(), std::trunc(today.Double()));
+  EXPECT_GE(today.Double(), std::trunc(before));
+  EXPECT_LE(today.Double(), std::trunc(after));
 
-  const Outcome timeOfDay = Evaluate(u"=Now()-Today()");
+  const ValueCell timeOfDay = Run(u"=Now()-Today()");
   EXPECT_EQ(timeOfDay.type, kDateTime);
-  EXPECT_GE(timeOfDay.number, 0);
-  EXPECT_LT(timeOfDay.number, 1);
+  EXPECT_GE(timeOfDay.Double(), 0);
+  EXPECT_LT(timeOfDay.Double(), 1);
 }
 
 TEST_F(DateTimeFunctionsTest, DatevalueAndTimevalueReadTypedDates) {
-  ExpectAll({
+  ExpectTypedDisplays({
       {u"=Datevalue(\"1/30/2006 18:00\")", kNumber, u"38747"},
       {u"=Timevalue(\"1/30/2006 18:00\")", kNumber, u"0.75"},
       {u"=Timevalue(\"6:00 pm\")", kNumber, u"0.75"},
@@ -210,7 +171,7 @@ TEST_F(DateTimeFunctionsTest, DatevalueAndTimevalueReadTypedDates) {
 // A text that looks like a formula is never a date; a faulty one must not leave a compile
 // error behind for the user interface to report.
 TEST_F(DateTimeFunctionsTest, DatevalueOfAFormulaTextLeavesNoErrorPending) {
-  ExpectAll({
+  ExpectTypedDisplays({
       {u"=Datevalue(\"=Date(2006,1,1)\")", kError, u"!!Val"},
       {u"=Timevalue(\"=1+\")", kError, u"!!Val"},
   });
@@ -221,23 +182,12 @@ TEST_F(DateTimeFunctionsTest, DatevalueOfAFormulaTextLeavesNoErrorPending) {
 TEST_F(DateTimeFunctionsTest, DatevalueAndTimevalueReleaseTheTextTheyRead) {
   const std::u16string_view formulas[] = {u"=Datevalue(Date(2006,1,30))", u"=Timevalue(0.5)",
                                           u"=Datevalue(12)"};
-  ValueCell cells[std::size(formulas)];
-  for (std::size_t i = 0; i < std::size(formulas); ++i) {
-    ASSERT_TRUE(CompileFormula(cells[i], {}, formulas[i]));
-  }
-  const auto runAll = [&cells] {
-    for (ValueCell& cell : cells) RunFormula(*cell.Record());
-  };
-  runAll();
-  const std::int32_t slots = Strings().Pool().SlotCount();
-  for (int round = 0; round < 50; ++round) runAll();
-  EXPECT_EQ(Strings().Pool().SlotCount(), slots);
-  for (ValueCell& cell : cells) ReleaseValue(cell);
+  ExpectRepeatedRunsKeepTheStringPoolSteady(formulas);
 }
 
 TEST_F(DateTimeFunctionsTest, GermanDatesUseTheLocaleOrderAndSeparators) {
   LoadLocaleInfoFor("de_DE");
-  ExpectAll({
+  ExpectTypedDisplays({
       {u"=Date(2006;1;30)", kDateTime, u"30.1.06"},
       {u"=Datevalue(\"30.01.2006\")", kNumber, u"38747"},
       {u"=Timevalue(\"30.01.2006 18:00\")", kNumber, u"0,75"},

@@ -2,29 +2,20 @@
 // closed forms evaluated in 40-digit arithmetic, and from published spreadsheet examples.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cmath>
-#include <string>
 #include <string_view>
 
 #include "engine/conversion.h"
 #include "engine/value_cell.h"
-#include "formula/formula_fixture.h"
+#include "support/formula_fixture.h"
 
 namespace kavel {
 namespace {
 
-std::string Narrow(std::u16string_view text) { return std::string(text.begin(), text.end()); }
+using testing::Narrow;
+using testing::NumberCase;
 
 class FinancialTest : public testing::FormulaTest {
  protected:
-  void ExpectNumber(std::u16string_view text, double expected, double relative) {
-    SCOPED_TRACE(Narrow(text));
-    const ValueCell result = Run(text);
-    ASSERT_EQ(result.type, ValueType::Number) << Narrow(ValueToText(result));
-    EXPECT_NEAR(result.Double(), expected, relative * std::max(1.0, std::fabs(expected)));
-  }
-
   void ExpectError(std::u16string_view text, ErrorCode code) {
     SCOPED_TRACE(Narrow(text));
     const ValueCell result = Run(text);
@@ -33,9 +24,9 @@ class FinancialTest : public testing::FormulaTest {
   }
 };
 
-struct NumberCase {
+struct ErrorCase {
   std::u16string_view formula;
-  double expected;
+  ErrorCode code;
 };
 
 TEST_F(FinancialTest, AnnuityFunctionsMatchTheClosedForms) {
@@ -170,10 +161,7 @@ TEST_F(FinancialTest, DepreciationFunctions) {
 }
 
 TEST_F(FinancialTest, DepreciationArgumentChecks) {
-  const struct {
-    std::u16string_view formula;
-    ErrorCode code;
-  } cases[] = {
+  const ErrorCase cases[] = {
       {u"=Sln(1000,100,0)", ErrDiv0},
       {u"=Syd(1000,100,3,4)", ErrNum},
       {u"=Syd(1000,100,0,0)", ErrNum},
@@ -187,7 +175,7 @@ TEST_F(FinancialTest, DepreciationArgumentChecks) {
       {u"=Ddb(1000,100,5,1,0)", ErrNum},
       {u"=Ddb(1000,100,5,1,-2)", ErrNum},
   };
-  for (const auto& c : cases) ExpectError(c.formula, c.code);
+  for (const ErrorCase& c : cases) ExpectError(c.formula, c.code);
 }
 
 // The depreciation walk is bounded: an infinite or huge life answers at once.
@@ -198,10 +186,7 @@ TEST_F(FinancialTest, DepreciationOverAnEndlessLifeIsNum) {
 }
 
 TEST_F(FinancialTest, ArgumentErrorsBecomeTheResult) {
-  const struct {
-    std::u16string_view formula;
-    ErrorCode code;
-  } cases[] = {
+  const ErrorCase cases[] = {
       {u"=Pmt(NA(),1,1)", ErrNA},
       {u"=Pmt(1/0,1,NA())", ErrDiv0},  // the leftmost error wins
       {u"=Pmt(0.1,2,1000,0,NA())", ErrNA},
@@ -213,7 +198,7 @@ TEST_F(FinancialTest, ArgumentErrorsBecomeTheResult) {
       {u"=Syd(NA(),100,3,4)", ErrNA},
       {u"=Ddb(1000,100,5,6,NA())", ErrNA},
   };
-  for (const auto& c : cases) ExpectError(c.formula, c.code);
+  for (const ErrorCase& c : cases) ExpectError(c.formula, c.code);
 }
 
 TEST_F(FinancialTest, ArgumentsAreReadAsNumbers) {

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <initializer_list>
 #include <span>
-#include <string>
 #include <string_view>
 #include <vector>
 
@@ -13,15 +12,14 @@
 #include "engine/opcodes.h"
 #include "engine/pools.h"
 #include "engine/value_cell.h"
-#include "formula/formula_fixture.h"
 #include "support/block_builder.h"
+#include "support/formula_fixture.h"
 
 namespace kavel {
 namespace {
 
 using testing::BlockBuilder;
-
-std::string Narrow(std::u16string_view text) { return std::string(text.begin(), text.end()); }
+using testing::Narrow;
 
 ValueCell True() { return LogicalCell(1); }
 ValueCell False() { return LogicalCell(0); }

@@ -2,65 +2,21 @@
 // helpers the statistics share.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <set>
-#include <span>
-#include <string>
-#include <string_view>
 
-#include "engine/conversion.h"
-#include "engine/interpreter.h"
 #include "engine/value_cell.h"
-#include "formula/compiler.h"
 #include "functions/math.h"
+#include "support/formula_fixture.h"
 
 namespace kavel {
 namespace {
 
-std::string Narrow(std::u16string_view text) { return std::string(text.begin(), text.end()); }
+using testing::DisplayCase;
+using testing::NumberCase;
 
-struct DisplayCase {
-  std::u16string_view formula;
-  std::string_view shown;
-};
-
-class MathTest : public ::testing::Test {
- protected:
-  void SetUp() override { ResetInterpreter(); }
-  void TearDown() override { ReleaseValue(formula_); }
-
-  // Compiles and runs the formula; the result stays owned by the fixture.
-  const ValueCell& Run(std::u16string_view text) {
-    ReleaseValue(formula_);
-    formula_ = ValueCell{};
-    EXPECT_TRUE(CompileFormula(formula_, {}, text)) << Narrow(text);
-    if (formula_.type != ValueType::Formula) return formula_;
-    RunFormula(*formula_.Record());
-    return formula_.Record()->result;
-  }
-
-  std::string Display(std::u16string_view text) { return Narrow(ValueToText(Run(text))); }
-
-  void ExpectDisplays(std::span<const DisplayCase> cases) {
-    for (const DisplayCase& c : cases) EXPECT_EQ(Display(c.formula), c.shown) << Narrow(c.formula);
-  }
-
-  void ExpectNumber(std::u16string_view text, double expected, double relative = 0) {
-    SCOPED_TRACE(Narrow(text));
-    const ValueCell& result = Run(text);
-    ASSERT_EQ(result.type, ValueType::Number) << Narrow(ValueToText(result));
-    if (relative == 0) {
-      EXPECT_EQ(result.Double(), expected);
-    } else {
-      EXPECT_NEAR(result.Double(), expected, relative * std::max(1.0, std::fabs(expected)));
-    }
-  }
-
- private:
-  ValueCell formula_;
-};
+class MathTest : public testing::FormulaTest {};
 
 TEST_F(MathTest, RoundingFollowsItsOwnRules) {
   const DisplayCase cases[] = {
@@ -176,10 +132,7 @@ TEST_F(MathTest, FunctionsComputeTheirValues) {
 // The bisection and truncated series gave values off in the 11th digit, and far off for
 // Acosh near 1 (Acosh(1.0001) was 0.0475); the true values are shown now.
 TEST_F(MathTest, InverseHyperbolicFunctionsGiveTheTrueValues) {
-  const struct {
-    std::u16string_view formula;
-    double expected;
-  } cases[] = {
+  const NumberCase cases[] = {
       {u"=Asinh(1)", 0.881373587019543},
       {u"=Asinh(-0.5)", -0.48121182505960347},
       {u"=Asinh(1000000)", 14.50865773852447},
@@ -189,15 +142,12 @@ TEST_F(MathTest, InverseHyperbolicFunctionsGiveTheTrueValues) {
       {u"=Atanh(0.99)", 2.6466524123622457},
       {u"=Atanh(-0.999999)", -7.254328619247669},
   };
-  for (const auto& c : cases) ExpectNumber(c.formula, c.expected, 1e-15);
+  for (const NumberCase& c : cases) ExpectNumber(c.formula, c.expected, 1e-15);
 }
 
 // n! overflows from 171 on; the counts keep their true value wherever it is finite.
 TEST_F(MathTest, CountingBeyondTheFactorialLimit) {
-  const struct {
-    std::u16string_view formula;
-    double expected;
-  } cases[] = {
+  const NumberCase cases[] = {
       {u"=Combin(200,2)", 19900},
       {u"=Combin(171,171)", 1},
       {u"=Combin(1000,998)", 499500},
@@ -207,10 +157,10 @@ TEST_F(MathTest, CountingBeyondTheFactorialLimit) {
       {u"=Combin(200.5,2.7)", 3940200},
       {u"=Permut(200.5,1.2)", 200},  // 200!/199!
   };
-  for (const auto& c : cases) ExpectNumber(c.formula, c.expected);
+  for (const NumberCase& c : cases) ExpectNumber(c.formula, c.expected);
   ExpectNumber(u"=Combin(300,100)", 4.1582514632585645e81, 1e-13);
-  EXPECT_EQ(Display(u"=Combin(2000,1000)"), "!!Num");
-  EXPECT_EQ(Display(u"=Permut(171,171)"), "!!Num");
+  EXPECT_EQ(Shown(u"=Combin(2000,1000)"), "!!Num");
+  EXPECT_EQ(Shown(u"=Permut(171,171)"), "!!Num");
 }
 
 TEST_F(MathTest, ArgumentErrorsComeBeforeDomainTests) {
@@ -245,7 +195,7 @@ TEST_F(MathTest, RandIsUniformInTheUnitInterval) {
   double sum = 0;
   constexpr int kDraws = 2000;
   for (int i = 0; i < kDraws; ++i) {
-    const ValueCell& result = Run(u"=Rand()");
+    const ValueCell result = Run(u"=Rand()");
     ASSERT_EQ(result.type, ValueType::Number);
     const double r = result.Double();
     ASSERT_GE(r, 0.0);

@@ -1,28 +1,15 @@
+// The text functions run from formula text: slicing by code units, letter case, replacing and
+// finding, conversions, Fixed in two locales, and texts released by every evaluator.
 #include <gtest/gtest.h>
 
-#include <string>
 #include <string_view>
-#include <vector>
 
-#include "engine/conversion.h"
-#include "engine/interpreter.h"
 #include "engine/locale.h"
-#include "engine/pools.h"
-#include "formula/compiler.h"
+#include "engine/value_cell.h"
+#include "support/formula_fixture.h"
 
 namespace kavel {
 namespace {
-
-struct Outcome {
-  ValueType type = ValueType::Empty;
-  std::u16string display;
-};
-
-struct TextCase {
-  std::u16string_view formula;
-  ValueType type;
-  std::u16string_view display;
-};
 
 constexpr ValueType kText = ValueType::Text;
 constexpr ValueType kNumber = ValueType::Number;
@@ -30,42 +17,16 @@ constexpr ValueType kLogical = ValueType::Logical;
 constexpr ValueType kError = ValueType::Error;
 
 // Formulas run in a calculator with one variable, blank, that holds an Empty cell.
-class TextFunctionsTest : public testing::Test {
+class TextFunctionsTest : public testing::FormulaTest {
  protected:
   void SetUp() override {
-    ResetInterpreter();
-    CurrentVariables().entries.push_back({u"blank", EmptyCell()});
-  }
-  void TearDown() override {
-    CurrentVariables().entries.clear();
-    LoadLocaleInfoFor("en_US");
-  }
-
-  static Outcome Evaluate(std::u16string_view formula) {
-    ValueCell cell;
-    if (!CompileFormula(cell, {}, formula)) {
-      ADD_FAILURE() << "does not compile: " << testing::PrintToString(std::u16string(formula));
-      return {};
-    }
-    RunFormula(*cell.Record());
-    const ValueCell& result = cell.Record()->result;
-    Outcome outcome{result.type, ValueToText(result)};
-    ReleaseValue(cell);
-    return outcome;
-  }
-
-  static void ExpectAll(std::initializer_list<TextCase> cases) {
-    for (const TextCase& expected : cases) {
-      SCOPED_TRACE(testing::PrintToString(std::u16string(expected.formula)));
-      const Outcome outcome = Evaluate(expected.formula);
-      EXPECT_EQ(outcome.type, expected.type);
-      EXPECT_EQ(outcome.display, expected.display);
-    }
+    FormulaTest::SetUp();
+    AddVariable(u"blank");
   }
 };
 
 TEST_F(TextFunctionsTest, SlicesByCodeUnits) {
-  ExpectAll({
+  ExpectTypedDisplays({
       {u"=Left(\"abc\")", kText, u"a"},
       {u"=Left(\"abc\",5)", kText, u"abc"},
       {u"=Left(\"abc\",0)", kText, u""},
@@ -91,7 +52,7 @@ TEST_F(TextFunctionsTest, SlicesByCodeUnits) {
 }
 
 TEST_F(TextFunctionsTest, CountsAreIntegersNotTexts) {
-  ExpectAll({
+  ExpectTypedDisplays({
       {u"=Left(\"abc\",\"2\")", kError, u"!!Val"},
       {u"=Mid(\"abc\",\"1\",1)", kError, u"!!Val"},
       {u"=Rept(\"a\",\"3\")", kError, u"!!Val"},
@@ -101,7 +62,7 @@ TEST_F(TextFunctionsTest, CountsAreIntegersNotTexts) {
 }
 
 TEST_F(TextFunctionsTest, ComparesAndMapsLetterCase) {
-  ExpectAll({
+  ExpectTypedDisplays({
       {u"=Exact(\"Abc\",\"abc\")", kLogical, u"false"},
       {u"=Exact(\"abc\",\"abc\")", kLogical, u"true"},
       {u"=Exact(\"ab\",\"abc\")", kLogical, u"false"},
@@ -118,7 +79,7 @@ TEST_F(TextFunctionsTest, ComparesAndMapsLetterCase) {
 }
 
 TEST_F(TextFunctionsTest, ReplacesByPositionAndByOccurrence) {
-  ExpectAll({
+  ExpectTypedDisplays({
       {u"=Replace(\"abcdef\",2,3,\"X\")", kText, u"aXef"},
       {u"=Replace(\"abc\",10,1,\"X\")", kText, u"abcX"},
       {u"=Replace(\"abc\",2.9,1,\"X\")", kText, u"aXc"},
@@ -140,7 +101,7 @@ TEST_F(TextFunctionsTest, ReplacesByPositionAndByOccurrence) {
 }
 
 TEST_F(TextFunctionsTest, FindsCaseSensitivelyFromStart) {
-  ExpectAll({
+  ExpectTypedDisplays({
       {u"=Find(\"b\",\"abcb\")", kNumber, u"2"},
       {u"=Find(\"b\",\"abcb\",3)", kNumber, u"4"},
       {u"=Find(\"cb\",\"abcb\",3)", kNumber, u"3"},
@@ -155,7 +116,7 @@ TEST_F(TextFunctionsTest, FindsCaseSensitivelyFromStart) {
 }
 
 TEST_F(TextFunctionsTest, ReptStaysWithinItsCapacity) {
-  ExpectAll({
+  ExpectTypedDisplays({
       {u"=Rept(\"ab\",3)", kText, u"ababab"},
       {u"=Len(Rept(\"ab\",1000))", kNumber, u"998"},
       {u"=Len(Rept(\"abc\",2147483647))", kNumber, u"999"},
@@ -168,7 +129,7 @@ TEST_F(TextFunctionsTest, ReptStaysWithinItsCapacity) {
 }
 
 TEST_F(TextFunctionsTest, ConvertsBetweenCodesTextsAndNumbers) {
-  ExpectAll({
+  ExpectTypedDisplays({
       {u"=Code(\"A\")", kNumber, u"65"},
       {u"=Code(\"\xFFFF\")", kNumber, u"65535"},
       {u"=Code(\"\")", kError, u"!!Val"},
@@ -192,7 +153,7 @@ TEST_F(TextFunctionsTest, ConvertsBetweenCodesTextsAndNumbers) {
 }
 
 TEST_F(TextFunctionsTest, TrimsSpacesAndCleansControlCharacters) {
-  ExpectAll({
+  ExpectTypedDisplays({
       {u"=Trim(\"  a   b  \")", kText, u"a b"},
       {u"=Trim(\"   \")", kText, u""},
       {u"=Trim(\" a\"&Char(9)&\" b\")", kText, u"a\t b"},
@@ -201,7 +162,7 @@ TEST_F(TextFunctionsTest, TrimsSpacesAndCleansControlCharacters) {
 }
 
 TEST_F(TextFunctionsTest, FixedRoundsAndGroupsInEnglish) {
-  ExpectAll({
+  ExpectTypedDisplays({
       {u"=Fixed(1234.567)", kText, u"1,234.57"},
       {u"=Fixed(1234.567,1,TRUE)", kText, u"1234.6"},
       {u"=Fixed(-1234567,0)", kText, u"-1,234,567"},
@@ -225,7 +186,7 @@ TEST_F(TextFunctionsTest, FixedRoundsAndGroupsInEnglish) {
 
 TEST_F(TextFunctionsTest, FixedFollowsTheLocaleSeparators) {
   LoadLocaleInfoFor("de_DE");
-  ExpectAll({
+  ExpectTypedDisplays({
       {u"=Fixed(1234,567)", kText, u"1.234,57"},
       {u"=Fixed(1234,567;1;TRUE)", kText, u"1234,6"},
       {u"=Fixed(-1234567;0)", kText, u"-1.234.567"},
@@ -234,7 +195,7 @@ TEST_F(TextFunctionsTest, FixedFollowsTheLocaleSeparators) {
 }
 
 TEST_F(TextFunctionsTest, ConcatenatesInArgumentOrder) {
-  ExpectAll({
+  ExpectTypedDisplays({
       {u"=Concatenate(\"a\",1,TRUE)", kText, u"a1true"},
       {u"=Concatenate(\"x\")", kText, u"x"},
       {u"=Concatenate(blank,\"b\",blank)", kText, u"b"},
@@ -247,7 +208,7 @@ TEST_F(TextFunctionsTest, ConcatenatesInArgumentOrder) {
 }
 
 TEST_F(TextFunctionsTest, ErrorArgumentsBecomeTheResult) {
-  ExpectAll({
+  ExpectTypedDisplays({
       {u"=Len(1/0)", kError, u"!!Div0"},
       {u"=Left(!!NA,1/0)", kError, u"!!NA"},
       {u"=Mid(\"abc\",!!NA,1/0)", kError, u"!!NA"},
@@ -259,9 +220,7 @@ TEST_F(TextFunctionsTest, ErrorArgumentsBecomeTheResult) {
   });
 }
 
-// Each evaluator releases the texts it pops, on success and on error alike, so running the
-// same formulas again and again reuses the pool's slots instead of adding new ones. Numbers
-// given as texts become new pool items when popped, which a missing release would leak.
+// Numbers given as texts become new pool items when popped, which a missing release would leak.
 TEST_F(TextFunctionsTest, RepeatedRunsKeepTheStringPoolSteady) {
   const std::u16string_view formulas[] = {
       u"=Mid(123456,2,3)&Left(12)&Right(12)&Lower(1)&Upper(1)&Proper(1)",
@@ -274,19 +233,7 @@ TEST_F(TextFunctionsTest, RepeatedRunsKeepTheStringPoolSteady) {
       u"=Find(9,123)",
       u"=Left(12,-1)",
   };
-  std::vector<ValueCell> cells(std::size(formulas));
-  for (std::size_t i = 0; i < cells.size(); ++i) {
-    ASSERT_TRUE(CompileFormula(cells[i], {}, formulas[i]));
-  }
-  const auto runAll = [&cells] {
-    for (ValueCell& cell : cells) RunFormula(*cell.Record());
-  };
-  runAll();
-  runAll();
-  const std::int32_t slots = Strings().Pool().SlotCount();
-  for (int round = 0; round < 50; ++round) runAll();
-  EXPECT_EQ(Strings().Pool().SlotCount(), slots);
-  for (ValueCell& cell : cells) ReleaseValue(cell);
+  ExpectRepeatedRunsKeepTheStringPoolSteady(formulas);
 }
 
 }  // namespace

@@ -1,0 +1,54 @@
+// What the formula benchmarks share: formulas compiled once for the life of a benchmark, and
+// the benchmark that runs one such formula through the interpreter in its loop.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "engine/interpreter.h"
+#include "engine/value_cell.h"
+#include "formula/compiler.h"
+
+namespace kavel {
+
+// Compiled in the current calculator on construction, released on destruction.
+class CompiledFormulas {
+ public:
+  explicit CompiledFormulas(std::span<const std::u16string_view> texts) {
+    cells_.reserve(texts.size());
+    for (const std::u16string_view text : texts) {
+      ValueCell& cell = cells_.emplace_back();
+      compiled_ = CompileFormula(cell, {}, text) && compiled_;
+    }
+  }
+  ~CompiledFormulas() {
+    for (ValueCell& cell : cells_) ReleaseValue(cell);
+  }
+  CompiledFormulas(const CompiledFormulas&) = delete;
+  CompiledFormulas& operator=(const CompiledFormulas&) = delete;
+
+  // Whether every formula compiled; only then may they run.
+  bool Compiled() const { return compiled_; }
+  std::vector<ValueCell>& Cells() { return cells_; }
+
+ private:
+  std::vector<ValueCell> cells_;
+  bool compiled_ = true;
+};
+
+// For BENCHMARK_CAPTURE: the formula is compiled once and run in the loop.
+inline void RunCompiledFormula(benchmark::State& state, std::u16string_view text) {
+  ResetInterpreter();
+  CompiledFormulas formula({&text, 1});
+  if (!formula.Compiled()) return state.SkipWithError("the formula does not compile");
+  FormulaRecord& record = *formula.Cells().front().Record();
+  for (auto _ : state) {
+    RunFormula(record);
+    benchmark::DoNotOptimize(record.result);
+  }
+}
+
+}  // namespace kavel

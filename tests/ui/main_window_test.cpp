@@ -1,0 +1,233 @@
+// The main window on real widgets: committing input, errors and the caret, comboboxes, clearing,
+// the Field menu's state, and the commands whose dialogs are still to come.
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+
+#include "engine/strings.h"
+#include "formula/compiler.h"
+#include "shell/resources.h"
+#include "tests/ui/ui_test_support.h"
+
+namespace kavel::ui_testing {
+namespace {
+
+using MainWindowTest = AppTest;
+
+const QString kCaption = QStringLiteral("Kavel Calc");
+
+QPushButton* HeaderOkButton(QWidget* frame) {
+  for (auto* button : frame->findChildren<QPushButton*>()) {
+    if (button->text() == QStringLiteral("OK")) return button;
+  }
+  return nullptr;
+}
+
+void ChooseMenuItem(QWidget* frame, const QString& text) {
+  for (QAction* item : frame->findChild<QMenuBar*>()->findChildren<QAction*>()) {
+    if (item->text() == text) {
+      item->trigger();
+      return;
+    }
+  }
+  FAIL() << "no menu item " << text.toStdString();
+}
+
+// Each way the user commits what was typed into "Expression:" of the built-in calculator.
+struct CommitWay {
+  const char* name;
+  std::function<void(MainWindowTest&)> commit;
+};
+
+class CommitTest : public MainWindowTest, public ::testing::WithParamInterface<CommitWay> {};
+
+TEST_P(CommitTest, StandardCalculatorShowsTheResult) {
+  Start();
+  EXPECT_EQ(Main().WindowText(), QStringLiteral("_Standard"));
+  EXPECT_TRUE(QFile::exists(DocumentsPath(QStringLiteral("_Standard.ca"))));
+  Type(0, QStringLiteral("2*3"));
+  GetParam().commit(*this);
+  EXPECT_EQ(Edit(1)->text(), QStringLiteral("6"));
+  EXPECT_EQ(Edit(0)->text(), QStringLiteral("2*3"));
+  EXPECT_TRUE(prompts.messages.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, CommitTest,
+                         ::testing::Values(CommitWay{"EnterInTheLine",
+                                                     [](MainWindowTest& t) {
+                                                       QTest::keyClick(t.Edit(0), Qt::Key_Return);
+                                                     }},
+                                           CommitWay{"HeaderOkButton",
+                                                     [](MainWindowTest& t) {
+                                                       QTest::mouseClick(
+                                                           HeaderOkButton(t.Main().Handle()),
+                                                           Qt::LeftButton);
+                                                     }},
+                                           CommitWay{"EnterInTheResultLine",
+                                                     [](MainWindowTest& t) {
+                                                       t.Edit(1)->setFocus();
+                                                       QTest::keyClick(t.Edit(1), Qt::Key_Return);
+                                                     }},
+                                           CommitWay{"OkCommand",
+                                                     [](MainWindowTest& t) { t.Command(kIdOk); }}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The Enter that closes a message box is released over the line: that release is no new Enter.
+TEST_F(MainWindowTest, EnterReleasedWithoutItsPressCommitsNothing) {
+  Start();
+  Type(0, QStringLiteral("2*3"));
+  QTest::keyRelease(Edit(0), Qt::Key_Return);
+  EXPECT_EQ(Edit(1)->text(), QString());
+}
+
+TEST_F(MainWindowTest, NumberFieldHoldingTextReportsAndKeepsTheResults) {
+  WriteCalculator(QStringLiteral("Double.ca"), FieldsStyle::OneLine, [](Form& form) {
+    AddInput(form, u"Amount:", u"amount", KindNumber);
+    AddComputed(form, u"Double:", u"twice", u"=amount*2");
+  });
+  Start();
+  TypeAndEnter(0, QStringLiteral("21"));
+  ASSERT_EQ(Edit(1)->text(), QStringLiteral("42"));
+
+  TypeAndEnter(0, QStringLiteral("abc"));
+  EXPECT_EQ(prompts.messages,
+            (std::vector<ShownMessage>{{QStringLiteral("Number expected"), kCaption}}));
+  EXPECT_TRUE(Edit(0)->hasFocus());
+  EXPECT_EQ(Edit(0)->cursorPosition(), 0);
+  EXPECT_FALSE(Edit(0)->hasSelectedText());
+  EXPECT_EQ(Edit(1)->text(), QStringLiteral("42"));
+  EXPECT_FALSE(ErrorPending());
+}
+
+TEST_F(MainWindowTest, FormulaErrorPutsTheCaretWhereTheCompilerStopped) {
+  Start();
+  TypeAndEnter(0, QStringLiteral("2*nope"));
+  ASSERT_EQ(prompts.messages.size(), 1u);
+  EXPECT_EQ(prompts.messages[0].text, QStringLiteral("Unknown name"));
+
+  ValueCell probe;
+  ASSERT_FALSE(CompileFormula(probe, PositionBytes{}, u"2*nope"));
+  const int position = TheErrorSlot().position;
+  ClearError();
+  EXPECT_GT(position, 0);
+  EXPECT_EQ(Edit(0)->cursorPosition(), position);
+}
+
+// A new selection recalculates at once; an error it meets waits for the next command.
+TEST_F(MainWindowTest, ComboboxSelectionRecalculatesAndDefersItsError) {
+  WriteCalculator(QStringLiteral("Combo.ca"), FieldsStyle::OneLine, [](Form& form) {
+    AddInput(form, u"Count:", u"how_many", KindNumber);
+    AddCombo(form, u"Level:", u"level", u"Low::1||High::2");
+    AddComputed(form, u"Ten times:", u"ten", u"=level*10");
+  });
+  Start();
+  Type(0, QStringLiteral("many"));
+  List(1)->setFocus();
+  QTest::keyClick(List(1), Qt::Key_Down);
+  EXPECT_EQ(List(1)->currentIndex(), 1);
+  EXPECT_EQ(Edit(2)->text(), QStringLiteral("20"));
+  EXPECT_TRUE(prompts.messages.empty());
+
+  Command(kIdCancel);
+  EXPECT_EQ(prompts.messages,
+            (std::vector<ShownMessage>{{QStringLiteral("Number expected"), kCaption}}));
+}
+
+TEST_F(MainWindowTest, ClearFieldAndClearAllFields) {
+  WriteCalculator(QStringLiteral("Clear.ca"), FieldsStyle::OneLine, [](Form& form) {
+    AddInput(form, u"A:", u"a", KindNumber);
+    AddCombo(form, u"B:", u"b", u"one::1||two::2");
+    AddComputed(form, u"Sum:", u"total", u"=a+b");
+  });
+  Start();
+  TypeAndEnter(0, QStringLiteral("5"));
+  List(1)->setFocus();
+  QTest::keyClick(List(1), Qt::Key_Down);
+  ASSERT_EQ(Edit(2)->text(), QStringLiteral("7"));
+
+  Edit(0)->setFocus();
+  Command(kCommandClearField);
+  EXPECT_EQ(Edit(0)->text(), QString());
+  EXPECT_EQ(List(1)->currentIndex(), 1);
+  EXPECT_EQ(Edit(2)->text(), QStringLiteral("2"));
+
+  TypeAndEnter(0, QStringLiteral("5"));
+  ChooseMenuItem(Main().Handle(), QStringLiteral("Clear all fields"));
+  EXPECT_EQ(Edit(0)->text(), QString());
+  EXPECT_EQ(List(1)->currentIndex(), 0);
+  EXPECT_EQ(Edit(2)->text(), QStringLiteral("1"));
+  EXPECT_TRUE(prompts.messages.empty());
+}
+
+// After each command the Field menu follows the focused field: input lines take both items,
+// comboboxes only Clear field, computed fields and the rest neither.
+TEST_F(MainWindowTest, FieldMenuFollowsTheFocusAfterEachCommand) {
+  WriteCalculator(QStringLiteral("Menu.ca"), FieldsStyle::OneLine, [](Form& form) {
+    AddInput(form, u"In:", u"x", KindAnyValue);
+    AddCombo(form, u"Pick:", u"p", u"a||b");
+    AddComputed(form, u"Out:", u"y", u"=x");
+  });
+  Start();
+  struct Case {
+    std::function<QWidget*()> focus;
+    bool clearField;
+    bool insertFunction;
+  };
+  const Case cases[] = {
+      {[&] { return ControlWidget(0); }, true, true},
+      {[&] { return ControlWidget(1); }, true, false},
+      {[&] { return ControlWidget(2); }, false, false},
+      {[] { return nullptr; }, false, false},
+  };
+  for (const Case& c : cases) {
+    if (QWidget* widget = c.focus()) {
+      widget->setFocus();
+    } else {
+      QApplication::focusWidget()->clearFocus();
+    }
+    Command(kIdCancel);
+    EXPECT_EQ(Main().IsMenuItemEnabled(kCommandClearField), c.clearField);
+    EXPECT_EQ(Main().IsMenuItemEnabled(kCommandInsertFunction), c.insertFunction);
+  }
+}
+
+TEST_F(MainWindowTest, ClearFieldWithNoFieldFocusedChangesNothing) {
+  Start();
+  TypeAndEnter(0, QStringLiteral("4"));
+  Edit(0)->clearFocus();
+  Command(kCommandClearField);
+  EXPECT_EQ(Edit(0)->text(), QStringLiteral("4"));
+  EXPECT_EQ(Edit(1)->text(), QStringLiteral("4"));
+}
+
+TEST_F(MainWindowTest, CommandsOfDialogsStillToComeSayTheyAreNotAvailable) {
+  Start();
+  const ShownMessage notAvailable{ToQString(AppText(kNotAvailableTextId)), kCaption};
+  for (const int id : {kCommandOpen, kCommandNew, kCommandCreateClone, kCommandEdit,
+                       kCommandOptions, kCommandAbout, kCommandInsertFunction}) {
+    prompts.messages.clear();
+    Command(id);
+    EXPECT_EQ(prompts.messages, std::vector<ShownMessage>{notAvailable}) << id;
+  }
+  prompts.messages.clear();
+  QTest::keyClick(Edit(0), Qt::Key_F1);
+  EXPECT_EQ(prompts.messages, std::vector<ShownMessage>{notAvailable});
+}
+
+TEST_F(MainWindowTest, MenuBarCarriesTheCommands) {
+  Start();
+  QStringList texts;
+  for (QAction* menu : Main().Handle()->findChild<QMenuBar*>()->actions()) {
+    texts << menu->text() + u':';
+    for (QAction* item : menu->menu()->actions())
+      texts << (item->isSeparator() ? QStringLiteral("-") : item->text());
+  }
+  EXPECT_EQ(texts.join(u'|'),
+            QStringLiteral("Calculator:|Open...|-|New...|Create Clone...|-|Edit...|Options...|-|"
+                           "About|Exit|Field:|Insert Function...|Clear field|Clear all fields"));
+}
+
+}  // namespace
+}  // namespace kavel::ui_testing
