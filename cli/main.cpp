@@ -6,11 +6,8 @@
 #include <vector>
 
 #include "cli/commands.h"
-#include "engine/locale.h"
-#if __has_include("cli/document_commands.h")
 #include "cli/document_commands.h"
-#define KAVEL_CLI_HAS_DOCUMENT 1
-#endif
+#include "engine/locale.h"
 
 namespace {
 
@@ -74,11 +71,9 @@ int Dispatch(const CommandLine& line) {
   if (line.command == "eval") return cli::EvalCommand(line.args, line.json);
   if (line.command == "print") return cli::PrintCommand(line.args, line.json);
   if (line.command == "functions") return cli::FunctionsCommand(line.args, line.json);
-#ifdef KAVEL_CLI_HAS_DOCUMENT
   if (line.command == "run") return kavel::RunFileCommand(line.args, line.json);
   if (line.command == "export") return kavel::ExportCommand(line.args);
   if (line.command == "import") return kavel::ImportCommand(line.args, line.json);
-#endif
   return cli::UsageError("unknown command \"" + line.command + "\" (see --help)");
 }
 
