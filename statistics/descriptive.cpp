@@ -1,7 +1,233 @@
+// The descriptive statistics: Sumsq, Geomean and Harmean (every argument read as a number),
+// Devsq, Avedev, Skew, Kurt and Mode (over the collected values), and AverageA, MaxA, MinA,
+// StdevA, StdevpA, VarA and VarpA (each argument counted by its kind); with MeanOf,
+// SampleStdevOf and ModeOf.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "engine/interpreter.h"
+#include "engine/value_cell.h"
+#include "functions/aggregate.h"
+#include "functions/evaluator_shapes.h"
 #include "functions/families.h"
 
 namespace kavel {
+namespace {
 
-std::span<const EvaluatorBinding> DescriptiveEvaluators() { return {}; }
+// ---- Over the collected values ----
+
+// The sum in array order over the count; 0 for no values.
+double MeanOf(std::span<const double> values) {
+  if (values.empty()) return 0;
+  double sum = 0;
+  for (const double x : values) sum += x;
+  return sum / static_cast<double>(values.size());
+}
+
+// The sample standard deviation by the stable variance; 0 for fewer than two values.
+double SampleStdevOf(std::span<const double> values) {
+  if (values.size() < 2) return 0;
+  return std::sqrt(StableVariance(values, VarianceOf::Sample));
+}
+
+// The most frequent value; among equally frequent values the largest, so the largest value of
+// all when every value occurs once.
+double ModeOf(std::span<const double> values) {
+  std::vector<double> sorted(values.begin(), values.end());
+  // NaN (a value can be one inside a formula) sorts last, keeping the order strict and weak.
+  std::ranges::sort(sorted, [](double a, double b) {
+    return a < b || (!std::isnan(a) && std::isnan(b));
+  });
+  double best = 0;
+  std::size_t bestCount = 0;
+  for (auto run = sorted.rbegin(); run != sorted.rend();) {
+    const auto end = std::find_if(run, sorted.rend(), [&](double x) { return !(x == *run); });
+    const auto count = static_cast<std::size_t>(end - run);
+    if (count > bestCount) {
+      best = *run;
+      bestCount = count;
+    }
+    run = end;
+  }
+  return best;
+}
+
+// Σ (x − m)^power over the values, the powers by pow.
+double CentralMomentSum(std::span<const double> values, double mean, double power) {
+  double sum = 0;
+  for (const double x : values) sum += std::pow(x - mean, power);
+  return sum;
+}
+
+// Collects every argument with PopNumber; an argument's error is the result, otherwise
+// statistic(values) is pushed.
+template <class Statistic>
+void EvaluateCollected(Statistic statistic) {
+  const auto work = std::make_unique_for_overwrite<double[]>(kCollectCapacity);
+  const std::size_t count = CollectNumbers(std::span<double>(work.get(), kCollectCapacity));
+  if (!CheckPendingError()) return;
+  PushNumber(statistic(std::span<const double>(work.get(), count)));
+}
+
+void Devsq() {
+  EvaluateCollected([](std::span<const double> values) {
+    const double mean = MeanOf(values);
+    double sum = 0;
+    for (const double x : values) sum += (x - mean) * (x - mean);
+    return sum;
+  });
+}
+
+void Avedev() {
+  EvaluateCollected([](std::span<const double> values) {
+    const double mean = MeanOf(values);
+    double sum = 0;
+    for (const double x : values) sum += std::fabs(x - mean);
+    return sum / static_cast<double>(values.size());
+  });
+}
+
+void Skew() {
+  EvaluateCollected([](std::span<const double> values) {
+    const double n = static_cast<double>(values.size());
+    const double s = SampleStdevOf(values);
+    if (n < 3 || s == 0) return 0.0;
+    const double cubes = CentralMomentSum(values, MeanOf(values), 3);
+    return cubes / (std::pow(s, 3) * (n - 1) * (n - 2)) * n;
+  });
+}
+
+void Kurt() {
+  EvaluateCollected([](std::span<const double> values) {
+    const double n = static_cast<double>(values.size());
+    const double s = SampleStdevOf(values);
+    if (n < 4 || s == 0) return 0.0;
+    const double fourths = CentralMomentSum(values, MeanOf(values), 4);
+    return fourths / ((n - 3) * (n - 2) * (n - 1) * std::pow(s, 4)) * (n + 1) * n -
+           3 * (n - 1) * (n - 1) / (n - 2) / (n - 3);
+  });
+}
+
+void Mode() { EvaluateCollected(ModeOf); }
+
+// ---- Every argument read as a number ----
+
+// Reads every argument with PopNumber and hands the values to use(x); a value <= 0 records
+// ErrNum when `positive` is asked for. The last error recorded (arguments are visited last
+// first) becomes the result; false then.
+template <class Use>
+bool WalkNumbers(bool positive, Use use) {
+  std::int32_t recorded = 0;
+  for (int remaining = ArgCount(); remaining > 0; --remaining) {
+    SetPendingError(0);
+    const double x = PopNumber();
+    if (PendingError() != 0) {
+      recorded = PendingError();
+    } else if (positive && x <= 0) {
+      recorded = ErrNum;
+    } else {
+      use(x);
+    }
+  }
+  SetPendingError(recorded);
+  return CheckPendingError();
+}
+
+void Sumsq() {
+  double sum = 0;
+  if (!WalkNumbers(false, [&](double x) { sum += x * x; })) return;
+  PushNumber(sum);
+}
+
+void Geomean() {
+  double product = 1;
+  if (!WalkNumbers(true, [&](double x) { product *= x; })) return;
+  PushNumber(std::pow(product, 1.0 / ArgCount()));
+}
+
+void Harmean() {
+  double reciprocals = 0;
+  if (!WalkNumbers(true, [&](double x) { reciprocals += 1 / x; })) return;
+  PushNumber(ArgCount() / reciprocals);
+}
+
+// ---- Each argument counted by its kind ----
+
+// Number cells count with their value, texts as 0, logicals as 1 or 0; every other cell
+// (empty, error, date/time) is dropped and not counted, so no argument becomes the result.
+ArgumentNumbers TakeByKind() {
+  ArgumentNumbers taken;
+  for (int remaining = ArgCount(); remaining > 0; --remaining) {
+    switch (StackTop().type) {
+      case ValueType::Number:
+        taken.Add(PopNumber());
+        break;
+      case ValueType::Text:
+        DropValues(1);
+        taken.Add(0);
+        break;
+      case ValueType::Logical:
+        taken.Add(PopLogical() != 0 ? 1 : 0);
+        break;
+      default:
+        DropValues(1);
+        break;
+    }
+  }
+  return taken;
+}
+
+void AverageA() {
+  const ArgumentNumbers taken = TakeByKind();
+  if (taken.Size() == 0) return PushError(ErrDiv0);
+  double sum = 0;
+  for (const double x : taken.Values()) sum += x;
+  PushNumber(sum / static_cast<double>(taken.Size()));
+}
+
+// The first value taken sets the extreme; 0 when none is taken.
+template <class Better>
+void EvaluateExtremeA(Better better) {
+  const ArgumentNumbers taken = TakeByKind();
+  const std::span<const double> values = taken.Values();
+  double extreme = values.empty() ? 0 : values.front();
+  for (const double x : values) {
+    if (better(x, extreme)) extreme = x;
+  }
+  PushNumber(extreme);
+}
+
+void MaxA() { EvaluateExtremeA([](double x, double extreme) { return x > extreme; }); }
+void MinA() { EvaluateExtremeA([](double x, double extreme) { return x < extreme; }); }
+
+// The A variances by the stable variance; ErrDiv0 below one value (population) or two (sample).
+void EvaluateVarianceA(VarianceOf kind, bool deviation) {
+  const ArgumentNumbers taken = TakeByKind();
+  const std::size_t needed = kind == VarianceOf::Sample ? 2 : 1;
+  if (taken.Size() < needed) return PushError(ErrDiv0);
+  const double variance = StableVariance(taken.Values(), kind);
+  PushNumber(deviation ? std::sqrt(variance) : variance);
+}
+
+void StdevA() { EvaluateVarianceA(VarianceOf::Sample, true); }
+void StdevpA() { EvaluateVarianceA(VarianceOf::Population, true); }
+void VarA() { EvaluateVarianceA(VarianceOf::Sample, false); }
+void VarpA() { EvaluateVarianceA(VarianceOf::Population, false); }
+
+constexpr EvaluatorBinding kDescriptiveEvaluators[] = {
+    {u"Sumsq", &Sumsq},       {u"Geomean", &Geomean}, {u"Harmean", &Harmean},
+    {u"Devsq", &Devsq},       {u"Avedev", &Avedev},   {u"Skew", &Skew},
+    {u"Kurt", &Kurt},         {u"Mode", &Mode},       {u"AverageA", &AverageA},
+    {u"MaxA", &MaxA},         {u"MinA", &MinA},       {u"StdevA", &StdevA},
+    {u"StdevpA", &StdevpA},   {u"VarA", &VarA},       {u"VarpA", &VarpA},
+};
+
+}  // namespace
+
+std::span<const EvaluatorBinding> DescriptiveEvaluators() { return kDescriptiveEvaluators; }
 
 }  // namespace kavel

@@ -1,0 +1,101 @@
+// Numerical kernels of the statistical functions: the regularized incomplete gamma and beta
+// functions, the normal distribution and the terms of the counting distributions, with the
+// forward distributions built on them (kernels.cpp), and the quantiles that invert them
+// (inverses.cpp). Every kernel computes the true function to full double precision.
+#pragma once
+
+#include <limits>
+
+namespace kavel {
+
+// The precision the kernels work in. Exponents of several thousand and long sums lose digits in
+// double; a 64-bit significand keeps every digit of the double results.
+using Wide = long double;
+static_assert(std::numeric_limits<Wide>::digits >= 64, "the kernels need an extended long double");
+
+// A probability split at a point: lower = P(X <= point), upper = P(X > point). Each carries full
+// relative precision: the larger one is 1 minus the smaller, never the other way round.
+struct Tails {
+  Wide lower;
+  Wide upper;
+};
+
+// ---- Special functions (kernels.cpp) ----
+
+// P(a, x) and Q(a, x), the regularized incomplete gamma function and its complement. The second
+// form takes GammaPrefix(a, x) from a caller that needs it as well.
+Tails RegularizedGamma(Wide a, Wide x);
+Tails RegularizedGamma(Wide a, Wide x, Wide prefix);
+// x^a e^-x / Γ(a), the factor that scales the series and fractions of RegularizedGamma.
+Wide GammaPrefix(Wide a, Wide x);
+// I_x(a, b) and 1 − I_x(a, b), the regularized incomplete beta function; y is 1 − x, passed
+// separately because the caller usually knows it to more digits than 1 − x would give. The
+// second form takes BetaPrefix(a, b, x, y) from a caller that needs it as well.
+Tails RegularizedBeta(Wide a, Wide b, Wide x, Wide y);
+Tails RegularizedBeta(Wide a, Wide b, Wide x, Wide y, Wide prefix);
+// x^a y^b / B(a, b), the factor that scales the expansions of RegularizedBeta.
+Wide BetaPrefix(Wide a, Wide b, Wide x, Wide y);
+// Φ(z) and Φ(−z), the standard normal distribution and its upper tail.
+Tails StandardNormal(Wide z);
+Wide StandardNormalDensity(Wide z);
+// C(n, k) p^k q^(n−k) for whole 0 <= k <= n, with q = 1 − p.
+Wide BinomialTerm(Wide k, Wide n, Wide p, Wide q);
+// mean^k e^-mean / k! for whole k >= 0.
+Wide PoissonTerm(Wide k, Wide mean);
+
+// ---- Distributions (kernels.cpp): the forms the evaluators call ----
+
+// The normal density or cumulative distribution with the given mean and standard deviation.
+double NormalDistribution(double x, double mean, double deviation, bool cumulative);
+// Φ((ln x − mean)/deviation).
+double LogNormalCumulative(double x, double mean, double deviation);
+// ln Γ(x) for x > 0.
+double LogGamma(double x);
+// The exponential density or cumulative distribution (the latter as −expm1(−λx)).
+double ExponentialDistribution(double x, double lambda, bool cumulative);
+// The Weibull density or cumulative distribution with shape alpha and scale beta.
+double WeibullDistribution(double x, double alpha, double beta, bool cumulative);
+// I_u(alpha, beta) at u = (x − lo)/(hi − lo); 0 when lo = hi.
+double BetaCumulative(double x, double alpha, double beta, double lo, double hi);
+// P(|T| > |t|) for Student's t with nu degrees of freedom.
+double StudentTwoTail(double t, double nu);
+// P(F > x) for the F distribution with floor(d1) and floor(d2) degrees of freedom.
+double FUpperTail(double x, double d1, double d2);
+// P(X > x) for chi-square with k degrees of freedom; 1 for x <= 0.
+double ChiSquareUpperTail(double x, double k);
+// The gamma density or cumulative distribution with shape alpha and scale beta; 0 for x < 0.
+double GammaDistribution(double x, double alpha, double beta, bool cumulative);
+// The binomial term at k or the cumulative sum up to floor(k). Counts that are not whole keep
+// the factorial rule of Combinations (a count enters as its whole part).
+double BinomialProbability(double k, double n, double p, bool cumulative);
+// The Poisson term at floor(k) or the cumulative sum up to it.
+double PoissonProbability(double k, double mean, bool cumulative);
+// C(m, s) C(N − m, n − s) / C(N, n): s successes in a sample of n from N holding m.
+double HypergeometricProbability(double s, double n, double m, double N);
+// The probability of floor(f) failures before the floor(r)-th success.
+double NegativeBinomialProbability(double f, double r, double p);
+
+// ---- Quantiles (inverses.cpp) ----
+
+// The z with Φ(z) = p; ±infinity at 0 and 1.
+Wide InverseStandardNormal(Wide p);
+// The x with P(a, x) = p, where q = 1 − p is passed to keep its digits.
+Wide InverseRegularizedGamma(Wide a, Wide p, Wide q);
+// The x with I_x(a, b) = p, with its complement y = 1 − x; q = 1 − p.
+struct BetaPoint {
+  Wide x;
+  Wide y;
+};
+BetaPoint InverseRegularizedBeta(Wide a, Wide b, Wide p, Wide q);
+
+// The inverses the evaluators call, each the exact inverse of its forward distribution above.
+double BetaInverse(double p, double alpha, double beta, double lo, double hi);
+double ChiSquareInverse(double p, double k);  // of ChiSquareUpperTail
+double FInverse(double p, double d1, double d2);  // of FUpperTail, whole d1 and d2
+double GammaInverse(double p, double alpha, double beta);
+double StudentTwoTailInverse(double p, double nu);  // the t >= 0 of StudentTwoTail
+// The smallest whole k >= 0 whose cumulative binomial probability reaches alfa, or
+// floor(trials) + 1 when none does.
+double CriticalBinomial(double trials, double p, double alfa);
+
+}  // namespace kavel

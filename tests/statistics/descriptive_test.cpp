@@ -1,0 +1,109 @@
+// The descriptive statistics run from formula text: the three ways of walking the arguments,
+// the documented values, and the spread of data far from zero.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "engine/conversion.h"
+#include "support/formula_fixture.h"
+
+namespace kavel {
+namespace {
+
+using testing::Narrow;
+
+class DescriptiveTest : public testing::FormulaTest {
+ protected:
+  double NumberOf(std::u16string_view text) {
+    const ValueCell result = Run(text);
+    EXPECT_EQ(result.type, ValueType::Number) << Narrow(text) << " gives "
+                                              << Narrow(ValueToText(result));
+    return result.Double();
+  }
+
+  std::string Shown(std::u16string_view text) { return Narrow(ValueToText(Run(text))); }
+
+  void ExpectNear(std::u16string_view text, double expected, double relative = 1e-9) {
+    EXPECT_NEAR(NumberOf(text), expected, relative * std::fabs(expected)) << Narrow(text);
+  }
+};
+
+struct ShownCase {
+  std::u16string_view formula;
+  std::string_view shown;
+};
+
+TEST_F(DescriptiveTest, NumberWalkReadsEveryArgument) {
+  const ShownCase cases[] = {
+      {u"=Sumsq(3,4)", "25"},
+      {u"=Sumsq(\"2\",TRUE)", "5"},
+      {u"=Sumsq(1,NA())", "!!NA"},
+      {u"=Geomean(4,0)", "!!Num"},
+      {u"=Harmean(1,-1)", "!!Num"},
+      // The last error recorded wins; arguments are visited from the last to the first.
+      {u"=Geomean(NA(),-1)", "!!NA"},
+      {u"=Geomean(-1,NA())", "!!Num"},
+      {u"=Harmean(\"x\",2)", "!!Val"},
+  };
+  for (const ShownCase& c : cases) EXPECT_EQ(Shown(c.formula), c.shown) << Narrow(c.formula);
+  ExpectNear(u"=Geomean(4,5,8,7,11,4,3)", 5.476986969656962);
+  ExpectNear(u"=Harmean(4,5,8,7,11,4,3)", 5.028375962061728);
+}
+
+TEST_F(DescriptiveTest, CollectedWalk) {
+  EXPECT_EQ(NumberOf(u"=Devsq(4,5,8,7,11,4,3)"), 48);
+  EXPECT_EQ(NumberOf(u"=Devsq(7)"), 0);
+  ExpectNear(u"=Avedev(4,5,6,7,5,4,3)", 1.0204081632653061);
+  ExpectNear(u"=Kurt(3,4,5,2,3,4,5,6,4,7)", -0.1517996372526);
+  ExpectNear(u"=Skew(3,4,5,2,3,4,5,6,4,7)", 0.3595430714067);
+  const ShownCase cases[] = {
+      {u"=Kurt(1,2,3)", "0"},       {u"=Kurt(5,5,5,5)", "0"},
+      {u"=Skew(1,2)", "0"},         {u"=Mode(5.6,4,4,3,2,4)", "4"},
+      {u"=Mode(1,2,3)", "3"},       {u"=Mode(1,1,3,3)", "3"},
+      {u"=Mode(3,3,1,1,2)", "3"},   {u"=Mode(2,1,1)", "1"},
+      {u"=Devsq(1,NA(),2)", "!!NA"}, {u"=Mode(1,\"a\")", "!!Val"},
+  };
+  for (const ShownCase& c : cases) EXPECT_EQ(Shown(c.formula), c.shown) << Narrow(c.formula);
+}
+
+TEST_F(DescriptiveTest, KindWalkCountsTextsAndLogicalsAndNeverFails) {
+  const ShownCase cases[] = {
+      {u"=AverageA(10,7,9,2,\"a\")", "5.6"},
+      {u"=AverageA(TRUE,FALSE)", "0.5"},
+      {u"=AverageA(4,NA())", "4"},
+      {u"=AverageA(Date(2006,1,1),4)", "4"},
+      {u"=AverageA(NA())", "!!Div0"},
+      {u"=MaxA(-5,\"a\")", "0"},
+      {u"=MaxA(-5,FALSE)", "0"},
+      {u"=MaxA(-5,TRUE)", "1"},
+      {u"=MaxA(NA())", "0"},
+      {u"=MinA(5,TRUE)", "1"},
+      {u"=MinA(5,\"a\")", "0"},
+      {u"=MinA(TRUE)", "1"},
+      {u"=StdevA(\"a\")", "!!Div0"},
+      {u"=VarpA(\"a\")", "0"},
+      {u"=VarpA(NA())", "!!Div0"},
+  };
+  for (const ShownCase& c : cases) EXPECT_EQ(Shown(c.formula), c.shown) << Narrow(c.formula);
+  ExpectNear(u"=StdevA(2,4,TRUE)", 1.5275252316519468);
+  ExpectNear(u"=VarA(2,4,TRUE)", 2.3333333333333333);
+  ExpectNear(u"=StdevpA(2,4,TRUE)", 1.247219128924647);
+  ExpectNear(u"=VarpA(2,4,TRUE)", 1.5555555555555556);
+}
+
+// n·Σx² − (Σx)² loses every digit of data with a large common offset; the stable variance keeps
+// them, and so do the skewness and kurtosis that divide by the standard deviation (their sums of
+// powers still carry the rounding of the mean, about 1e-8 here).
+TEST_F(DescriptiveTest, SpreadOfDataFarFromZero) {
+  EXPECT_EQ(NumberOf(u"=StdevA(1e9+1,1e9+2,1e9+3)"), 1);
+  ExpectNear(u"=VarpA(1e9+1,1e9+2,1e9+3)", 2.0 / 3, 1e-15);
+  ExpectNear(u"=VarA(1e12+0.5,1e12+1.5)", 0.5, 1e-15);
+  ExpectNear(u"=Skew(1e8+3,1e8+4,1e8+5,1e8+2,1e8+3,1e8+4,1e8+5,1e8+6,1e8+4,1e8+7)",
+             0.3595430714067, 1e-7);
+  ExpectNear(u"=Kurt(1e8+3,1e8+4,1e8+5,1e8+2,1e8+3,1e8+4,1e8+5,1e8+6,1e8+4,1e8+7)",
+             -0.1517996372526, 1e-7);
+}
+
+}  // namespace
+}  // namespace kavel

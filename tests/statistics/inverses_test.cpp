@@ -1,0 +1,228 @@
+// The inverse distributions: the quantiles against high-precision reference values
+// (reference/make_reference.py), round trips through the forward distributions, and the
+// evaluators' checks and results run from formula text.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "engine/conversion.h"
+#include "support/formula_fixture.h"
+#include "statistics/kernels.h"
+
+namespace kavel {
+namespace {
+
+constexpr double kBodyTolerance = 1e-14;
+constexpr double kTailTolerance = 1e-12;
+
+enum class Region { Body, Tail };
+
+using testing::Narrow;
+
+// The shortest text that reads back as x.
+std::string Digits(double x) {
+  char buffer[32];
+  return std::string(buffer, std::to_chars(buffer, buffer + sizeof buffer, x).ptr);
+}
+
+void ExpectRelative(double actual, double expected, double tolerance) {
+  EXPECT_LE(std::fabs(actual - expected), tolerance * std::fabs(expected))
+      << Digits(actual) << " against " << Digits(expected);
+}
+
+// ---- Quantiles against the reference table ----
+
+enum class Reference {
+  NormalQuantile, GammaQuantile, BetaQuantile, StudentQuantile, FQuantile, ChiSquareQuantile,
+};
+
+struct ReferenceCase {
+  Reference function;
+  std::array<double, 5> args;  // the probability first
+  long double expected;
+  Region region;
+};
+
+constexpr ReferenceCase kReferenceCases[] = {
+#include "statistics/reference/quantile_reference.inc"
+};
+
+double Quantile(const ReferenceCase& c) {
+  const auto [p, a, b, unused1, unused2] = c.args;
+  switch (c.function) {
+    case Reference::NormalQuantile: return static_cast<double>(InverseStandardNormal(p));
+    case Reference::GammaQuantile: return GammaInverse(p, a, 1);
+    case Reference::BetaQuantile: return BetaInverse(p, a, b, 0, 1);
+    case Reference::StudentQuantile: return StudentTwoTailInverse(p, a);
+    case Reference::FQuantile: return FInverse(p, a, b);
+    case Reference::ChiSquareQuantile: return ChiSquareInverse(p, a);
+  }
+  return NAN;
+}
+
+TEST(QuantileTest, MatchTheHighPrecisionTable) {
+  for (const ReferenceCase& c : kReferenceCases) {
+    SCOPED_TRACE(::testing::Message() << "case " << (&c - kReferenceCases) << " p " << c.args[0]
+                                      << " shapes " << c.args[1] << ", " << c.args[2]);
+    const double actual = Quantile(c);
+    if (c.expected == 0) {
+      EXPECT_EQ(actual, 0);
+      continue;
+    }
+    ExpectRelative(actual, static_cast<double>(c.expected),
+                   c.region == Region::Body ? kBodyTolerance : kTailTolerance);
+  }
+}
+
+// x → p → x, with x from deep lower tail to deep upper tail. Shapes of 0.5 and more keep each
+// quantile well conditioned, so the round trip must return x to nearly every digit.
+TEST(QuantileTest, InvertTheirForwardDistributions) {
+  for (const double a : {0.5, 1.0, 3.0, 25.0, 400.0, 1e5}) {
+    const double sd = std::sqrt(a);
+    for (const double k : {-8.0, -3.0, -1.0, 0.0, 1.0, 3.0, 8.0, 20.0}) {
+      const double x = a + k * sd;
+      if (x <= 0) continue;
+      SCOPED_TRACE(::testing::Message() << "a " << a << " x " << x);
+      const double lower = GammaDistribution(x, a, 1, true);
+      if (lower < 0.5 && lower > 0) ExpectRelative(GammaInverse(lower, a, 1), x, 1e-13);
+      const double upper = ChiSquareUpperTail(2 * x, 2 * a);
+      if (upper < 0.5 && upper > 0) ExpectRelative(ChiSquareInverse(upper, 2 * a), 2 * x, 1e-13);
+    }
+  }
+  for (const double a : {0.5, 2.0, 30.0, 700.0}) {
+    for (const double b : {0.5, 1.0, 9.0, 2000.0}) {
+      for (const double x : {1e-12, 1e-4, 0.01, 0.2, 0.5, 0.8, 0.99, 0.9999}) {
+        SCOPED_TRACE(::testing::Message() << "a " << a << " b " << b << " x " << x);
+        const double p = BetaCumulative(x, a, b, 0, 1);
+        if (p > 1e-300 && p < 0.999) ExpectRelative(BetaInverse(p, a, b, 0, 1), x, 1e-13);
+      }
+    }
+  }
+  for (const double nu : {1.0, 2.0, 3.0, 7.0, 40.0, 1e4, 1e12}) {
+    for (const double t : {1e-6, 0.1, 1.0, 2.5, 10.0, 1e3, 1e8}) {
+      SCOPED_TRACE(::testing::Message() << "nu " << nu << " t " << t);
+      const double p = StudentTwoTail(t, nu);
+      if (p > 1e-300 && p < 0.9) ExpectRelative(StudentTwoTailInverse(p, nu), t, 1e-13);
+    }
+  }
+  for (const double d1 : {1.0, 4.0, 60.0}) {
+    for (const double d2 : {1.0, 5.0, 300.0}) {
+      for (const double x : {1e-4, 0.3, 1.0, 4.0, 100.0, 1e6}) {
+        SCOPED_TRACE(::testing::Message() << "d1 " << d1 << " d2 " << d2 << " x " << x);
+        const double p = FUpperTail(x, d1, d2);
+        if (p > 1e-300 && p < 0.9) ExpectRelative(FInverse(p, d1, d2), x, 1e-13);
+      }
+    }
+  }
+  // The lower half only: above it p = 1 − q has lost the digits of q.
+  for (double z = -37.5; z <= 0; z += 0.625) {
+    const double p = NormalDistribution(z, 0, 1, true);
+    ExpectRelative(static_cast<double>(InverseStandardNormal(p)), z, 1e-14);
+  }
+}
+
+TEST(QuantileTest, EndsOfTheRange) {
+  EXPECT_EQ(InverseStandardNormal(0.5L), 0);
+  EXPECT_EQ(InverseStandardNormal(0), -std::numeric_limits<Wide>::infinity());
+  EXPECT_EQ(InverseStandardNormal(1), std::numeric_limits<Wide>::infinity());
+  EXPECT_EQ(GammaInverse(0, 2, 1), 0);
+  EXPECT_EQ(ChiSquareInverse(1, 3), 0);
+  EXPECT_EQ(BetaInverse(0, 2, 3, 1, 3), 1);
+  EXPECT_EQ(BetaInverse(1, 2, 3, 1, 3), 3);
+  EXPECT_EQ(StudentTwoTailInverse(1, 4), 0);
+  EXPECT_EQ(FInverse(1, 4, 5), 0);
+}
+
+TEST(CriticalBinomialTest, SmallestCountReachingAlfa) {
+  EXPECT_EQ(CriticalBinomial(6, 0.5, 0.75), 4);
+  EXPECT_EQ(CriticalBinomial(6, 0.5, 0), 0);
+  EXPECT_EQ(CriticalBinomial(6, 0.5, 1), 6);
+  EXPECT_EQ(CriticalBinomial(6, 0, 0.5), 0);
+  EXPECT_EQ(CriticalBinomial(6, 1, 0.5), 6);
+  // The median of an even number of fair trials.
+  EXPECT_EQ(CriticalBinomial(1e12, 0.5, 0.5), 5e11);
+  // Against the step-by-step search it replaces, over every alfa boundary.
+  for (const double trials : {0.0, 1.0, 7.0, 7.5, 40.0}) {
+    for (const double p : {0.05, 0.5, 0.93}) {
+      for (double alfa = 0; alfa <= 1; alfa += 1.0 / 64) {
+        double k = 0;
+        while (k <= trials && BinomialProbability(k, trials, p, true) < alfa) ++k;
+        EXPECT_EQ(CriticalBinomial(trials, p, alfa), k)
+            << "trials " << trials << " p " << p << " alfa " << alfa;
+      }
+    }
+  }
+}
+
+// ---- Evaluators ----
+
+class InverseFunctionsTest : public testing::FormulaTest {
+ protected:
+  double NumberOf(std::u16string_view text) {
+    const ValueCell result = Run(text);
+    EXPECT_EQ(result.type, ValueType::Number) << Narrow(text) << " gives "
+                                              << Narrow(ValueToText(result));
+    return result.Double();
+  }
+  std::string Shown(std::u16string_view text) { return Narrow(ValueToText(Run(text))); }
+};
+
+TEST_F(InverseFunctionsTest, EveryCheckRefusesItsArguments) {
+  const std::u16string_view refused[] = {
+      u"=Betainv(-0.1,2,3)",       u"=Betainv(1.1,2,3)",      u"=Betainv(0.5,0,3)",
+      u"=Betainv(0.5,2,0)",        u"=Chiinv(-0.1,2)",        u"=Chiinv(1.1,2)",
+      u"=Chiinv(0.5,0.9)",         u"=Chiinv(0.5,1e10)",      u"=Confidence(0,2.5,50)",
+      u"=Confidence(1,2.5,50)",    u"=Confidence(0.05,0,50)", u"=Confidence(0.05,2.5,0.5)",
+      u"=Critbinom(-1,0.5,0.75)",  u"=Critbinom(6,1.5,0.75)", u"=Critbinom(6,-0.5,0.75)",
+      u"=Critbinom(6,0.5,-0.1)",   u"=Critbinom(6,0.5,1.1)",  u"=Finv(0,1,1)",
+      u"=Finv(1.1,1,1)",           u"=Finv(0.5,0.5,1)",       u"=Finv(0.5,1,0.5)",
+      u"=Finv(0.5,1e10,1)",        u"=Finv(0.5,1,1e10)",      u"=Gammainv(-0.1,1,1)",
+      u"=Gammainv(1.1,1,1)",       u"=Gammainv(0.5,0,1)",     u"=Gammainv(0.5,1,0)",
+      u"=Loginv(-0.1,0,1)",        u"=Loginv(1.1,0,1)",       u"=Loginv(0.5,0,0)",
+      u"=Norminv(-0.1,10,2)",      u"=Norminv(1.1,10,2)",     u"=Norminv(0.5,10,0)",
+      u"=Normsinv(-0.1)",          u"=Normsinv(1.2)",         u"=Tinv(0,10)",
+      u"=Tinv(1.1,10)",            u"=Tinv(0.5,0.5)",
+  };
+  for (const std::u16string_view text : refused) EXPECT_EQ(Shown(text), "!!Num") << Narrow(text);
+  EXPECT_EQ(Shown(u"=Normsinv(NA())"), "!!NA");
+  EXPECT_EQ(Shown(u"=Tinv(\"x\",NA())"), "!!Val");
+}
+
+TEST_F(InverseFunctionsTest, DocumentedValuesHold) {
+  ExpectRelative(NumberOf(u"=Normsinv(0.975)"), 1.9599639845400539, 1e-15);
+  ExpectRelative(NumberOf(u"=Norminv(0.5,10,2)"), 10, 1e-15);
+  ExpectRelative(NumberOf(u"=Loginv(0.975,0,1)"), std::exp(1.9599639845400539), 1e-15);
+  ExpectRelative(NumberOf(u"=Tinv(0.5,1)"), 1, 1e-15);
+  ExpectRelative(NumberOf(u"=Tinv(0.05,10)"), 2.2281388519862747, 1e-15);
+  ExpectRelative(NumberOf(u"=Tinv(0.05,10.7)"), 2.2281388519862747, 1e-15);  // degrees floored
+  ExpectRelative(NumberOf(u"=Finv(0.5,1,1)"), 1, 1e-15);
+  ExpectRelative(NumberOf(u"=Betainv(0.6875,2,3)"), 0.5, 1e-15);
+  ExpectRelative(NumberOf(u"=Betainv(0.6875,2,3,1,3)"), 2, 1e-15);
+  ExpectRelative(NumberOf(u"=Chiinv(Chidist(5,3),3)"), 5, 1e-15);
+  ExpectRelative(NumberOf(u"=Gammainv(Gammadist(2,3,2,TRUE),3,2)"), 2, 1e-15);
+  EXPECT_EQ(NumberOf(u"=Critbinom(6,0.5,0.75)"), 4);
+  EXPECT_EQ(NumberOf(u"=Critbinom(6,0.5,0)"), 0);
+  ExpectRelative(NumberOf(u"=Confidence(0.05,2.5,50)"), 0.69295191217483896, 1e-15);
+  ExpectRelative(NumberOf(u"=Confidence(0.05,2.5,50.9)"), 0.69295191217483896, 1e-15);
+}
+
+// Values the loose searches over the integrals got visibly wrong, or never reached.
+TEST_F(InverseFunctionsTest, TrueQuantilesWhereTheSearchesWereOff) {
+  EXPECT_EQ(NumberOf(u"=Normsinv(0.5)"), 0);          // was −0.00074
+  EXPECT_EQ(NumberOf(u"=Loginv(0.5,0,1)"), 1);        // was 0.99926
+  EXPECT_EQ(NumberOf(u"=Norminv(0.5,1e6,3)"), 1e6);   // was a walk of a million steps
+  ExpectRelative(NumberOf(u"=Chiinv(0.0001,2)"), 18.420680743952365, 1e-15);  // never ended
+  ExpectRelative(NumberOf(u"=Gammainv(0.9999,1,1)"), 9.2103403719762929, 1e-15);
+  ExpectRelative(NumberOf(u"=Normsinv(1e-300)"), -37.047096299361199, 1e-15);
+  EXPECT_EQ(NumberOf(u"=Loginv(0,0,1)"), 0);
+  EXPECT_EQ(Shown(u"=Normsinv(0)"), "!!Num");  // minus infinity
+  EXPECT_EQ(Shown(u"=Normsinv(1)"), "!!Num");
+  EXPECT_EQ(NumberOf(u"=Critbinom(1e12,0.5,0.5)"), 5e11);
+}
+
+}  // namespace
+}  // namespace kavel
