@@ -230,6 +230,13 @@ void ExecSheetReference(ValueType type) {
   PushValue(cell);
 }
 
+template <class Operand>
+void ExecInteger() {
+  ValueCell cell;
+  cell.SetInt32(ValueType::Integer, TakeOperand<Operand>());
+  PushValue(cell);
+}
+
 void ExecText() { PushTextIndex(Strings().AddRef(TakeOperand<std::int32_t>())); }
 
 void ExecBadReference(int operandLength) {
@@ -309,7 +316,7 @@ constexpr std::array<Instruction, 256> MakeDispatchTable() {
   table[OpNumber] = [] { PushNumber(TakeOperand<double>()); };
   table[OpCall] = &ExecCall;
   table[OpCell] = &ExecCell;
-  table[OpInt16] = [] { PushValue([] { ValueCell c; c.SetInt32(ValueType::Integer, TakeOperand<std::uint16_t>()); return c; }()); };
+  table[OpInt16] = &ExecInteger<std::uint16_t>;
   table[OpAdd] = [] { ExecArithmetic(Arithmetic::Add); };
   table[OpSub] = [] { ExecArithmetic(Arithmetic::Sub); };
   table[OpMul] = [] { ExecArithmetic(Arithmetic::Mul); };
@@ -318,7 +325,7 @@ constexpr std::array<Instruction, 256> MakeDispatchTable() {
   table[OpNeg] = &ExecNeg;
   table[OpText] = &ExecText;
   table[OpCellRef] = [] { PushTypedOperand(ValueType::CellRef, 4); };
-  table[OpInt32] = [] { PushValue([] { ValueCell c; c.SetInt32(ValueType::Integer, TakeOperand<std::int32_t>()); return c; }()); };
+  table[OpInt32] = &ExecInteger<std::int32_t>;
   table[OpRangeRef] = [] { PushTypedOperand(ValueType::RangeRef, 8); };
   table[OpSheetCellRef] = [] { ExecSheetReference(ValueType::SheetCellRef); };
   table[OpSheetRangeRef] = [] { ExecSheetReference(ValueType::SheetRangeRef); };

@@ -1,10 +1,15 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs kavelcalc-cli; arguments are passed on (default: a short demo).
+# Sets up, builds and starts the desktop application kavelcalc. Without a display it says so and
+# shows kavelcalc-cli at work instead. Arguments go to kavelcalc-cli (and then no window opens).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 cmake --preset release >/dev/null
-cmake --build --preset release --target kavelcalc-cli >/dev/null
+cmake --build --preset release --target kavelcalc-cli kavelcalc >/dev/null
 cli=build/release/cli/kavelcalc-cli
 if (($#)); then exec "$cli" "$@"; fi
-"$cli" eval '=1/3' '=If(1>2,"yes","no")' '=Pmt(0.05/12,360,200000)'
+if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
+  exec build/release/shell/kavelcalc
+fi
+echo "No display (DISPLAY and WAYLAND_DISPLAY are empty), so no window; here is kavelcalc-cli ($cli --help):"
+"$cli" eval '=1/3' '=If(1>2,"yes","no")' '=Pmt(0.05/12,360,200000)' '=Normsinv(0.975)'

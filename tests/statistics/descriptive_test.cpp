@@ -15,14 +15,7 @@ using testing::Narrow;
 
 class DescriptiveTest : public testing::FormulaTest {
  protected:
-  double NumberOf(std::u16string_view text) {
-    const ValueCell result = Run(text);
-    EXPECT_EQ(result.type, ValueType::Number) << Narrow(text) << " gives "
-                                              << Narrow(ValueToText(result));
-    return result.Double();
-  }
 
-  std::string Shown(std::u16string_view text) { return Narrow(ValueToText(Run(text))); }
 
   void ExpectNear(std::u16string_view text, double expected, double relative = 1e-9) {
     EXPECT_NEAR(NumberOf(text), expected, relative * std::fabs(expected)) << Narrow(text);

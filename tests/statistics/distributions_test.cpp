@@ -11,38 +11,25 @@
 
 #include "engine/conversion.h"
 #include "support/formula_fixture.h"
+#include "statistics/reference_tolerances.h"
 #include "statistics/kernels.h"
 
 namespace kavel {
 namespace {
 
-// Relative error allowed in the body of a distribution and in its far tails.
-constexpr double kBodyTolerance = 1e-14;
-constexpr double kTailTolerance = 1e-12;
 
-enum class Region { Body, Tail };
-
+using testing::Digits;
+using testing::kBodyTolerance;
+using testing::kTailTolerance;
 using testing::Narrow;
+using testing::Region;
 
-// The shortest text that reads back as x.
-std::string Digits(double x) {
-  char buffer[32];
-  return std::string(buffer, std::to_chars(buffer, buffer + sizeof buffer, x).ptr);
-}
 
 std::u16string Widen(std::string_view text) { return std::u16string(text.begin(), text.end()); }
 
 class DistributionTest : public testing::FormulaTest {
  protected:
-  // The formula's number; a failure when it gives anything else.
-  double NumberOf(std::u16string_view text) {
-    const ValueCell result = Run(text);
-    EXPECT_EQ(result.type, ValueType::Number) << Narrow(text) << " gives "
-                                              << Narrow(ValueToText(result));
-    return result.Double();
-  }
 
-  std::string Shown(std::u16string_view text) { return Narrow(ValueToText(Run(text))); }
 
   void ExpectRelative(std::u16string_view text, double expected, double tolerance) {
     const double actual = NumberOf(text);

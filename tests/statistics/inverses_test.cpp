@@ -11,23 +11,19 @@
 
 #include "engine/conversion.h"
 #include "support/formula_fixture.h"
+#include "statistics/reference_tolerances.h"
 #include "statistics/kernels.h"
 
 namespace kavel {
 namespace {
 
-constexpr double kBodyTolerance = 1e-14;
-constexpr double kTailTolerance = 1e-12;
 
-enum class Region { Body, Tail };
-
+using testing::Digits;
+using testing::kBodyTolerance;
+using testing::kTailTolerance;
 using testing::Narrow;
+using testing::Region;
 
-// The shortest text that reads back as x.
-std::string Digits(double x) {
-  char buffer[32];
-  return std::string(buffer, std::to_chars(buffer, buffer + sizeof buffer, x).ptr);
-}
 
 void ExpectRelative(double actual, double expected, double tolerance) {
   EXPECT_LE(std::fabs(actual - expected), tolerance * std::fabs(expected))
@@ -162,13 +158,6 @@ TEST(CriticalBinomialTest, SmallestCountReachingAlfa) {
 
 class InverseFunctionsTest : public testing::FormulaTest {
  protected:
-  double NumberOf(std::u16string_view text) {
-    const ValueCell result = Run(text);
-    EXPECT_EQ(result.type, ValueType::Number) << Narrow(text) << " gives "
-                                              << Narrow(ValueToText(result));
-    return result.Double();
-  }
-  std::string Shown(std::u16string_view text) { return Narrow(ValueToText(Run(text))); }
 };
 
 TEST_F(InverseFunctionsTest, EveryCheckRefusesItsArguments) {

@@ -117,6 +117,14 @@ class FormulaTest : public EngineTest {
   // The formula's result as displayed.
   std::string Shown(std::u16string_view text) { return Narrow(ValueToText(Run(text))); }
 
+  // The formula's number; a failure when it gives anything else.
+  double NumberOf(std::u16string_view text) {
+    const ValueCell result = Run(text);
+    EXPECT_EQ(result.type, ValueType::Number) << Narrow(text) << " gives "
+                                              << Narrow(ValueToText(result));
+    return result.Double();
+  }
+
   std::u16string Print(std::u16string_view text) {
     const FormulaRecord* record = Compile(text);
     return record == nullptr ? u"(does not compile)" : PrintFormula(*record);

@@ -1,0 +1,79 @@
+// Application, TheApplication, MainWindowObject, EntryPoint.
+#include "shell/application.h"
+
+#include <QApplication>
+
+#include "document/field.h"
+#include "engine/error_slot.h"
+#include "engine/locale.h"
+#include "engine/strings.h"
+
+namespace kavel {
+namespace {
+
+Application* theApplication = nullptr;
+
+}  // namespace
+
+Application::Application() {
+  theApplication = this;
+  TheErrorSlot() = ErrorSlot{};
+  SetSelectAllOnFocus(true);
+  platformVersion = ReadPlatformVersion();
+  LoadLocaleInfo();
+  documentsFolder = DocumentsFolder();
+}
+
+Application::~Application() {
+  mainWindow.reset();
+  theApplication = nullptr;
+}
+
+bool Application::InitInstance() {
+  const std::u16string_view name = StringResource(kApplicationNameId);
+  if (!singleInstance_.Acquire([this] { RaiseWindows(); })) return false;
+  CreateMainWindow();
+  if (mainWindow == nullptr || mainWindow->Handle() == nullptr) return false;
+  mainWindow->SetWindowText(name);
+  mainWindow->Handle()->show();
+  return true;
+}
+
+int Application::Run() {
+  QApplication::setQuitOnLastWindowClosed(false);
+  const int code = QApplication::exec();
+  // Windows destroyed while the last event was handled go now, not with the process.
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  return code;
+}
+
+void Application::RaiseWindows() {
+  for (Dialog* dialog : ModelessDialogs()) {
+    if (QWidget* window = dialog->Handle()) {
+      window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+      window->show();
+      window->raise();
+      window->activateWindow();
+    }
+  }
+  if (QWidget* modal = QApplication::activeModalWidget()) {
+    modal->raise();
+    modal->activateWindow();
+  }
+}
+
+Application* TheApplication() {
+  return theApplication;
+}
+
+Dialog* MainWindowObject() {
+  return theApplication != nullptr ? theApplication->mainWindow.get() : nullptr;
+}
+
+int EntryPoint(Application& application) {
+  if (!application.InitInstance()) return 1;
+  application.Run();
+  return application.ExitInstance();
+}
+
+}  // namespace kavel

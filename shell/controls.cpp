@@ -1,0 +1,169 @@
+// DefaultSink, ChildControl, EditControl, NextControlId, CreateChild, CreateStaticText.
+#include "shell/controls.h"
+
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+
+#include "shell/qt_text.h"
+
+namespace kavel {
+namespace {
+
+class IgnoringSink : public ControlSink {
+ public:
+  void ReadControl() override {}
+  void OnFocusChanged(bool) override {}
+  bool OnEnterKey() override { return false; }
+};
+
+bool IsEnterKey(const QEvent& event) {
+  const int key = static_cast<const QKeyEvent&>(event).key();
+  return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+bool IsAutoRepeat(const QEvent& event) {
+  return static_cast<const QKeyEvent&>(event).isAutoRepeat();
+}
+
+// A menu or a drop-down list opening over the window does not move the focus.
+bool IsPopupFocus(const QEvent& event) {
+  return static_cast<const QFocusEvent&>(event).reason() == Qt::PopupFocusReason;
+}
+
+QWidget* MakeWidget(const ControlParams& params, QWidget& parent) {
+  if (params.kind == ControlClass::DropDownList) {
+    auto* list = new QComboBox(&parent);
+    list->view()->setMinimumWidth(params.droppedWidth);
+    return list;
+  }
+  auto* edit = new QLineEdit(&parent);
+  edit->setReadOnly(params.readOnly);
+  // A line the user cannot type into is painted like a static text, on the window's background.
+  if (params.readOnly) {
+    QPalette colours = edit->palette();
+    colours.setColor(QPalette::Base, colours.color(QPalette::Window));
+    edit->setPalette(colours);
+  }
+  return edit;
+}
+
+}  // namespace
+
+ControlSink& DefaultSink() {
+  static IgnoringSink sink;
+  return sink;
+}
+
+std::u16string ChildControl::Text() const {
+  return Edit() != nullptr ? ToU16String(Edit()->text()) : std::u16string();
+}
+
+void ChildControl::SetText(std::u16string_view text) {
+  if (Edit() != nullptr) Edit()->setText(ToQString(text));
+}
+
+void ChildControl::SelectAll() {
+  if (Edit() != nullptr) Edit()->selectAll();
+}
+
+void ChildControl::SetCaret(int position) {
+  if (Edit() != nullptr) Edit()->setCursorPosition(position);
+}
+
+void ChildControl::SetFocus() {
+  if (Handle() != nullptr) Handle()->setFocus(Qt::OtherFocusReason);
+}
+
+bool ChildControl::HasFocus() const {
+  return Handle() != nullptr && Handle()->hasFocus();
+}
+
+void ChildControl::SetItems(std::span<const std::u16string> texts) {
+  if (List() == nullptr) return;
+  List()->clear();
+  for (const std::u16string& text : texts) List()->addItem(ToQString(text));
+}
+
+int ChildControl::SelectedIndex() const {
+  return List() != nullptr ? List()->currentIndex() : -1;
+}
+
+void ChildControl::SetSelectedIndex(int index) {
+  if (List() != nullptr) List()->setCurrentIndex(index);
+}
+
+QLineEdit* ChildControl::Edit() const {
+  return qobject_cast<QLineEdit*>(Handle());
+}
+
+QComboBox* ChildControl::List() const {
+  return qobject_cast<QComboBox*>(Handle());
+}
+
+// Enter is this control's own: its press never reaches the edit line or the dialog, and its
+// release counts only after a press seen here (not the release of the Enter that closed a
+// message box).
+bool EditControl::OnMessage(QEvent& event) {
+  switch (event.type()) {
+    case QEvent::FocusIn:
+      if (!IsPopupFocus(event)) sink->OnFocusChanged(true);
+      return false;
+    case QEvent::FocusOut:
+      if (IsPopupFocus(event)) return false;
+      enterDown_ = false;
+      sink->OnFocusChanged(false);
+      return false;
+    case QEvent::KeyPress:
+      if (!IsEnterKey(event)) return false;
+      if (!IsAutoRepeat(event)) enterDown_ = true;
+      return true;
+    case QEvent::KeyRelease:
+      if (!IsEnterKey(event) || IsAutoRepeat(event) || !enterDown_) return false;
+      return OnEnterReleased();
+    default:
+      return false;
+  }
+}
+
+bool EditControl::OnEnterReleased() {
+  enterDown_ = false;
+  if (!sink->OnEnterKey() && owner != nullptr) owner->DispatchCommand(kIdOk, 0, nullptr);
+  return true;
+}
+
+int NextControlId() {
+  static int nextId = 1000;
+  return nextId++;
+}
+
+int CreateChild(ChildControl& control, const ControlParams& params, Window& owner,
+                QWidget& parent) {
+  QWidget* widget = MakeWidget(params, parent);
+  widget->setGeometry(params.rect);
+  widget->setFocusPolicy(Qt::StrongFocus);
+  control.id = params.id;
+  control.owner = &owner;
+  control.Attach(*widget);
+  if (auto* list = qobject_cast<QComboBox*>(widget)) {
+    QObject::connect(list, &QComboBox::activated, list, [&owner, &control, list](int) {
+      owner.DispatchCommand(control.id, kSelectionChanged, list);
+    });
+  }
+  widget->show();
+  return control.OnCreate();
+}
+
+QWidget* CreateStaticText(QWidget& parent, std::u16string_view text, const QRect& rect,
+                          Qt::Alignment alignment) {
+  auto* label = new QLabel(ToQString(text), &parent);
+  label->setGeometry(rect);
+  label->setAlignment(alignment | Qt::AlignVCenter);
+  label->show();
+  return label;
+}
+
+}  // namespace kavel

@@ -1,0 +1,117 @@
+// Prompts, SetPrompts, the Qt message boxes and file dialogs; LogicalDpi, ScreenFont,
+// ScrollBarExtent, TextExtent, CutToWidth; DocumentsFolder; ReadPlatformVersion.
+#include "shell/platform.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFontMetrics>
+#include <QMessageBox>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QStyle>
+#include <QSysInfo>
+#include <QWidget>
+#include <algorithm>
+#include <cmath>
+
+#include "shell/qt_text.h"
+
+namespace kavel {
+namespace {
+
+class QtPrompts : public UserPrompts {
+ public:
+  void ShowMessage(QWidget* owner, const QString& text, const QString& caption) override {
+    QMessageBox::information(owner, caption, text, QMessageBox::Ok);
+  }
+
+  bool AskYesNo(QWidget* owner, const QString& text, const QString& caption) override {
+    return QMessageBox::question(owner, caption, text, QMessageBox::Yes | QMessageBox::No) ==
+           QMessageBox::Yes;
+  }
+
+  std::optional<QString> OpenFileName(QWidget* owner, const FileDialogRequest& request) override {
+    return RunFileDialog(owner, request, QFileDialog::AcceptOpen);
+  }
+
+  std::optional<QString> SaveFileName(QWidget* owner, const FileDialogRequest& request) override {
+    return RunFileDialog(owner, request, QFileDialog::AcceptSave);
+  }
+
+ private:
+  static std::optional<QString> RunFileDialog(QWidget* owner, const FileDialogRequest& request,
+                                              QFileDialog::AcceptMode mode) {
+    QFileDialog dialog(owner, request.title, request.folder, request.filter);
+    dialog.setAcceptMode(mode);
+    dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
+                                                       : QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(request.defaultExtension);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return dialog.selectedFiles().constFirst();
+  }
+};
+
+QtPrompts qtPrompts;
+UserPrompts* currentPrompts = &qtPrompts;
+int dpiOverride = 0;
+
+}  // namespace
+
+UserPrompts& Prompts() {
+  return *currentPrompts;
+}
+
+void SetPrompts(UserPrompts* prompts) {
+  currentPrompts = prompts != nullptr ? prompts : &qtPrompts;
+}
+
+int LogicalDpi(const QWidget* widget) {
+  if (dpiOverride > 0) return dpiOverride;
+  const QScreen* screen = widget != nullptr ? widget->screen() : QGuiApplication::primaryScreen();
+  return screen != nullptr ? static_cast<int>(std::lround(screen->logicalDotsPerInchY())) : 96;
+}
+
+void SetDpiOverride(int dpi) {
+  dpiOverride = dpi;
+}
+
+QFont ScreenFont(int dpi) {
+  QFont font = QApplication::font();
+  const double points = font.pointSizeF() > 0 ? font.pointSizeF() : 9.0;
+  font.setPixelSize(std::max(1, static_cast<int>(std::lround(points * dpi / 72.0))));
+  return font;
+}
+
+int ScrollBarExtent(int dpi) {
+  return Scaled(QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent), dpi);
+}
+
+int TextExtent(const QFont& font, std::u16string_view text) {
+  return QFontMetrics(font).horizontalAdvance(ToQString(text));
+}
+
+std::u16string_view CutToWidth(const QFont& font, std::u16string_view text, int width) {
+  const QFontMetrics metrics(font);
+  std::size_t length = text.size();
+  while (length > 0 && metrics.horizontalAdvance(ToQString(text.substr(0, length))) > width) {
+    --length;
+  }
+  return text.substr(0, length);
+}
+
+QString DocumentsFolder() {
+  const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  QDir().mkpath(folder);
+  return folder;
+}
+
+PlatformVersion ReadPlatformVersion() {
+  static const QRegularExpression numbers(QStringLiteral("^(\\d+)\\.(\\d+)(?:\\.(\\d+))?"));
+  const QRegularExpressionMatch match = numbers.match(QSysInfo::kernelVersion());
+  if (!match.hasMatch()) return {};
+  return {match.captured(1).toUInt(), match.captured(2).toUInt(), match.captured(3).toUInt(), 0};
+}
+
+}  // namespace kavel

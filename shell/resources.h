@@ -1,0 +1,27 @@
+// The application's menus, dialog templates and own texts, addressed by number as the string
+// table's texts are (engine/strings.h).
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string_view>
+
+namespace kavel {
+
+inline constexpr int kNotAvailableTextId = 1;
+
+struct MenuItemResource {
+  int menuId;
+  std::u16string_view popup;  // the menu bar button that opens the item's menu
+  int commandId;              // 0: a separator
+  std::u16string_view text;
+};
+
+// The items of menu id, in display order; empty when there is no such menu.
+std::span<const MenuItemResource> MenuResource(int menuId);
+// The caption of dialog template id, or nothing when there is no such template.
+std::optional<std::u16string_view> DialogTemplate(int id);
+// The application's own text id, or an empty view.
+std::u16string_view AppText(int id);
+
+}  // namespace kavel

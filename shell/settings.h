@@ -1,0 +1,28 @@
+// The values kept between runs, under organisation "Kavel" and application "KavelCalc": LastCalc
+// (the calculator open when the main window went), AppWndText (the main window's text) and
+// UsedFn (RecentFunctions). A value that is missing or cannot be read gives its default; one that
+// cannot be written is not written, and nothing is reported either way.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace kavel {
+
+inline constexpr int kRecentFunctionCount = 10;
+// Function numbers, most recent first; -1 marks an empty entry.
+using RecentFunctions = std::array<std::int32_t, kRecentFunctionCount>;
+inline constexpr RecentFunctions kNoRecentFunctions = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+
+std::u16string ReadLastCalc();
+void WriteLastCalc(std::u16string_view path);
+std::u16string ReadAppWndText();
+void WriteAppWndText(std::u16string_view text);
+// UsedFn holds the list as 40 bytes, little-endian. A shorter value replaces the start of the
+// list; a longer one is not read.
+RecentFunctions ReadRecentFunctions();
+void WriteRecentFunctions(const RecentFunctions& functions);
+
+}  // namespace kavel

@@ -1,0 +1,293 @@
+// Window, Dialog and the frame widget behind a dialog; ModelessDialogs, DoModal, CreateModeless,
+// PocketDialogSetup, ReportError.
+#include "shell/window.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "engine/error_slot.h"
+#include "engine/strings.h"
+#include "shell/application.h"
+#include "shell/platform.h"
+#include "shell/qt_text.h"
+#include "shell/resources.h"
+
+namespace kavel {
+namespace {
+
+// Hands the widget's events to the object behind it.
+class EventRouter : public QObject {
+ public:
+  EventRouter(QWidget& widget, Window& window) : QObject(&widget), window_(window) {
+    widget.installEventFilter(this);
+  }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    return watched == parent() && window_.OnMessage(*event);
+  }
+
+ private:
+  Window& window_;
+};
+
+}  // namespace
+
+// The widget of a dialog: header (text and OK button), menu bar when it has one, client area.
+class DialogFrame : public QDialog {
+ public:
+  DialogFrame(Dialog& dialog, QWidget* owner) : QDialog(owner), dialog_(&dialog) {
+    if (owner == nullptr) setWindowFlags(Qt::Window);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(MakeHeader());
+    client_ = new QWidget(this);
+    column->addWidget(client_, 1);
+  }
+
+  // No command reaches the object once it has let go of the frame.
+  void Release() { dialog_ = nullptr; }
+
+  void Command(int id, int code, QWidget* control) {
+    if (dialog_ != nullptr) dialog_->DispatchCommand(id, code, control);
+  }
+
+  void SetText(const QString& text) {
+    setWindowTitle(text);
+    title_->setText(text);
+  }
+
+  QWidget* Client() const { return client_; }
+  QPushButton* OkButton() const { return okButton_; }
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    switch (event->key()) {
+      case Qt::Key_Escape:
+        Command(kIdCancel, 0, nullptr);
+        break;
+      case Qt::Key_Return:
+      case Qt::Key_Enter:
+        Command(kIdOk, 0, nullptr);
+        break;
+      default:
+        QWidget::keyPressEvent(event);
+    }
+  }
+
+  // The window manager's close button: Cancel for a modal dialog, OK for the main window.
+  void closeEvent(QCloseEvent* event) override {
+    event->ignore();
+    Command(isModal() ? kIdCancel : kIdOk, kCloseCode, nullptr);
+  }
+
+ private:
+  QWidget* MakeHeader() {
+    auto* header = new QWidget(this);
+    auto* row = new QHBoxLayout(header);
+    title_ = new QLabel(header);
+    QFont bold = title_->font();
+    bold.setBold(true);
+    title_->setFont(bold);
+    okButton_ = new QPushButton(QStringLiteral("OK"), header);
+    okButton_->setAutoDefault(false);
+    okButton_->setFocusPolicy(Qt::NoFocus);  // like a title bar's button: the focus stays put
+    QObject::connect(okButton_, &QPushButton::clicked, this,
+                     [this] { Command(kIdOk, 0, okButton_); });
+    row->addWidget(title_, 1);
+    row->addWidget(okButton_);
+    return header;
+  }
+
+  Dialog* dialog_;
+  QLabel* title_ = nullptr;
+  QPushButton* okButton_ = nullptr;
+  QWidget* client_ = nullptr;
+};
+
+namespace {
+
+QMenuBar* BuildMenuBar(DialogFrame& frame, int menuId, std::map<int, QPointer<QAction>>& items) {
+  auto* bar = new QMenuBar(&frame);
+  QMenu* menu = nullptr;
+  for (const MenuItemResource& item : MenuResource(menuId)) {
+    if (menu == nullptr || menu->title() != ToQString(item.popup)) {
+      menu = bar->addMenu(ToQString(item.popup));
+    }
+    if (item.commandId == 0) {
+      menu->addSeparator();
+      continue;
+    }
+    QAction* action = menu->addAction(ToQString(item.text));
+    const int id = item.commandId;
+    QObject::connect(action, &QAction::triggered, &frame,
+                     [&frame, id] { frame.Command(id, 0, nullptr); });
+    items[id] = action;
+  }
+  return bar;
+}
+
+void CoverOwner(DialogFrame& frame) {
+  if (const QWidget* owner = frame.parentWidget()) frame.setGeometry(owner->window()->geometry());
+}
+
+}  // namespace
+
+Window::~Window() {
+  QWidget* widget = handle_;
+  Detach();
+  delete widget;
+}
+
+bool Window::OnCommand(int, int, QWidget*) {
+  return false;
+}
+
+bool Window::OnMessage(QEvent&) {
+  return false;
+}
+
+void Window::DispatchCommand(int id, int code, QWidget* control) {
+  OnCommand(id, code, control);
+}
+
+void Window::Attach(QWidget& widget) {
+  Detach();
+  handle_ = &widget;
+  router_ = new EventRouter(widget, *this);
+}
+
+void Window::DestroyWindow() {
+  QWidget* widget = handle_;
+  if (widget == nullptr) return;
+  QEvent destroying(kDestroyMessage);
+  OnMessage(destroying);
+  Detach();
+  widget->hide();
+  widget->deleteLater();
+}
+
+void Window::Detach() {
+  delete router_;
+  if (auto* frame = dynamic_cast<DialogFrame*>(handle_.data())) frame->Release();
+  handle_ = nullptr;
+}
+
+Dialog::~Dialog() {
+  std::erase(ModelessDialogs(), this);
+}
+
+void Dialog::OnCancel() {
+  EndDialog(kIdCancel);
+}
+
+void Dialog::OnOK() {
+  EndDialog(kIdOk);
+}
+
+void Dialog::DispatchCommand(int id, int code, QWidget* control) {
+  if (code == 0 || code == kCloseCode) {
+    if (id == kIdCancel) OnCancel();
+    if (id == kIdOk) OnOK();
+  }
+  OnCommand(id, code, control);
+}
+
+void Dialog::EndDialog(int code) {
+  if (modal && Frame() != nullptr) Frame()->done(code);
+}
+
+void Dialog::SetWindowText(std::u16string_view text) {
+  if (Frame() != nullptr) Frame()->SetText(ToQString(text));
+}
+
+QString Dialog::WindowText() const {
+  return Frame() != nullptr ? Frame()->windowTitle() : QString();
+}
+
+void Dialog::EnableMenuItem(int commandId, bool enabled) {
+  const auto found = menuItems_.find(commandId);
+  if (found != menuItems_.end() && found->second != nullptr) found->second->setEnabled(enabled);
+}
+
+bool Dialog::IsMenuItemEnabled(int commandId) const {
+  const auto found = menuItems_.find(commandId);
+  return found != menuItems_.end() && found->second != nullptr && found->second->isEnabled();
+}
+
+QWidget* Dialog::ClientArea() const {
+  return Frame() != nullptr ? Frame()->Client() : nullptr;
+}
+
+DialogFrame* Dialog::Frame() const {
+  return dynamic_cast<DialogFrame*>(Handle());
+}
+
+std::vector<Dialog*>& ModelessDialogs() {
+  static std::vector<Dialog*> dialogs;
+  return dialogs;
+}
+
+// Makes the frame from the template and runs the dialog's initialisation.
+bool CreateDialogWindow(Dialog& dialog, int templateId, Window* owner) {
+  const auto caption = DialogTemplate(templateId);
+  if (!caption) return false;
+  dialog.resourceId = templateId;
+  auto* frame = new DialogFrame(dialog, owner != nullptr ? owner->Handle() : nullptr);
+  frame->setFont(ScreenFont(LogicalDpi(frame)));
+  frame->SetText(ToQString(*caption));
+  dialog.Attach(*frame);
+  dialog.setUp_ = false;
+  dialog.OnCreate();
+  if (!dialog.setUp_) PocketDialogSetup(dialog, true, 0);
+  return true;
+}
+
+int DoModal(Dialog& dialog, int templateId, Window* owner) {
+  dialog.modal = true;
+  if (!CreateDialogWindow(dialog, templateId, owner != nullptr ? owner : MainWindowObject())) {
+    return -1;
+  }
+  const int code = dialog.Frame()->exec();
+  dialog.DestroyWindow();
+  return code;
+}
+
+bool CreateModeless(Dialog& dialog, int templateId, Window* owner) {
+  dialog.modal = false;
+  if (!CreateDialogWindow(dialog, templateId, owner)) return false;
+  ModelessDialogs().push_back(&dialog);
+  return dialog.Handle() != nullptr;
+}
+
+void PocketDialogSetup(Dialog& dialog, bool showOkButton, int menuId) {
+  DialogFrame* frame = dialog.Frame();
+  if (frame == nullptr) return;
+  // The desktop has no input panel to raise or lower.
+  if (dialog.fullScreen) CoverOwner(*frame);
+  frame->OkButton()->setVisible(showOkButton);
+  if (menuId != 0) {
+    frame->layout()->setMenuBar(BuildMenuBar(*frame, menuId, dialog.menuItems_));
+  }
+  dialog.setUp_ = true;
+}
+
+void ReportError(QWidget* owner) {
+  const ErrorSlot& slot = TheErrorSlot();
+  if (!slot.report || slot.code == 0) return;
+  const QString message = ToQString(MessageText(slot.code));
+  ClearError();
+  if (owner == nullptr && MainWindowObject() != nullptr) owner = MainWindowObject()->Handle();
+  Prompts().ShowMessage(owner, message, ToQString(StringResource(kApplicationNameId)));
+}
+
+}  // namespace kavel

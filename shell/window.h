@@ -1,0 +1,119 @@
+// The window and dialog framework: Window (the object behind a widget), Dialog, ModelessDialogs,
+// DoModal, CreateModeless, PocketDialogSetup, ReportError, and the command ids and codes the
+// windows share.
+#pragma once
+
+#include <QEvent>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <map>
+#include <string_view>
+#include <vector>
+
+class QAction;
+
+namespace kavel {
+
+inline constexpr int kIdOk = 1;
+inline constexpr int kIdCancel = 2;
+// The window manager's close request arrives as a command with this code.
+inline constexpr int kCloseCode = 4096;
+// A drop-down list reports a new selection with this code.
+inline constexpr int kSelectionChanged = 1;
+// The last event a window's object gets from its widget, just before the widget goes.
+inline constexpr QEvent::Type kDestroyMessage = static_cast<QEvent::Type>(QEvent::User + 1);
+
+// The object behind one widget. The widget's events reach OnMessage before the widget handles
+// them; menu items, buttons and controls reach OnCommand.
+class Window {
+ public:
+  Window() = default;
+  // Destroys the widget when it still exists.
+  virtual ~Window();
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  // True when handled.
+  virtual bool OnCommand(int id, int code, QWidget* control);
+  // True when handled: the widget then never sees the event.
+  virtual bool OnMessage(QEvent& event);
+  virtual int OnCreate() { return 1; }
+  // The way every command reaches the window.
+  virtual void DispatchCommand(int id, int code, QWidget* control);
+
+  QWidget* Handle() const { return handle_; }
+  // From now on the widget's events reach this object.
+  void Attach(QWidget& widget);
+  // Gives the object the destroy message, then destroys the widget once the current event is
+  // over: the command that asks for it may come from the widget's own menu or button.
+  void DestroyWindow();
+
+ protected:
+  // Ends the tie without destroying the widget; no further events reach the object.
+  void Detach();
+
+ private:
+  QPointer<QWidget> handle_;
+  QPointer<QObject> router_;
+};
+
+class DialogFrame;
+
+// A full-screen dialog: a header with its text and an OK button, an optional menu bar, and the
+// client area for its own controls. Enter and Escape become the OK and Cancel commands.
+class Dialog : public Window {
+ public:
+  Dialog() = default;
+  // A modeless dialog leaves ModelessDialogs first.
+  ~Dialog() override;
+
+  // End a modal dialog with 2 and 1; a modeless dialog stays.
+  virtual void OnCancel();
+  virtual void OnOK();
+  // Ids 1 and 2 with code 0 or 4096 reach OnOK and OnCancel first; then every command reaches
+  // OnCommand.
+  void DispatchCommand(int id, int code, QWidget* control) override;
+
+  void EndDialog(int code);
+  void SetWindowText(std::u16string_view text);
+  QString WindowText() const;
+  void EnableMenuItem(int commandId, bool enabled);
+  bool IsMenuItemEnabled(int commandId) const;
+  // Where the dialog's own controls go.
+  QWidget* ClientArea() const;
+
+  bool modal = false;
+  int resourceId = 0;
+  bool fullScreen = true;
+  bool inputPanelDown = false;
+
+ private:
+  friend void PocketDialogSetup(Dialog& dialog, bool showOkButton, int menuId);
+  friend bool CreateDialogWindow(Dialog& dialog, int templateId, Window* owner);
+  friend int DoModal(Dialog& dialog, int templateId, Window* owner);
+  DialogFrame* Frame() const;
+
+  bool setUp_ = false;
+  std::map<int, QPointer<QAction>> menuItems_;
+};
+
+// The modeless dialogs that exist, in the order they were made.
+std::vector<Dialog*>& ModelessDialogs();
+
+// Runs the dialog over its owner (the main window when none is given) until it is ended; the
+// end code, or -1 when the template does not exist.
+int DoModal(Dialog& dialog, int templateId, Window* owner = nullptr);
+// Makes the dialog and leaves it running; false when the template does not exist.
+bool CreateModeless(Dialog& dialog, int templateId, Window* owner = nullptr);
+// Covers the owner's area, shows or hides the header's OK button, and builds the menu bar from
+// menu id (none for 0). A dialog that does not call it during OnCreate gets it with the OK
+// button and no menu.
+void PocketDialogSetup(Dialog& dialog, bool showOkButton, int menuId);
+
+// Shows the pending error's message in a box captioned with the application's name, owned by
+// the owner or else the main window, and clears it. Nothing when no error is pending or the
+// report switch is off.
+void ReportError(QWidget* owner = nullptr);
+
+}  // namespace kavel

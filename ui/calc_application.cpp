@@ -1,0 +1,42 @@
+// CalcApplication.
+#include "ui/calc_application.h"
+
+#include "ui/main_window.h"
+
+namespace kavel {
+
+CalcApplication::CalcApplication() {
+  recentFunctions = ReadRecentFunctions();
+}
+
+CalcApplication::~CalcApplication() {
+  if (ran_) WriteRecentFunctions(recentFunctions);
+  mainWindow.reset();
+}
+
+bool CalcApplication::InitInstance() {
+  if (!Application::InitInstance()) return false;
+  ran_ = true;
+  MainWindow* window = Main();
+  if (window->calculator != nullptr) {
+    window->SetWindowText(window->calculator->title);
+    WriteAppWndText(window->calculator->title);
+  }
+  return true;
+}
+
+// The window opens the calculator of the last run while it is made.
+void CalcApplication::CreateMainWindow() {
+  auto window = std::make_unique<MainWindow>(documentsFolder);
+  MainWindow& created = *window;
+  mainWindow = std::move(window);
+  created.startPath = ReadLastCalc();
+  created.inputPanelDown = true;
+  CreateModeless(created, kMainWindowTemplate, nullptr);
+}
+
+MainWindow* CalcApplication::Main() const {
+  return static_cast<MainWindow*>(mainWindow.get());
+}
+
+}  // namespace kavel

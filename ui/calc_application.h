@@ -1,0 +1,30 @@
+// CalcApplication: the program's application object. It keeps RecentFunctions between runs,
+// makes the MainWindow, and puts the open calculator's title on it once the start is done.
+#pragma once
+
+#include "shell/application.h"
+#include "shell/settings.h"
+
+namespace kavel {
+
+class MainWindow;
+
+class CalcApplication : public Application {
+ public:
+  CalcApplication();  // reads RecentFunctions
+  // Stores RecentFunctions when this instance ran; a start that handed over to a running
+  // instance leaves the settings to it.
+  ~CalcApplication() override;
+
+  bool InitInstance() override;
+  void CreateMainWindow() override;
+
+  MainWindow* Main() const;
+
+  RecentFunctions recentFunctions = kNoRecentFunctions;
+
+ private:
+  bool ran_ = false;
+};
+
+}  // namespace kavel
