@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "engine/interpreter_state.h"
+#include "engine/operators.h"
 #include "engine/locale.h"
 #include "engine/opcodes.h"
 #include "engine/pools.h"
@@ -15,7 +16,10 @@
 namespace kavel {
 
 using detail::AbortRun;
+using detail::Arithmetic;
+using detail::Relation;
 using detail::State;
+using detail::TopIs;
 
 namespace detail {
 InterpreterState& State() {
@@ -46,161 +50,6 @@ void JumpTo(const std::uint8_t* target) {
   auto& s = State();
   if (target < s.blockBegin || target >= s.blockEnd) return AbortRun();
   s.pc = target;
-}
-
-bool TopIs(ValueType type) {
-  const auto& s = State();
-  return s.depth > s.runBase && StackTop().type == type;
-}
-
-// --- operators ---------------------------------------------------------------------------------
-
-enum class Arithmetic { Add, Sub, Mul, Div };
-
-void ExecArithmetic(Arithmetic op) {
-  const bool rightIsDate = TopIs(ValueType::DateTime);
-  const double right = PopNumber();
-  const bool leftIsDate = TopIs(ValueType::DateTime);
-  const double left = PopNumber();
-  if (!CheckPendingError()) return;
-  double result = 0;
-  switch (op) {
-    case Arithmetic::Add: result = left + right; break;
-    case Arithmetic::Sub: result = left - right; break;
-    case Arithmetic::Mul: result = left * right; break;
-    case Arithmetic::Div:
-      if (right == 0) return PushError(ErrDiv0);
-      result = left / right;
-      break;
-  }
-  if (leftIsDate || rightIsDate) PushDateTime(result);
-  else PushNumber(result);
-}
-
-void ExecNeg() {
-  const bool isDate = TopIs(ValueType::DateTime);
-  const double value = PopNumber();
-  if (!CheckPendingError()) return;
-  if (isDate) PushDateTime(-value);
-  else PushNumber(-value);
-}
-
-void ExecPercent() {
-  const double value = PopNumber();
-  if (!CheckPendingError()) return;
-  PushNumber(value * 0.01);
-}
-
-void ExecPow() {
-  const double exponent = PopNumber();
-  const double base = PopNumber();
-  if (!CheckPendingError()) return;
-  if (base == 0) {
-    if (exponent == 0) return PushError(ErrNum);
-    return PushNumber(0);
-  }
-  PushNumber(std::pow(base, exponent));
-}
-
-void ExecConcat() {
-  const std::int32_t right = PopText();
-  const std::int32_t left = PopText();
-  if (CheckPendingError()) {
-    std::u16string joined(Strings().Text(left));
-    joined += Strings().Text(right);
-    PushText(joined);
-  }
-  Strings().Release(left);
-  Strings().Release(right);
-}
-
-// --- comparisons -------------------------------------------------------------------------------
-
-enum class Relation { Eq, Lt, Gt };
-
-template <class T>
-bool Holds(Relation relation, T left, T right) {
-  switch (relation) {
-    case Relation::Eq: return left == right;
-    case Relation::Lt: return left < right;
-    case Relation::Gt: return left > right;
-  }
-  return false;
-}
-
-void CompareNumbers(Relation relation) {
-  const double right = PopNumber();
-  const double left = PopNumber();
-  if (relation == Relation::Eq && PendingError() == ErrValue) {
-    SetPendingError(0);
-    return PushLogical(0);
-  }
-  if (!CheckPendingError()) return;
-  PushLogical(Holds(relation, left, right));
-}
-
-void CompareTexts(Relation relation) {
-  const std::int32_t right = PopText();
-  const std::int32_t left = PopText();
-  if (CheckPendingError()) {
-    const int order = CompareIgnoringCase(Strings().Text(left), Strings().Text(right));
-    PushLogical(Holds(relation, order, 0));
-  }
-  Strings().Release(left);
-  Strings().Release(right);
-}
-
-void CompareLogicals(Relation relation) {
-  const std::int32_t right = PopLogical();
-  const std::int32_t left = PopLogical();
-  if (!CheckPendingError()) return;
-  PushLogical(Holds(relation, left, right));
-}
-
-void CompareWithErrorRight() {
-  const std::int32_t code = StackTop().Int32();
-  DropValues(2);
-  SetPendingError(code);
-  PushLogical(0);
-}
-
-// An Empty right operand compares the left one with the empty value of the left one's own type:
-// zero, FALSE or the empty text, which all order like comparing a sign with 0.
-void CompareWithEmptyRight(Relation relation) {
-  DropValues(1);
-  ValueCell left = TakeValue();
-  double sign = 0;
-  switch (left.type) {
-    case ValueType::Error:
-      SetPendingError(left.Int32());
-      return PushLogical(0);
-    case ValueType::Logical: sign = left.Int32() != 0 ? 1 : 0; break;
-    case ValueType::Text: sign = TextOf(left).empty() ? 0 : 1; break;
-    case ValueType::Number:
-    case ValueType::DateTime: sign = left.Double(); break;
-    case ValueType::Integer: sign = left.Int32(); break;
-    default: break;
-  }
-  ReleaseValue(left);
-  PushLogical(Holds(relation, sign, 0.0));
-}
-
-void ExecCompare(Relation relation) {
-  if (State().depth <= State().runBase) return AbortRun();
-  switch (StackTop().type) {
-    case ValueType::Text: return CompareTexts(relation);
-    case ValueType::Logical: return CompareLogicals(relation);
-    case ValueType::Error: return CompareWithErrorRight();
-    case ValueType::Empty: return CompareWithEmptyRight(relation);
-    default: return CompareNumbers(relation);
-  }
-}
-
-void ExecNegatedCompare(Relation base) {
-  ExecCompare(base);
-  if (!State().running || TopIs(ValueType::Error)) return;
-  const std::int32_t truth = PopLogical();
-  PushLogical(truth ? 0 : 1);
 }
 
 // --- literals ----------------------------------------------------------------------------------
@@ -317,27 +166,27 @@ constexpr std::array<Instruction, 256> MakeDispatchTable() {
   table[OpCall] = &ExecCall;
   table[OpCell] = &ExecCell;
   table[OpInt16] = &ExecInteger<std::uint16_t>;
-  table[OpAdd] = [] { ExecArithmetic(Arithmetic::Add); };
-  table[OpSub] = [] { ExecArithmetic(Arithmetic::Sub); };
-  table[OpMul] = [] { ExecArithmetic(Arithmetic::Mul); };
-  table[OpDiv] = [] { ExecArithmetic(Arithmetic::Div); };
+  table[OpAdd] = [] { detail::ExecArithmetic(Arithmetic::Add); };
+  table[OpSub] = [] { detail::ExecArithmetic(Arithmetic::Sub); };
+  table[OpMul] = [] { detail::ExecArithmetic(Arithmetic::Mul); };
+  table[OpDiv] = [] { detail::ExecArithmetic(Arithmetic::Div); };
   table[OpPlus] = [] {};
-  table[OpNeg] = &ExecNeg;
+  table[OpNeg] = &detail::ExecNeg;
   table[OpText] = &ExecText;
   table[OpCellRef] = [] { PushTypedOperand(ValueType::CellRef, 4); };
   table[OpInt32] = &ExecInteger<std::int32_t>;
   table[OpRangeRef] = [] { PushTypedOperand(ValueType::RangeRef, 8); };
   table[OpSheetCellRef] = [] { ExecSheetReference(ValueType::SheetCellRef); };
   table[OpSheetRangeRef] = [] { ExecSheetReference(ValueType::SheetRangeRef); };
-  table[OpEq] = [] { ExecCompare(Relation::Eq); };
-  table[OpLt] = [] { ExecCompare(Relation::Lt); };
-  table[OpGt] = [] { ExecCompare(Relation::Gt); };
-  table[OpLe] = [] { ExecNegatedCompare(Relation::Gt); };
-  table[OpGe] = [] { ExecNegatedCompare(Relation::Lt); };
-  table[OpNe] = [] { ExecNegatedCompare(Relation::Eq); };
-  table[OpConcat] = &ExecConcat;
-  table[OpPow] = &ExecPow;
-  table[OpPercent] = &ExecPercent;
+  table[OpEq] = [] { detail::ExecCompare(Relation::Eq); };
+  table[OpLt] = [] { detail::ExecCompare(Relation::Lt); };
+  table[OpGt] = [] { detail::ExecCompare(Relation::Gt); };
+  table[OpLe] = [] { detail::ExecNegatedCompare(Relation::Gt); };
+  table[OpGe] = [] { detail::ExecNegatedCompare(Relation::Lt); };
+  table[OpNe] = [] { detail::ExecNegatedCompare(Relation::Eq); };
+  table[OpConcat] = &detail::ExecConcat;
+  table[OpPow] = &detail::ExecPow;
+  table[OpPercent] = &detail::ExecPercent;
   table[OpParen] = [] {};
   table[OpError] = [] { PushError(TakeOperand<std::uint16_t>() & 0xFF); };
   table[OpLogical] = [] { PushLogical(TakeOperand<std::uint8_t>()); };

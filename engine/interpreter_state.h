@@ -31,4 +31,10 @@ inline void AbortRun() {
   State().running = false;
 }
 
+// Whether the running block has a cell of this type on top.
+inline bool TopIs(ValueType type) {
+  const auto& s = State();
+  return s.depth > s.runBase && s.stack[static_cast<std::size_t>(s.depth - 1)].type == type;
+}
+
 }  // namespace kavel::detail
