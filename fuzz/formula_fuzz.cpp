@@ -17,13 +17,29 @@ namespace {
 using namespace kavel;
 
 void SetUpVariables() {
-  if (!CurrentVariables().entries.empty()) return;
   CurrentVariables().entries.push_back({u"x", NumberCell(2)});
   ValueCell text;
   MakeText(text, u"abc");
   CurrentVariables().entries.push_back({u"t", text});
   ValueCell formula;
   if (CompileFormula(formula, {}, u"=x*2")) CurrentVariables().entries.push_back({u"y", formula});
+}
+
+void ReleaseEverything() {
+  for (Variable& variable : CurrentVariables().entries) ReleaseValue(variable.value);
+  CurrentVariables() = {};
+  ClearPools();
+  ResetInterpreter();
+  ClearError();
+}
+
+// Loading a locale is slow; only a change of locale loads one.
+void UseLocale(std::uint8_t choice) {
+  static const char* const kLocales[] = {"en_US", "de_DE", "ja_JP", "fr_FR"};
+  static int loaded = -1;
+  if (loaded == choice % 4) return;
+  loaded = choice % 4;
+  LoadLocaleInfoFor(kLocales[loaded]);
 }
 
 void CompileRunPrint(std::u16string_view text) {
@@ -43,8 +59,7 @@ void CompileRunPrint(std::u16string_view text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return 0;
-  static const char* const kLocales[] = {"en_US", "de_DE", "ja_JP", "fr_FR"};
-  LoadLocaleInfoFor(kLocales[data[0] % 4]);
+  UseLocale(data[0]);
   SetUpVariables();
   std::u16string text;
   for (std::size_t i = 1; i + 1 < size; i += 2)
@@ -59,6 +74,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ReleaseValue(typed.cell);
     ClearError();
   }
-  ResetInterpreter();
+  ReleaseEverything();
   return 0;
 }

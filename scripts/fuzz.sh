@@ -16,5 +16,5 @@ for target in build/fuzz/fuzz/*_fuzz; do
   seeds=fuzz/seeds/$name
   [ -d "$seeds" ] || seeds=
   echo "== $name: $runs runs"
-  "$target" -runs="$runs" -max_len=4096 -timeout=10 "$corpus" $seeds
+  "$target" -runs="$runs" -max_len=4096 -timeout=10 -artifact_prefix=build/fuzz/ "$corpus" $seeds
 done
