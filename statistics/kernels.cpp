@@ -505,33 +505,31 @@ Tails GammaUniformAsymptotic(Wide a, Wide x) {
 // large; renormalized at each step. Converges for x < (a + 1)/(a + b + 2), where λ > −1.
 Wide BetaContinuedFraction(Wide a, Wide b, Wide x, Wide y, Wide lambda) {
   const Wide c = 1 + lambda;
-  const Wide c0 = b / a;
   const Wide c1 = 1 + 1 / a;
-  const Wide inverseA = 1 / a;
-  Wide p = 1;
+  // Step n scales its partial numerator by k(n)·k(n − 1) and its partial denominator by k(n),
+  // with k(n) = s(s + 2) and k(0) = 1: the convergents keep their values and the only division
+  // left in the loop is the renormalization.
   Wide s = a + 1;
-  Wide inverseS = 1 / s;
-  Wide an = 0, bn = 1, anp1 = 1, bnp1 = c / c1;
+  Wide previousScaleOverS = 1 / s;  // k(n − 1)/s
+  // The previous convergent's numerator and denominator over the current denominator, whose
+  // numerator is then the ratio itself.
   Wide ratio = c1 / c;
+  Wide an = 0, bn = ratio;
   for (int n = 1; n <= kMaxTerms; ++n) {
-    const Wide inverseNextS = 1 / (s + 2);
+    const Wide nextS = s + 2;
     const Wide w = n * (b - n) * x;
-    const Wide e = a * inverseS;
-    const Wide alpha = p * (p + c0) * e * e * (w * x);
-    // (1 + t)/(c1 + 2t) with t = n/a is (a + n)/(s + 2)
-    const Wide beta = n + w * inverseS + (a + n) * inverseNextS * (c + n * (y + 1));
-    p = 1 + n * inverseA;
-    s += 2;
-    inverseS = inverseNextS;
-    const Wide nextA = alpha * an + beta * anp1;
-    const Wide inverseB = 1 / (alpha * bn + beta * bnp1);
-    an = anp1 * inverseB;
-    bn = bnp1 * inverseB;
+    const Wide shifted = a + (n - 1);
+    const Wide alpha = shifted * (shifted + b) * (w * x) * nextS * previousScaleOverS;
+    const Wide beta = (n * s + w) * nextS + (a + n) * (c + n * (y + 1)) * s;
+    previousScaleOverS = s;
+    s = nextS;
+    const Wide nextA = alpha * an + beta * ratio;
+    const Wide inverseB = 1 / (alpha * bn + beta);
+    an = ratio * inverseB;
+    bn = inverseB;
     const Wide previous = ratio;
     ratio = nextA * inverseB;
     if (std::fabs(ratio - previous) <= kEpsilon * ratio) break;
-    anp1 = ratio;
-    bnp1 = 1;
   }
   return ratio;
 }
@@ -552,7 +550,6 @@ Wide BetaUniformAsymptotic(Wide a, Wide b, Wide lambda) {
   const Wide f = -a * LogRatioExcess(1 - lambda / a, -lambda / a) -
                  b * LogRatioExcess(1 + lambda / b, lambda / b);
   if (f > 11000) return 0;  // below e^-11000: far beneath every double
-  const Wide t = std::exp(-f);
   const Wide z0 = std::sqrt(f);
   const Wide z = z0 / kInverseSqrtEight / 2;
   const Wide z2 = 2 * f;
@@ -596,7 +593,7 @@ Wide BetaUniformAsymptotic(Wide a, Wide b, Wide lambda) {
   }
   const Wide correction =
       StirlingCorrection(a) + StirlingCorrection(b) - StirlingCorrection(a + b);
-  return kTwoOverSqrtPi * t * std::exp(-correction) * sum;
+  return kTwoOverSqrtPi * std::exp(-f - correction) * sum;
 }
 
 }  // namespace
