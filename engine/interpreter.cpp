@@ -21,13 +21,6 @@ using detail::Relation;
 using detail::State;
 using detail::TopIs;
 
-namespace detail {
-InterpreterState& State() {
-  static InterpreterState state;
-  return state;
-}
-}  // namespace detail
-
 VariableList& CurrentVariables() {
   static VariableList list;
   return list;

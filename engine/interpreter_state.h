@@ -23,7 +23,9 @@ struct InterpreterState {
   std::uint8_t position[6] = {};
 };
 
-InterpreterState& State();
+// Constant-initialised, so it exists before any code runs and needs no guard on each use.
+inline constinit InterpreterState theInterpreterState{};
+inline InterpreterState& State() { return theInterpreterState; }
 
 // Ends the running block without a result: the run keeps its record's previous result.
 inline void AbortRun() {

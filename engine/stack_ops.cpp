@@ -15,13 +15,21 @@ namespace {
 
 // The stack is never read below the running block's base nor written past its end: either would
 // mean malformed code, which stops the run.
-ValueCell PopCell() {
+// The popped cell is read in place: its slot is not written again before the next push.
+const ValueCell& PopCell() {
+  static constexpr ValueCell kNothing{};
   auto& s = State();
   if (s.depth <= s.runBase) {
     detail::AbortRun();
-    return EmptyCell();
+    return kNothing;
   }
   return s.stack[static_cast<std::size_t>(--s.depth)];
+}
+
+// Releases what a popped cell owns.
+void Discard(const ValueCell& cell) {
+  ValueCell owned = cell;
+  ReleaseValue(owned);
 }
 
 ValueCell* PushSlot() {
@@ -35,8 +43,9 @@ ValueCell* PushSlot() {
 
 void RecordPending(std::int32_t code) { State().pendingError = code; }
 
-// Conversion of a Text operand to the wanted type; the text's reference is released.
-ValueCell ConvertTextCell(const ValueCell& cell, ValueType wanted) {
+// Conversion of a Text operand to the wanted type; the text's reference is released. Kept out of
+// line so the pops stay small on the common numeric path.
+[[gnu::noinline]] ValueCell ConvertTextCell(const ValueCell& cell, ValueType wanted) {
   ValueCell converted = ConvertText(TextOf(cell));
   Strings().Release(cell.Int32());
   if (converted.type != wanted) {
@@ -69,7 +78,7 @@ const ValueCell& StackCell(int fromTop) {
 const ValueCell& StackTop() { return StackCell(0); }
 
 double PopNumber() {
-  ValueCell cell = PopCell();
+  const ValueCell& cell = PopCell();
   switch (cell.type) {
     case ValueType::Empty: return 0;
     case ValueType::Logical: return cell.Int32() != 0 ? 1.0 : 0.0;
@@ -78,23 +87,23 @@ double PopNumber() {
     case ValueType::Number:
     case ValueType::DateTime: return cell.Double();
     case ValueType::Integer: return cell.Int32();
-    default: ReleaseValue(cell); return 0;
+    default: Discard(cell); return 0;
   }
 }
 
 double PopDateTime() {
-  ValueCell cell = PopCell();
+  const ValueCell& cell = PopCell();
   switch (cell.type) {
     case ValueType::Error: RecordPending(cell.Int32()); return 0;
     case ValueType::Text: return ConvertTextCell(cell, ValueType::DateTime).Double();
     case ValueType::Number:
     case ValueType::DateTime: return cell.Double();
-    default: ReleaseValue(cell); return 0;
+    default: Discard(cell); return 0;
   }
 }
 
 std::int32_t PopLogical() {
-  ValueCell cell = PopCell();
+  const ValueCell& cell = PopCell();
   switch (cell.type) {
     case ValueType::Empty: return 0;
     case ValueType::Logical: return cell.Int32();
@@ -103,12 +112,12 @@ std::int32_t PopLogical() {
     case ValueType::Number:
     case ValueType::DateTime: return cell.Double() != 0 ? 1 : 0;
     case ValueType::Integer: return cell.Int32() != 0 ? 1 : 0;
-    default: ReleaseValue(cell); RecordPending(ErrValue); return 0;
+    default: Discard(cell); RecordPending(ErrValue); return 0;
   }
 }
 
 std::int32_t PopInteger() {
-  ValueCell cell = PopCell();
+  const ValueCell& cell = PopCell();
   switch (cell.type) {
     case ValueType::Empty: return 0;
     case ValueType::Logical: return cell.Int32() != 0 ? 1 : 0;
@@ -120,40 +129,37 @@ std::int32_t PopInteger() {
     case ValueType::Number:
     case ValueType::DateTime: return TruncateNearInteger(cell.Double());
     case ValueType::Integer: return cell.Int32();
-    default: ReleaseValue(cell); return 0;
+    default: Discard(cell); return 0;
   }
 }
 
 std::int32_t PopText() {
-  ValueCell cell = PopCell();
+  const ValueCell& cell = PopCell();
   switch (cell.type) {
     case ValueType::Empty: return -1;
     case ValueType::Error: RecordPending(cell.Int32()); return -1;
     case ValueType::Text: return cell.Int32();
     default: {
       const std::int32_t index = AddDisplayText(cell);
-      ReleaseValue(cell);
+      Discard(cell);
       return index;
     }
   }
 }
 
 std::int32_t PopErrorCode() {
-  ValueCell cell = PopCell();
+  const ValueCell& cell = PopCell();
   if (cell.type == ValueType::Error) return cell.Int32();
-  ReleaseValue(cell);
+  Discard(cell);
   return 0;
 }
 
 void DropValues(int n) {
-  for (int i = 0; i < n; ++i) {
-    ValueCell cell = PopCell();
-    ReleaseValue(cell);
-  }
+  for (int i = 0; i < n; ++i) Discard(PopCell());
 }
 
 ValueCell TakeValue() {
-  ValueCell cell = PopCell();
+  const ValueCell cell = PopCell();
   if (State().depth < kValueStackCells)
     State().stack[static_cast<std::size_t>(State().depth)].type = ValueType::Empty;
   return cell;
