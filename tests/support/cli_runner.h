@@ -3,6 +3,7 @@
 #pragma once
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -37,12 +38,13 @@ struct CliOutcome {
   std::string err;
 };
 
-// Runs the program with the arguments; stderr goes through a file in `scratch`.
+// Runs the program with the arguments; stderr goes through a file in `scratch`, named after this
+// process so that tests running side by side never share it.
 inline CliOutcome RunCli(const std::vector<std::string>& args,
                          const std::filesystem::path& scratch) {
   std::string command = ShellQuoted(CliProgram().string());
   for (const std::string& arg : args) command += " " + ShellQuoted(arg);
-  const auto errors = scratch / "stderr.txt";
+  const auto errors = scratch / ("kavelcalc-cli-stderr-" + std::to_string(getpid()) + ".txt");
   command += " 2>" + ShellQuoted(errors.string());
   std::FILE* pipe = popen(command.c_str(), "r");
   std::string out;
