@@ -172,30 +172,6 @@ bool RecordReader::Bytes(void* bytes, std::size_t n) {
   return !failed_;
 }
 
-std::uint8_t RecordReader::U8() {
-  std::uint8_t value;
-  Bytes(&value, sizeof value);
-  return value;
-}
-
-std::uint16_t RecordReader::U16() {
-  std::uint16_t value;
-  Bytes(&value, sizeof value);
-  return value;
-}
-
-std::uint32_t RecordReader::U32() {
-  std::uint32_t value;
-  Bytes(&value, sizeof value);
-  return value;
-}
-
-std::int32_t RecordReader::I32() {
-  std::int32_t value;
-  Bytes(&value, sizeof value);
-  return value;
-}
-
 // The count plus one units are read; the last unit is the closing 0 whatever the file holds.
 std::u16string RecordReader::CountedString() {
   const std::size_t count = U16();

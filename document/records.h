@@ -79,10 +79,10 @@ class RecordReader {
   // Marks the file unsound: error 13.
   void Fail();
 
-  std::uint8_t U8();
-  std::uint16_t U16();
-  std::uint32_t U32();
-  std::int32_t I32();
+  std::uint8_t U8() { return Number<std::uint8_t>(); }
+  std::uint16_t U16() { return Number<std::uint16_t>(); }
+  std::uint32_t U32() { return Number<std::uint32_t>(); }
+  std::int32_t I32() { return Number<std::int32_t>(); }
   std::u16string CountedString();
   ValueCell Cell();
   void Skip(std::size_t n);
@@ -92,6 +92,13 @@ class RecordReader {
   void Value(ValueCell& cell, ValueSlot slot);
 
  private:
+  // A little-endian number; 0 when the file has already failed.
+  template <class T>
+  T Number() {
+    T value{};
+    Bytes(&value, sizeof value);
+    return value;
+  }
   bool Bytes(void* bytes, std::size_t n);
   void Formula(ValueCell& cell);
   FileStream& stream_;

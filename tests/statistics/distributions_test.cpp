@@ -17,7 +17,6 @@
 namespace kavel {
 namespace {
 
-
 using testing::Digits;
 using testing::kBodyTolerance;
 using testing::kTailTolerance;
