@@ -18,8 +18,10 @@ constexpr Wide kPi = std::numbers::pi_v<Wide>;
 constexpr Wide kSqrtHalf = 0.707106781186547524400844362104849039L;
 constexpr Wide kLnSqrtTwoPi = 0.918938533204672741780329736405617639L;
 constexpr Wide kEpsilon = std::numeric_limits<Wide>::epsilon();
-// Lentz's substitute for a vanishing denominator.
-constexpr Wide kTiny = std::numeric_limits<Wide>::min() / kEpsilon;
+// Where a series or continued fraction stops: its next term, relative to the sum, below a tenth
+// of the double rounding the result still goes through. Sums that end in an exponent, where a
+// large factor would magnify the error, run to kEpsilon instead.
+constexpr Wide kSeriesTolerance = 1e-17L;
 // Bound on the terms of every series and continued fraction below. Each converges within a few
 // hundred terms on the domain where it is used; at the bound the partial result is returned.
 constexpr int kMaxTerms = 2000;
@@ -42,6 +44,8 @@ Wide GammaSeries(Wide a, Wide x);
 Wide GammaContinuedFraction(Wide a, Wide x);
 Tails GammaUniformAsymptotic(Wide a, Wide x);
 Wide BetaContinuedFraction(Wide a, Wide b, Wide x, Wide y, Wide lambda);
+bool UsesGammaExpansion(Wide large, Wide small, Wide distance);
+Wide BetaGammaExpansion(Wide a, Wide b, Wide y);
 Wide BetaUniformAsymptotic(Wide a, Wide b, Wide lambda);
 // 1/(1 + r) and r/(1 + r) without overflow, for r in [0, ∞].
 Tails SplitRatio(Wide r);
@@ -49,7 +53,8 @@ Tails SplitRatio(Wide r);
 }  // namespace
 
 // Series for x < a + 1, Legendre's continued fraction above, Temme's uniform expansion for
-// a >= 20 and 0.7a <= x <= 1.4a. Relative error below 1e-17 for a >= 1e-3, any x >= 0.
+// a >= 20 and 0.7a <= x <= 1.4a, erf for a = ½. Relative error below 3e-17 for a >= 1e-3, any
+// x >= 0.
 Tails RegularizedGamma(Wide a, Wide x) { return GammaTails(a, x, nullptr); }
 
 Tails RegularizedGamma(Wide a, Wide x, Wide prefix) { return GammaTails(a, x, &prefix); }
@@ -63,9 +68,10 @@ Wide GammaPrefix(Wide a, Wide x) {
   return std::sqrt(a / (2 * kPi)) * std::exp(exponent);
 }
 
-// DiDonato and Morris's continued fraction on the side of the mean where it converges, and their
-// asymptotic expansion near the mean when a, b >= 100. Relative error below
-// 1e-17 for a, b >= 1e-3 and 0 <= x <= 1.
+// DiDonato and Morris's continued fraction on the side of the mean where it converges, their
+// asymptotic expansion near the mean when a, b >= 100, and their expansion in incomplete gamma
+// functions beside a large shape when the other is at most 1. Relative error below 3e-17 for
+// a, b >= 1e-3 and 0 <= x <= 1.
 Tails RegularizedBeta(Wide a, Wide b, Wide x, Wide y) { return BetaTails(a, b, x, y, nullptr); }
 
 Tails RegularizedBeta(Wide a, Wide b, Wide x, Wide y, Wide prefix) {
@@ -111,10 +117,8 @@ Wide StandardNormalDensity(Wide z) { return std::exp(-z * z / 2 - kLnSqrtTwoPi);
 Wide BinomialTerm(Wide k, Wide n, Wide p, Wide q) {
   if (p == 0) return k == 0 ? 1 : 0;
   if (q == 0) return k == n ? 1 : 0;
-  const Wide logP = p <= 0.5L ? std::log(p) : std::log1p(-q);
-  const Wide logQ = q <= 0.5L ? std::log(q) : std::log1p(-p);
-  if (k == 0) return std::exp(n * logQ);
-  if (k == n) return std::exp(n * logP);
+  if (k == 0) return std::exp(n * (q <= 0.5L ? std::log(q) : std::log1p(-p)));
+  if (k == n) return std::exp(n * (p <= 0.5L ? std::log(p) : std::log1p(-q)));
   const Wide exponent = StirlingCorrection(n) - StirlingCorrection(k) -
                         StirlingCorrection(n - k) - Deviance(k, n * p) - Deviance(n - k, n * q);
   return std::exp(exponent) / std::sqrt(2 * kPi * k * (1 - k / n));
@@ -241,6 +245,11 @@ Tails GammaTails(Wide a, Wide x, const Wide* knownPrefix) {
   if (std::isnan(a) || std::isnan(x)) return {x + a, x + a};
   if (x <= 0) return {0, 1};
   if (std::isinf(x)) return {1, 0};
+  if (a == 0.5L) {  // P(½, x) = erf(√x): chi-square with one degree of freedom, t with huge ones
+    const Wide root = std::sqrt(x);
+    const Wide upper = std::erfc(root);
+    return {upper < 0.5L ? 1 - upper : std::erf(root), upper};
+  }
   if (a >= kTemmeShape && x >= 0.7L * a && x <= 1.4L * a) return GammaUniformAsymptotic(a, x);
   const Wide prefix = knownPrefix != nullptr ? *knownPrefix : GammaPrefix(a, x);
   if (x < a + 1) {
@@ -265,6 +274,14 @@ Tails BetaTails(Wide a, Wide b, Wide x, Wide y, const Wide* knownPrefix) {
     const Wide upper = BetaUniformAsymptotic(b, a, -lambda);
     return {1 - upper, upper};
   }
+  if (UsesGammaExpansion(a, b, y)) {
+    const Wide lower = BetaGammaExpansion(a, b, y);
+    return {lower, 1 - lower};
+  }
+  if (UsesGammaExpansion(b, a, x)) {
+    const Wide upper = BetaGammaExpansion(b, a, x);
+    return {1 - upper, upper};
+  }
   const Wide prefix = knownPrefix != nullptr ? *knownPrefix : BetaPrefix(a, b, x, y);
   if (x < (a + 1) / (a + b + 2)) {
     const Wide lower = prefix * BetaContinuedFraction(a, b, x, y, lambda);
@@ -275,8 +292,8 @@ Tails BetaTails(Wide a, Wide b, Wide x, Wide y, const Wide* knownPrefix) {
 }
 
 
-// μ(a) = ln Γ(a) − (a − ½) ln a + a − ln √(2π): Stirling's series (ten terms) for a >= 10,
-// directly below. Absolute error below 1e-19 for a > 0.
+// μ(a) = ln Γ(a) − (a − ½) ln a + a − ln √(2π): Stirling's series for a >= 10, with as many of
+// its ten terms as the size of a needs; directly below. Absolute error below 1e-19 for a > 0.
 Wide StirlingCorrection(Wide a) {
   if (a < kStirlingShape) return std::lgamma(a) - (a - 0.5L) * std::log(a) + a - kLnSqrtTwoPi;
   // B(2k) / (2k (2k − 1)) for k = 10 down to 1.
@@ -284,9 +301,23 @@ Wide StirlingCorrection(Wide a) {
       -174611.0L / 125400, 43867.0L / 244188, -3617.0L / 122400, 1.0L / 156,
       -691.0L / 360360,    1.0L / 1188,       -1.0L / 1680,      1.0L / 1260,
       -1.0L / 360,         1.0L / 12};
+  // From these shapes on, the first `terms` terms leave an error below 1e-20.
+  struct Cut {
+    Wide shape;
+    std::size_t terms;
+  };
+  static constexpr std::array<Cut, 6> kCuts = {
+      {{1e7L, 1}, {1e5L, 2}, {1000, 3}, {200, 4}, {50, 5}, {20, 7}}};
+  std::size_t terms = kCoefficients.size();
+  for (const Cut cut : kCuts) {
+    if (a >= cut.shape) {
+      terms = cut.terms;
+      break;
+    }
+  }
   const Wide inverseSquare = 1 / (a * a);
   Wide sum = 0;
-  for (const Wide c : kCoefficients) sum = sum * inverseSquare + c;
+  for (const Wide c : std::span(kCoefficients).last(terms)) sum = sum * inverseSquare + c;
   return sum / a;
 }
 
@@ -346,31 +377,56 @@ Wide GammaSeries(Wide a, Wide x) {
   for (int n = 1; n <= kMaxTerms; ++n) {
     term *= x / (a + n);
     sum += term;
-    if (term <= sum * kEpsilon) break;
+    if (term <= sum * kSeriesTolerance) break;
   }
   return sum;
 }
 
-// Q(a, x) / (x^a e^-x / Γ(a)) = 1/(x + 1 − a − 1·(1 − a)/(x + 3 − a − …)) by the modified Lentz
-// method, for x >= a + 1.
-Wide GammaContinuedFraction(Wide a, Wide x) {
-  Wide b = x + 1 - a;
-  Wide c = 1 / kTiny;
-  Wide d = 1 / b;
-  Wide h = d;
-  for (int i = 1; i <= kMaxTerms; ++i) {
-    const Wide an = -i * (i - a);
-    b += 2;
-    d = an * d + b;
-    if (std::fabs(d) < kTiny) d = kTiny;
-    c = b + an / c;
-    if (std::fabs(c) < kTiny) c = kTiny;
-    d = 1 / d;
-    const Wide delta = d * c;
-    h *= delta;
-    if (std::fabs(delta - 1) <= kEpsilon) break;
+// The convergents A/B of a continued fraction by the forward recurrence, left unnormalized so
+// that a step needs no division: rescaled by a power of two when they grow large. The gap
+// A·B' − A'·B between the last two (the recurrence's determinant, −α times the previous one)
+// says when the value has settled.
+struct Convergents {
+  Wide previousA, previousB, a, b, gap;
+
+  // Takes the next partial numerator α and denominator β; true once A/B has settled.
+  bool Advance(Wide alpha, Wide beta) {
+    const Wide nextA = alpha * previousA + beta * a;
+    const Wide nextB = alpha * previousB + beta * b;
+    previousA = a;
+    previousB = b;
+    a = nextA;
+    b = nextB;
+    gap *= -alpha;
+    if (std::fabs(b) > kRescaleAbove) Rescale();
+    return std::fabs(gap) <= kSeriesTolerance * std::fabs(a * previousB);
   }
-  return h;
+
+  Wide Value() const { return a / b; }
+
+ private:
+  // Far below the overflow of the products A·B' (near 2^16384) even after a large step.
+  static constexpr Wide kRescaleAbove = 0x1p3000L;
+
+  void Rescale() {
+    constexpr Wide kFactor = 0x1p-3000L;
+    previousA *= kFactor;
+    previousB *= kFactor;
+    a *= kFactor;
+    b *= kFactor;
+    gap *= kFactor * kFactor;
+  }
+};
+
+// Q(a, x) / (x^a e^-x / Γ(a)) = 1/(x + 1 − a − 1·(1 − a)/(x + 3 − a − …)), for x >= a + 1.
+Wide GammaContinuedFraction(Wide a, Wide x) {
+  Convergents fraction{.previousA = 0, .previousB = 1, .a = 1, .b = x + 1 - a, .gap = 1};
+  Wide denominator = x + 1 - a;
+  for (int n = 1; n <= kMaxTerms; ++n) {
+    denominator += 2;
+    if (fraction.Advance(-n * (n - a), denominator)) break;
+  }
+  return fraction.Value();
 }
 
 // Rows c_k of Temme's expansion, each a power series in η (see
@@ -529,9 +585,62 @@ Wide BetaContinuedFraction(Wide a, Wide b, Wide x, Wide y, Wide lambda) {
     bn = inverseB;
     const Wide previous = ratio;
     ratio = nextA * inverseB;
-    if (std::fabs(ratio - previous) <= kEpsilon * ratio) break;
+    if (std::fabs(ratio - previous) <= kSeriesTolerance * ratio) break;
   }
   return ratio;
+}
+
+// Whether I_x(a, b) with a = large, b = small and y = distance is the gamma expansion's: a shape of
+// at least 15 beside one of at most 1, x within 0.3 of the large shape's end, and the tail on the
+// small shape's side the smaller one ((large·distance)^small > 0.7, as DiDonato and Morris choose).
+// There the continued fraction needs up to a hundred steps near the mean, the expansion a few.
+bool UsesGammaExpansion(Wide large, Wide small, Wide distance) {
+  constexpr Wide kLargeShape = 15;
+  constexpr Wide kDistance = 0.3L;
+  constexpr Wide kLogSmallerTail = -0.356674943938732378912L;  // ln 0.7
+  return small <= 1 && large >= kLargeShape && distance < kDistance &&
+         small * std::log(large * distance) > kLogSmallerTail;
+}
+
+// I_x(a, b) for a >= 15, b <= 1 and y < 0.3 by the expansion of DiDonato and Morris (ACM TOMS 708,
+// BGRAT) in incomplete gamma functions of b at z = −T ln x, T = a + (b − 1)/2. Its terms fall
+// roughly as (n/T)²; at most 30 of them.
+Wide BetaGammaExpansion(Wide a, Wide b, Wide y) {
+  constexpr int kTerms = 30;
+  const Wide logX = std::log1p(-y);
+  const Wide t = a + (b - 1) / 2;
+  const Wide z = -t * logX;
+  const Wide prefix = GammaPrefix(b, z);  // z^b e^-z / Γ(b)
+  if (prefix == 0) return 0;              // so is the result, far beneath every double
+  const Wide upper = RegularizedGamma(b, z, prefix).upper;
+  // ln(Γ(a + b) / (Γ(a) T^b)) by Stirling's series, every logarithm near 1.
+  const Wide logScale = (a - 0.5L) * std::log1p(b / a) + b * std::log1p((b + 1) / (2 * t)) - b +
+                        StirlingCorrection(a + b) - StirlingCorrection(a);
+  const Wide v = 1 / (4 * t * t);
+  const Wide quarterLogSquare = logX * logX / 4;
+  std::array<Wide, kTerms + 1> c{}, d{};
+  Wide j = upper / prefix;  // J_0; then J_n by its recurrence
+  Wide sum = j;
+  Wide power = 1;  // (ln x / 2)^(2n − 2)
+  Wide cn = 1;     // 1/(2n + 1)!
+  for (int n = 1; n <= kTerms; ++n) {
+    const Wide shape = b + 2 * (n - 1);
+    j = (shape * (shape + 1) * j + (z + shape + 1) * power) * v;
+    power *= quarterLogSquare;
+    cn /= (2 * n) * (2 * n + 1);
+    c[n] = cn;
+    Wide convolution = 0;
+    Wide factor = b - n;
+    for (int i = 1; i < n; ++i) {
+      convolution += factor * c[i] * d[n - i];
+      factor += b;
+    }
+    d[n] = (b - 1) * cn + convolution / n;
+    const Wide term = d[n] * j;
+    sum += term;
+    if (std::fabs(term) <= kSeriesTolerance * sum) break;
+  }
+  return std::exp(logScale) * prefix * sum;
 }
 
 // I_x(a, b) for a, b >= 100 and 0 <= λ = a·y − b·x <= 0.03·min(a, b), by the asymptotic expansion
@@ -554,13 +663,15 @@ Wide BetaUniformAsymptotic(Wide a, Wide b, Wide lambda) {
   const Wide z = z0 / kInverseSqrtEight / 2;
   const Wide z2 = 2 * f;
 
-  std::array<Wide, kTerms + 2> a0{}, b0{}, c{}, d{};
+  // The coefficients depend only on the ratio of the shapes and are bounded; in double they
+  // move the result by less than 1e-17 and take a third less time.
+  std::array<double, kTerms + 2> a0, b0, c, d;  // each entry written before it is read
   a0[0] = r1 * 2 / 3;
   c[0] = -a0[0] / 2;
   d[0] = -c[0];
   Wide j0 = 0.5L / kTwoOverSqrtPi * std::exp(f) * std::erfc(z0);
   Wide j1 = kInverseSqrtEight;
-  Wide sum = j0 + d[0] * w0 * j1;
+  Wide sum = j0 + r1 / 3 * w0 * j1;  // the first correction, d[0], to full precision
   Wide s = 1, hn = 1, w = w0, znm1 = z, zn = z2;
   for (int n = 2; n <= kTerms; n += 2) {
     hn *= h * h;
@@ -568,15 +679,19 @@ Wide BetaUniformAsymptotic(Wide a, Wide b, Wide lambda) {
     s += hn;
     a0[n] = 2 * r1 * s / (n + 3);
     for (int i = n; i <= n + 1; ++i) {
-      const Wide r = -(i + 1) / Wide{2};
+      const double r = -(i + 1) / 2.0;
       b0[0] = r * a0[0];
       for (int m = 2; m <= i; ++m) {
-        Wide bsum = 0;
-        for (int j = 1; j < m; ++j) bsum += (j * r - (m - j)) * a0[j - 1] * b0[m - j - 1];
+        double bsum = 0;
+        double factor = r + 1 - m;  // j·r − (m − j) at j = 1
+        for (int j = 1; j < m; ++j) {
+          bsum += factor * a0[j - 1] * b0[m - j - 1];
+          factor += r + 1;
+        }
         b0[m - 1] = r * a0[m - 1] + bsum / m;
       }
       c[i - 1] = b0[i - 1] / (i + 1);
-      Wide dsum = 0;
+      double dsum = 0;
       for (int j = 1; j < i; ++j) dsum += d[i - j - 1] * c[j - 1];
       d[i - 1] = -(dsum + c[i - 1]);
     }
@@ -589,7 +704,7 @@ Wide BetaUniformAsymptotic(Wide a, Wide b, Wide lambda) {
     w *= w0;
     const Wide t1 = d[n] * w * j1;
     sum += t0 + t1;
-    if (std::fabs(t0) + std::fabs(t1) <= kEpsilon * sum) break;
+    if (std::fabs(t0) + std::fabs(t1) <= kSeriesTolerance * sum) break;
   }
   const Wide correction =
       StirlingCorrection(a) + StirlingCorrection(b) - StirlingCorrection(a + b);

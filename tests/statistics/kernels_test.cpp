@@ -72,7 +72,8 @@ TEST(RegularizedGammaTest, EndsOfTheRange) {
 }
 
 TEST(RegularizedBetaTest, MatchesBoostAcrossBodyAndTails) {
-  for (const long double a : {0.05L, 0.5L, 1.0L, 2.5L, 9.5L, 10.0L, 60.0L, 150.0L, 1000.0L}) {
+  for (const long double a :
+       {0.05L, 0.5L, 1.0L, 2.5L, 9.5L, 10.0L, 15.0L, 30.0L, 60.0L, 150.0L, 1000.0L}) {
     for (const long double b : {0.05L, 0.5L, 1.0L, 3.0L, 12.0L, 99.0L, 100.0L, 400.0L, 5000.0L}) {
       const long double mean = a / (a + b);
       const long double sd = std::sqrt(a * b / ((a + b) * (a + b) * (a + b + 1)));
@@ -85,6 +86,19 @@ TEST(RegularizedBetaTest, MatchesBoostAcrossBodyAndTails) {
         ExpectClose(tails.upper, boost::math::ibetac(a, b, x, Quiet()));
       }
     }
+  }
+}
+
+// With a shape of 1e60 the continued fraction's terms grow by some 1e240 a step, so its
+// convergents are rescaled many times. Against the gamma limit P(a, b·x), which the beta function
+// meets here to within a²/b.
+TEST(RegularizedBetaTest, HugeShapeMatchesItsGammaLimit) {
+  const long double b = 1e60L;
+  for (const long double x : {1e-59L, 6e-59L, 2e-58L}) {
+    SCOPED_TRACE(static_cast<double>(x));
+    const Tails tails = RegularizedBeta(50, b, x, 1 - x);
+    ExpectClose(tails.lower, boost::math::gamma_p(50.0L, b * x, Quiet()));
+    ExpectClose(tails.upper, boost::math::gamma_q(50.0L, b * x, Quiet()));
   }
 }
 
