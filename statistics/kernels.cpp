@@ -325,13 +325,13 @@ Wide StirlingCorrection(Wide a) {
 // Γ(z + 1) = z·Γ(z), taken by Stirling's series there, and the products of the recurrence share
 // one logarithm; four logarithms instead of three lgamma calls. Absolute error below 1e-18.
 Wide LogInverseBeta(Wide a, Wide b) {
-  Wide products = 1;  // z (z + 1) … for a and b, over the same for a + b
-  const auto raised = [&](Wide z, bool numerator) {
-    for (; z < kStirlingShape; z += 1) products = numerator ? products * z : products / z;
+  Wide numerator = 1, denominator = 1;  // z (z + 1) … for a and b, and for a + b
+  const auto raised = [](Wide z, Wide& product) {
+    for (; z < kStirlingShape; z += 1) product *= z;
     return (z - 0.5L) * std::log(z) - z + kLnSqrtTwoPi + StirlingCorrection(z);
   };
-  const Wide stirling = raised(a + b, false) - raised(a, true) - raised(b, true);
-  return stirling + std::log(products);
+  const Wide stirling = raised(a + b, denominator) - raised(a, numerator) - raised(b, numerator);
+  return stirling + std::log(numerator / denominator);
 }
 
 // ln(ratio) − excess, where excess = ratio − 1 is given to more digits than the subtraction
