@@ -36,6 +36,8 @@ bool IsWhole(double x) { return x == std::floor(x); }
 
 Wide StirlingCorrection(Wide a);
 Wide LogInverseBeta(Wide a, Wide b);
+bool IsHalfWhole(Wide z);
+Wide InverseBetaOfHalves(Wide a, Wide b);
 Wide LogRatioExcess(Wide ratio, Wide excess);
 Wide Deviance(Wide x, Wide mean);
 Tails GammaTails(Wide a, Wide x, const Wide* knownPrefix);
@@ -87,7 +89,12 @@ Wide BetaPrefix(Wide a, Wide b, Wide x, Wide y) {
   const Wide logY = y <= 0.5L ? std::log(y) : std::log1p(-x);
   const bool largeA = a >= kStirlingShape;
   const bool largeB = b >= kStirlingShape;
-  if (!largeA && !largeB) return std::exp(a * logX + b * logY + LogInverseBeta(a, b));
+  if (!largeA && !largeB) {
+    if (IsHalfWhole(a) && IsHalfWhole(b)) {
+      return std::exp(a * logX + b * logY) * InverseBetaOfHalves(a, b);
+    }
+    return std::exp(a * logX + b * logY + LogInverseBeta(a, b));
+  }
   const Wide sum = a + b;
   if (largeA && largeB) {
     // x/(a/sum) − 1 = (x·b − y·a)/a, and likewise for y.
@@ -319,6 +326,22 @@ Wide StirlingCorrection(Wide a) {
   Wide sum = 0;
   for (const Wide c : std::span(kCoefficients).last(terms)) sum = sum * inverseSquare + c;
   return sum / a;
+}
+
+bool IsHalfWhole(Wide z) { return 2 * z == std::floor(2 * z); }
+
+// Γ(a + b)/(Γ(a)·Γ(b)) for whole or half-whole shapes below 10, as degrees of freedom and counts
+// give them: by Γ(z + 1) = z·Γ(z) down to Γ(1) = 1 or Γ(½) = √π, whose square is left when both
+// shapes are halves. Exact but for the rounding of some twenty products.
+Wide InverseBetaOfHalves(Wide a, Wide b) {
+  const auto reduced = [](Wide z) {  // Γ(z)/Γ(1) or Γ(z)/Γ(½)
+    Wide product = 1;
+    for (Wide factor = z - 1; factor > 0; factor -= 1) product *= factor;
+    return product;
+  };
+  const bool bothHalves = a != std::floor(a) && b != std::floor(b);
+  const Wide ratio = reduced(a + b) / (reduced(a) * reduced(b));
+  return bothHalves ? ratio / kPi : ratio;
 }
 
 // ln(Γ(a + b)/(Γ(a)·Γ(b))) for shapes below 10: each argument is raised to 10 or more by
