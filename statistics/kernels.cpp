@@ -16,6 +16,7 @@ namespace {
 
 constexpr Wide kPi = std::numbers::pi_v<Wide>;
 constexpr Wide kSqrtHalf = 0.707106781186547524400844362104849039L;
+constexpr Wide kSqrtPi = 1.77245385090551602729816748334114518L;
 constexpr Wide kLnSqrtTwoPi = 0.918938533204672741780329736405617639L;
 constexpr Wide kEpsilon = std::numeric_limits<Wide>::epsilon();
 // Where a series or continued fraction stops: its next term, relative to the sum, below a tenth
@@ -37,7 +38,7 @@ bool IsWhole(double x) { return x == std::floor(x); }
 Wide StirlingCorrection(Wide a);
 Wide LogInverseBeta(Wide a, Wide b);
 bool IsHalfWhole(Wide z);
-Wide InverseBetaOfHalves(Wide a, Wide b);
+Wide GammaOfHalfWhole(Wide z);
 Wide LogRatioExcess(Wide ratio, Wide excess);
 Wide Deviance(Wide x, Wide mean);
 Tails GammaTails(Wide a, Wide x, const Wide* knownPrefix);
@@ -65,7 +66,10 @@ Tails RegularizedGamma(Wide a, Wide x, Wide prefix) { return GammaTails(a, x, &p
 // without cancellation. Relative error below 1e-17 wherever the result is a normal double.
 Wide GammaPrefix(Wide a, Wide x) {
   if (x == 0 || std::isinf(x)) return 0;
-  if (a < kStirlingShape) return std::exp(a * std::log(x) - x - std::lgamma(a));
+  if (a < kStirlingShape) {
+    if (IsHalfWhole(a)) return std::exp(a * std::log(x) - x) / GammaOfHalfWhole(a);
+    return std::exp(a * std::log(x) - x - std::lgamma(a));
+  }
   const Wide exponent = a * LogRatioExcess(x / a, (x - a) / a) - StirlingCorrection(a);
   return std::sqrt(a / (2 * kPi)) * std::exp(exponent);
 }
@@ -91,7 +95,8 @@ Wide BetaPrefix(Wide a, Wide b, Wide x, Wide y) {
   const bool largeB = b >= kStirlingShape;
   if (!largeA && !largeB) {
     if (IsHalfWhole(a) && IsHalfWhole(b)) {
-      return std::exp(a * logX + b * logY) * InverseBetaOfHalves(a, b);
+      return std::exp(a * logX + b * logY) * GammaOfHalfWhole(a + b) /
+             (GammaOfHalfWhole(a) * GammaOfHalfWhole(b));
     }
     return std::exp(a * logX + b * logY + LogInverseBeta(a, b));
   }
@@ -330,18 +335,13 @@ Wide StirlingCorrection(Wide a) {
 
 bool IsHalfWhole(Wide z) { return 2 * z == std::floor(2 * z); }
 
-// Γ(a + b)/(Γ(a)·Γ(b)) for whole or half-whole shapes below 10, as degrees of freedom and counts
-// give them: by Γ(z + 1) = z·Γ(z) down to Γ(1) = 1 or Γ(½) = √π, whose square is left when both
-// shapes are halves. Exact but for the rounding of some twenty products.
-Wide InverseBetaOfHalves(Wide a, Wide b) {
-  const auto reduced = [](Wide z) {  // Γ(z)/Γ(1) or Γ(z)/Γ(½)
-    Wide product = 1;
-    for (Wide factor = z - 1; factor > 0; factor -= 1) product *= factor;
-    return product;
-  };
-  const bool bothHalves = a != std::floor(a) && b != std::floor(b);
-  const Wide ratio = reduced(a + b) / (reduced(a) * reduced(b));
-  return bothHalves ? ratio / kPi : ratio;
+// Γ(z) for whole or half-whole z below 20, as degrees of freedom and counts give them: by
+// Γ(z + 1) = z·Γ(z) from Γ(1) = 1 or Γ(½) = √π. Exact but for the rounding of at most twenty
+// products.
+Wide GammaOfHalfWhole(Wide z) {
+  Wide product = z == std::floor(z) ? 1 : kSqrtPi;
+  for (Wide factor = z - 1; factor > 0; factor -= 1) product *= factor;
+  return product;
 }
 
 // ln(Γ(a + b)/(Γ(a)·Γ(b))) for shapes below 10: each argument is raised to 10 or more by
