@@ -56,8 +56,8 @@ Tails SplitRatio(Wide r);
 }  // namespace
 
 // Series for x < a + 1, Legendre's continued fraction above, Temme's uniform expansion for
-// a >= 20 and 0.7a <= x <= 1.4a, erf for a = ½. Relative error below 3e-17 for a >= 1e-3, any
-// x >= 0.
+// a >= 20 and 0.7a <= x <= 1.4a, erf for a = ½. Relative error below 5e-17 for a >= 0.1, any
+// x >= 0; a smaller shape adds up to about 2e-18/a, where Q is 1 − P.
 Tails RegularizedGamma(Wide a, Wide x) { return GammaTails(a, x, nullptr); }
 
 Tails RegularizedGamma(Wide a, Wide x, Wide prefix) { return GammaTails(a, x, &prefix); }
@@ -76,8 +76,8 @@ Wide GammaPrefix(Wide a, Wide x) {
 
 // DiDonato and Morris's continued fraction on the side of the mean where it converges, their
 // asymptotic expansion near the mean when a, b >= 100, and their expansion in incomplete gamma
-// functions beside a large shape when the other is at most 1. Relative error below 3e-17 for
-// a, b >= 1e-3 and 0 <= x <= 1.
+// functions beside a large shape when the other is at most 1. Relative error below 5e-17 for
+// a, b >= 0.1 and 0 <= x <= 1; a smaller shape s adds up to about 2e-18/s.
 Tails RegularizedBeta(Wide a, Wide b, Wide x, Wide y) { return BetaTails(a, b, x, y, nullptr); }
 
 Tails RegularizedBeta(Wide a, Wide b, Wide x, Wide y, Wide prefix) {
