@@ -32,6 +32,8 @@ constexpr Wide kStirlingShape = 10;
 // Shapes from which the uniform asymptotic expansions replace the slowly converging fractions.
 constexpr Wide kTemmeShape = 20;
 constexpr Wide kBetaAsymptoticShape = 100;
+// Shapes below which Q(a, x) is formed on its own where P is near 1, not as 1 − P.
+constexpr Wide kSmallGammaShape = 0.1L;
 
 bool IsWhole(double x) { return x == std::floor(x); }
 
@@ -45,10 +47,14 @@ Tails GammaTails(Wide a, Wide x, const Wide* knownPrefix);
 Tails BetaTails(Wide a, Wide b, Wide x, Wide y, const Wide* knownPrefix);
 Wide GammaSeries(Wide a, Wide x);
 Wide GammaContinuedFraction(Wide a, Wide x);
+Wide SmallShapeUpperGamma(Wide a, Wide x);
+Wide LogGammaOnePlus(Wide a);
 Tails GammaUniformAsymptotic(Wide a, Wide x);
 Wide BetaContinuedFraction(Wide a, Wide b, Wide x, Wide y, Wide lambda);
 bool UsesGammaExpansion(Wide large, Wide small, Wide distance);
-Wide BetaGammaExpansion(Wide a, Wide b, Wide y);
+Wide BetaGammaExpansion(Wide a, Wide b, Wide x, Wide y);
+bool UsesPowerSeries(Wide a, Wide small, Wide x);
+Wide BetaPowerSeries(Wide a, Wide b, Wide x, Wide y);
 Wide BetaUniformAsymptotic(Wide a, Wide b, Wide lambda);
 // 1/(1 + r) and r/(1 + r) without overflow, for r in [0, ∞].
 Tails SplitRatio(Wide r);
@@ -56,8 +62,8 @@ Tails SplitRatio(Wide r);
 }  // namespace
 
 // Series for x < a + 1, Legendre's continued fraction above, Temme's uniform expansion for
-// a >= 20 and 0.7a <= x <= 1.4a, erf for a = ½. Relative error below 5e-17 for a >= 0.1, any
-// x >= 0; a smaller shape adds up to about 2e-18/a, where Q is 1 − P.
+// a >= 20 and 0.7a <= x <= 1.4a, erf for a = ½; for a < 0.1, Q on its own where P is near 1.
+// Relative error below 5e-17 for any a > 0 and x >= 0.
 Tails RegularizedGamma(Wide a, Wide x) { return GammaTails(a, x, nullptr); }
 
 Tails RegularizedGamma(Wide a, Wide x, Wide prefix) { return GammaTails(a, x, &prefix); }
@@ -75,9 +81,10 @@ Wide GammaPrefix(Wide a, Wide x) {
 }
 
 // DiDonato and Morris's continued fraction on the side of the mean where it converges, their
-// asymptotic expansion near the mean when a, b >= 100, and their expansion in incomplete gamma
-// functions beside a large shape when the other is at most 1. Relative error below 5e-17 for
-// a, b >= 0.1 and 0 <= x <= 1; a smaller shape s adds up to about 2e-18/s.
+// asymptotic expansion near the mean when a, b >= 100, their expansion in incomplete gamma
+// functions beside a large shape when the other is at most 1, and the power series beside a
+// shape below 0.1, so that the tail computed is always the smaller one. Relative error below
+// 1e-16 for a, b > 0 and 0 <= x <= 1.
 Tails RegularizedBeta(Wide a, Wide b, Wide x, Wide y) { return BetaTails(a, b, x, y, nullptr); }
 
 Tails RegularizedBeta(Wide a, Wide b, Wide x, Wide y, Wide prefix) {
@@ -266,6 +273,7 @@ Tails GammaTails(Wide a, Wide x, const Wide* knownPrefix) {
   const Wide prefix = knownPrefix != nullptr ? *knownPrefix : GammaPrefix(a, x);
   if (x < a + 1) {
     const Wide lower = prefix * GammaSeries(a, x);
+    if (lower > 0.5L && a < kSmallGammaShape) return {lower, SmallShapeUpperGamma(a, x)};
     return {lower, 1 - lower};
   }
   const Wide upper = prefix * GammaContinuedFraction(a, x);
@@ -287,11 +295,19 @@ Tails BetaTails(Wide a, Wide b, Wide x, Wide y, const Wide* knownPrefix) {
     return {1 - upper, upper};
   }
   if (UsesGammaExpansion(a, b, y)) {
-    const Wide lower = BetaGammaExpansion(a, b, y);
+    const Wide lower = BetaGammaExpansion(a, b, x, y);
     return {lower, 1 - lower};
   }
   if (UsesGammaExpansion(b, a, x)) {
-    const Wide upper = BetaGammaExpansion(b, a, x);
+    const Wide upper = BetaGammaExpansion(b, a, y, x);
+    return {1 - upper, upper};
+  }
+  if (UsesPowerSeries(a, b, x)) {
+    const Wide lower = BetaPowerSeries(a, b, x, y);
+    return {lower, 1 - lower};
+  }
+  if (UsesPowerSeries(b, a, y)) {
+    const Wide upper = BetaPowerSeries(b, a, y, x);
     return {1 - upper, upper};
   }
   const Wide prefix = knownPrefix != nullptr ? *knownPrefix : BetaPrefix(a, b, x, y);
@@ -403,6 +419,40 @@ Wide GammaSeries(Wide a, Wide x) {
     if (term <= sum * kSeriesTolerance) break;
   }
   return sum;
+}
+
+// Q(a, x) for a < 0.1 and x < a + 1, where P is near 1, as DiDonato and Morris form it:
+// Q = u + (1 − u)·a·S with u = 1 − x^a/Γ(1 + a) and S = Σ (−1)^(n+1) x^n/(n!·(a + n)), so that
+// nothing cancels against 1. At most 40 terms; below 30 for x < 1.1.
+Wide SmallShapeUpperGamma(Wide a, Wide x) {
+  const Wide u = -std::expm1(a * std::log(x) - LogGammaOnePlus(a));
+  Wide sum = 0;
+  Wide power = 1;  // (−x)^n / n!
+  for (int n = 1; n <= 40; ++n) {
+    power *= -x / n;
+    const Wide term = power / (a + n);
+    sum -= term;
+    if (std::fabs(term) <= kEpsilon * std::fabs(sum)) break;
+  }
+  return u + (1 - u) * a * sum;
+}
+
+// ln Γ(1 + a) for |a| <= 0.1 by its Taylor series −γa + Σ (−1)^k ζ(k)/k · a^k, to k = 20.
+// Relative error below 1e-19.
+Wide LogGammaOnePlus(Wide a) {
+  constexpr Wide kEulerGamma = 0.577215664901532860606512090082402431L;
+  // (−1)^k ζ(k)/k for k = 20 down to 2.
+  static constexpr std::array<Wide, 19> kCoefficients = {
+      0.0500000476981016936398057L,  -0.0526316793796166607336277L, 0.0555557676274036111022142L,
+      -0.0588239786586845823389573L, 0.0625009551412130407419833L,  -0.0666687058824204680329034L,
+      0.0714329462953613360592328L,  -0.0769325164113521914728271L, 0.0833538405461090040248865L,
+      -0.0909540171458290422326093L, 0.100099457512781808533715L,   -0.111334265869564690490873L,
+      0.125509669524743042422336L,   -0.144049896768846118119971L,  0.16955717699740818995242L,
+      -0.207385551028673985266273L,  0.270580808427784547879001L,   -0.400685634386531428466579L,
+      0.822467033424113218236208L};
+  Wide sum = 0;
+  for (const Wide c : kCoefficients) sum = sum * a + c;
+  return a * (sum * a - kEulerGamma);
 }
 
 // The convergents A/B of a continued fraction by the forward recurrence, left unnormalized so
@@ -613,22 +663,38 @@ Wide BetaContinuedFraction(Wide a, Wide b, Wide x, Wide y, Wide lambda) {
   return ratio;
 }
 
+// Shapes from which the gamma expansion applies directly; smaller ones beside a tiny shape are
+// raised to it first.
+constexpr Wide kGammaExpansionShape = 15;
+
 // Whether I_x(a, b) with a = large, b = small and y = distance is the gamma expansion's: a shape of
-// at least 15 beside one of at most 1, x within 0.3 of the large shape's end, and the tail on the
-// small shape's side the smaller one ((large·distance)^small > 0.7, as DiDonato and Morris choose).
-// There the continued fraction needs up to a hundred steps near the mean, the expansion a few.
+// at least 15 beside one of at most 1 (or any larger shape beside one below 0.1, whose tail
+// 1 − I would lose digits), x within 0.3 of the large shape's end, and the tail on the small shape's side the
+// smaller one ((large·distance)^small > 0.7, as DiDonato and Morris choose). There the continued
+// fraction needs up to a hundred steps near the mean, the expansion a few.
 bool UsesGammaExpansion(Wide large, Wide small, Wide distance) {
-  constexpr Wide kLargeShape = 15;
+  constexpr Wide kTinyShape = 0.1L;
   constexpr Wide kDistance = 0.3L;
   constexpr Wide kLogSmallerTail = -0.356674943938732378912L;  // ln 0.7
-  return small <= 1 && large >= kLargeShape && distance < kDistance &&
-         small * std::log(large * distance) > kLogSmallerTail;
+  return small <= 1 && (large >= kGammaExpansionShape || (small < kTinyShape && small <= large)) &&
+         distance < kDistance && small * std::log(large * distance) > kLogSmallerTail;
 }
 
-// I_x(a, b) for a >= 15, b <= 1 and y < 0.3 by the expansion of DiDonato and Morris (ACM TOMS 708,
-// BGRAT) in incomplete gamma functions of b at z = −T ln x, T = a + (b − 1)/2. Its terms fall
-// roughly as (n/T)²; at most 30 of them.
-Wide BetaGammaExpansion(Wide a, Wide b, Wide y) {
+// I_x(a, b) for b <= 1 and y < 0.3 by the expansion of DiDonato and Morris (ACM TOMS 708, BGRAT)
+// in incomplete gamma functions of b at z = −T ln x, T = a + (b − 1)/2. Its terms fall roughly as
+// (n/T)²; at most 30 of them. A shape a below 15 is first raised by twenty, through
+// I_x(a, b) = I_x(a + 1, b) + x^a y^b/(a·B(a, b)), whose terms are all positive.
+Wide BetaGammaExpansion(Wide a, Wide b, Wide x, Wide y) {
+  if (a < kGammaExpansionShape) {
+    constexpr int kShift = 20;
+    Wide term = BetaPrefix(a, b, x, y) / a;
+    Wide steps = 0;
+    for (int i = 0; i < kShift; ++i) {
+      steps += term;
+      term *= x * (a + b + i) / (a + i + 1);
+    }
+    return steps + BetaGammaExpansion(a + kShift, b, x, y);
+  }
   constexpr int kTerms = 30;
   const Wide logX = std::log1p(-y);
   const Wide t = a + (b - 1) / 2;
@@ -664,6 +730,28 @@ Wide BetaGammaExpansion(Wide a, Wide b, Wide y) {
     if (std::fabs(term) <= kSeriesTolerance * sum) break;
   }
   return std::exp(logScale) * prefix * sum;
+}
+
+// Whether I_x(a, b) with b = small is the power series': b below 0.1 and at most a, x at most 0.7.
+// There the continued fraction would give the tail near 1, whose complement loses digits.
+bool UsesPowerSeries(Wide a, Wide small, Wide x) {
+  constexpr Wide kTinyShape = 0.1L;
+  constexpr Wide kLargestX = 0.7L;
+  return small < kTinyShape && small <= a && x <= kLargestX;
+}
+
+// I_x(a, b) = x^a/B(a, b) · (1/a + Σ c_j x^j/(a + j)), c_j = (1 − b)(2 − b)…(j − b)/j!: every term
+// is positive for b < 1 and falls at least as x, so at most 130 of them for x <= 0.7.
+Wide BetaPowerSeries(Wide a, Wide b, Wide x, Wide y) {
+  Wide sum = 1 / a;
+  Wide coefficient = 1;  // c_j x^j
+  for (int j = 1; j <= kMaxTerms; ++j) {
+    coefficient *= (j - b) / j * x;
+    const Wide term = coefficient / (a + j);
+    sum += term;
+    if (term <= kSeriesTolerance * sum) break;
+  }
+  return BetaPrefix(a, b, x, y) / std::pow(y, b) * sum;
 }
 
 // I_x(a, b) for a, b >= 100 and 0 <= λ = a·y − b·x <= 0.03·min(a, b), by the asymptotic expansion

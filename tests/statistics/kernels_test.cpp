@@ -52,8 +52,8 @@ std::vector<long double> PointsAround(long double mean, long double sd, long dou
 }
 
 TEST(RegularizedGammaTest, MatchesBoostAcrossBodyAndTails) {
-  for (const long double a : {1e-3L, 0.05L, 0.5L, 1.0L, 2.5L, 9.9L, 10.0L, 19.5L, 20.0L, 21.0L,
-                              60.0L, 300.0L, 2500.0L}) {
+  for (const long double a : {1e-8L, 1e-5L, 1e-3L, 0.05L, 0.5L, 1.0L, 2.5L, 9.9L, 10.0L, 19.5L,
+                              20.0L, 21.0L, 60.0L, 300.0L, 2500.0L}) {
     for (const long double x : PointsAround(a, std::sqrt(a) + 1, 0, 1e6L)) {
       SCOPED_TRACE(::testing::Message() << "a " << static_cast<double>(a) << " x "
                                         << static_cast<double>(x));
@@ -74,7 +74,8 @@ TEST(RegularizedGammaTest, EndsOfTheRange) {
 TEST(RegularizedBetaTest, MatchesBoostAcrossBodyAndTails) {
   for (const long double a :
        {0.05L, 0.5L, 1.0L, 2.5L, 9.5L, 10.0L, 15.0L, 30.0L, 60.0L, 150.0L, 1000.0L}) {
-    for (const long double b : {0.05L, 0.5L, 1.0L, 3.0L, 12.0L, 99.0L, 100.0L, 400.0L, 5000.0L}) {
+    for (const long double b :
+         {1e-5L, 0.05L, 0.5L, 1.0L, 3.0L, 12.0L, 99.0L, 100.0L, 400.0L, 5000.0L}) {
       const long double mean = a / (a + b);
       const long double sd = std::sqrt(a * b / ((a + b) * (a + b) * (a + b + 1)));
       for (const long double x : PointsAround(mean, sd, 0, 1)) {
