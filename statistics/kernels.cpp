@@ -83,7 +83,7 @@ Wide GammaPrefix(Wide a, Wide x) {
 // DiDonato and Morris's continued fraction on the side of the mean where it converges, their
 // asymptotic expansion near the mean when a, b >= 100, their expansion in incomplete gamma
 // functions beside a large shape when the other is at most 1, and the power series beside a
-// shape below 0.1, so that the tail computed is always the smaller one. Relative error below
+// shape below 0.1, so that no tail is found as 1 minus a value near 1. Relative error below
 // 1e-16 for a, b > 0 and 0 <= x <= 1.
 Tails RegularizedBeta(Wide a, Wide b, Wide x, Wide y) { return BetaTails(a, b, x, y, nullptr); }
 
