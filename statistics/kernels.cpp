@@ -23,6 +23,8 @@ constexpr Wide kEpsilon = std::numeric_limits<Wide>::epsilon();
 // of the double rounding the result still goes through. Sums that end in an exponent, where a
 // large factor would magnify the error, run to kEpsilon instead.
 constexpr Wide kSeriesTolerance = 1e-17L;
+// Lentz's substitute for a vanishing denominator.
+constexpr Wide kTiny = std::numeric_limits<Wide>::min() / kEpsilon;
 // Bound on the terms of every series and continued fraction below. Each converges within a few
 // hundred terms on the domain where it is used; at the bound the partial result is returned.
 constexpr int kMaxTerms = 2000;
@@ -32,8 +34,9 @@ constexpr Wide kStirlingShape = 10;
 // Shapes from which the uniform asymptotic expansions replace the slowly converging fractions.
 constexpr Wide kTemmeShape = 20;
 constexpr Wide kBetaAsymptoticShape = 100;
-// Shapes below which Q(a, x) is formed on its own where P is near 1, not as 1 − P.
-constexpr Wide kSmallGammaShape = 0.1L;
+// Shapes below which a tail near 1 is not taken for its complement's sake: the small tail is
+// formed on its own, since 1 minus the other would lose digits.
+constexpr Wide kTinyShape = 0.1L;
 
 bool IsWhole(double x) { return x == std::floor(x); }
 
@@ -273,7 +276,7 @@ Tails GammaTails(Wide a, Wide x, const Wide* knownPrefix) {
   const Wide prefix = knownPrefix != nullptr ? *knownPrefix : GammaPrefix(a, x);
   if (x < a + 1) {
     const Wide lower = prefix * GammaSeries(a, x);
-    if (lower > 0.5L && a < kSmallGammaShape) return {lower, SmallShapeUpperGamma(a, x)};
+    if (lower > 0.5L && a < kTinyShape) return {lower, SmallShapeUpperGamma(a, x)};
     return {lower, 1 - lower};
   }
   const Wide upper = prefix * GammaContinuedFraction(a, x);
@@ -455,51 +458,26 @@ Wide LogGammaOnePlus(Wide a) {
   return a * (sum * a - kEulerGamma);
 }
 
-// The convergents A/B of a continued fraction by the forward recurrence, left unnormalized so
-// that a step needs no division: rescaled by a power of two when they grow large. The gap
-// A·B' − A'·B between the last two (the recurrence's determinant, −α times the previous one)
-// says when the value has settled.
-struct Convergents {
-  Wide previousA, previousB, a, b, gap;
-
-  // Takes the next partial numerator α and denominator β; true once A/B has settled.
-  bool Advance(Wide alpha, Wide beta) {
-    const Wide nextA = alpha * previousA + beta * a;
-    const Wide nextB = alpha * previousB + beta * b;
-    previousA = a;
-    previousB = b;
-    a = nextA;
-    b = nextB;
-    gap *= -alpha;
-    if (std::fabs(b) > kRescaleAbove) Rescale();
-    return std::fabs(gap) <= kSeriesTolerance * std::fabs(a * previousB);
-  }
-
-  Wide Value() const { return a / b; }
-
- private:
-  // Far below the overflow of the products A·B' (near 2^16384) even after a large step.
-  static constexpr Wide kRescaleAbove = 0x1p3000L;
-
-  void Rescale() {
-    constexpr Wide kFactor = 0x1p-3000L;
-    previousA *= kFactor;
-    previousB *= kFactor;
-    a *= kFactor;
-    b *= kFactor;
-    gap *= kFactor * kFactor;
-  }
-};
-
-// Q(a, x) / (x^a e^-x / Γ(a)) = 1/(x + 1 − a − 1·(1 − a)/(x + 3 − a − …)), for x >= a + 1.
+// Q(a, x) / (x^a e^-x / Γ(a)) = 1/(x + 1 − a − 1·(1 − a)/(x + 3 − a − …)) by the modified Lentz
+// method, for x >= a + 1.
 Wide GammaContinuedFraction(Wide a, Wide x) {
-  Convergents fraction{.previousA = 0, .previousB = 1, .a = 1, .b = x + 1 - a, .gap = 1};
-  Wide denominator = x + 1 - a;
-  for (int n = 1; n <= kMaxTerms; ++n) {
-    denominator += 2;
-    if (fraction.Advance(-n * (n - a), denominator)) break;
+  Wide b = x + 1 - a;
+  Wide c = 1 / kTiny;
+  Wide d = 1 / b;
+  Wide h = d;
+  for (int i = 1; i <= kMaxTerms; ++i) {
+    const Wide an = -i * (i - a);
+    b += 2;
+    d = an * d + b;
+    if (std::fabs(d) < kTiny) d = kTiny;
+    c = b + an / c;
+    if (std::fabs(c) < kTiny) c = kTiny;
+    d = 1 / d;
+    const Wide delta = d * c;
+    h *= delta;
+    if (std::fabs(delta - 1) <= kSeriesTolerance) break;
   }
-  return fraction.Value();
+  return h;
 }
 
 // Rows c_k of Temme's expansion, each a power series in η (see
@@ -673,7 +651,6 @@ constexpr Wide kGammaExpansionShape = 15;
 // smaller one ((large·distance)^small > 0.7, as DiDonato and Morris choose). There the continued
 // fraction needs up to a hundred steps near the mean, the expansion a few.
 bool UsesGammaExpansion(Wide large, Wide small, Wide distance) {
-  constexpr Wide kTinyShape = 0.1L;
   constexpr Wide kDistance = 0.3L;
   constexpr Wide kLogSmallerTail = -0.356674943938732378912L;  // ln 0.7
   return small <= 1 && (large >= kGammaExpansionShape || (small < kTinyShape && small <= large)) &&
@@ -735,7 +712,6 @@ Wide BetaGammaExpansion(Wide a, Wide b, Wide x, Wide y) {
 // Whether I_x(a, b) with b = small is the power series': b below 0.1 and at most a, x at most 0.7.
 // There the continued fraction would give the tail near 1, whose complement loses digits.
 bool UsesPowerSeries(Wide a, Wide small, Wide x) {
-  constexpr Wide kTinyShape = 0.1L;
   constexpr Wide kLargestX = 0.7L;
   return small < kTinyShape && small <= a && x <= kLargestX;
 }

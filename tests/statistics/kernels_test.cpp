@@ -90,9 +90,8 @@ TEST(RegularizedBetaTest, MatchesBoostAcrossBodyAndTails) {
   }
 }
 
-// With a shape of 1e60 the continued fraction's terms grow by some 1e240 a step, so its
-// convergents are rescaled many times. Against the gamma limit P(a, b·x), which the beta function
-// meets here to within a²/b.
+// A shape of 1e60, far beyond any table, against the gamma limit P(a, b·x), which the beta
+// function meets here to within a²/b: the continued fraction's terms grow by some 1e240 a step.
 TEST(RegularizedBetaTest, HugeShapeMatchesItsGammaLimit) {
   const long double b = 1e60L;
   for (const long double x : {1e-59L, 6e-59L, 2e-58L}) {
