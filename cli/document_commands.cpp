@@ -49,8 +49,11 @@ std::string Dump(const Json& document, int indent = -1) {
 // --- fields on a form without a display ----------------------------------------------------------
 
 const char* KindName(const Field& field) {
-  if (dynamic_cast<const InputField*>(&field) != nullptr) return kInputFieldKind;
-  if (dynamic_cast<const ComboField*>(&field) != nullptr) return kComboFieldKind;
+  switch (field.Kind()) {
+    case FieldKind::Input: return kInputFieldKind;
+    case FieldKind::Combo: return kComboFieldKind;
+    case FieldKind::Computed: return kComputedFieldKind;
+  }
   return kComputedFieldKind;
 }
 
@@ -190,14 +193,15 @@ std::optional<std::string> TypeSettings(Form& form, const RunArguments& argument
   for (const auto& [name, text] : arguments.settings) {
     Field* field = FieldNamed(form, FromUtf8(name));
     if (field == nullptr) return "no field named " + name;
-    if (auto* combo = dynamic_cast<ComboField*>(field)) {
-      const int item = combo->FindItem(FromUtf8(text));
-      if (item < 0) return "no item \"" + text + "\" in " + name;
-      combo->Control()->SetSelectedIndex(item);
-    } else if (dynamic_cast<InputField*>(field) != nullptr) {
-      field->Control()->SetText(FromUtf8(text));
-    } else {
-      return name + " is a computed field";
+    switch (field->Kind()) {
+      case FieldKind::Combo: {
+        const int item = static_cast<ComboField*>(field)->FindItem(FromUtf8(text));
+        if (item < 0) return "no item \"" + text + "\" in " + name;
+        field->Control()->SetSelectedIndex(item);
+        break;
+      }
+      case FieldKind::Input: field->Control()->SetText(FromUtf8(text)); break;
+      case FieldKind::Computed: return name + " is a computed field";
     }
   }
   return std::nullopt;
@@ -247,13 +251,22 @@ OutputJson FieldJson(const Field& field) {
   OutputJson entry = {{"kind", KindName(field)}, {"title", ToUtf8(field.title)}};
   const Variable* variable = field.BoundVariable();
   if (variable != nullptr) entry["name"] = ToUtf8(variable->name);
-  if (const auto* input = dynamic_cast<const InputField*>(&field)) {
-    entry["inputKind"] = kInputKindNames[static_cast<std::size_t>(input->kind)];
-  } else if (const auto* combo = dynamic_cast<const ComboField*>(&field)) {
-    entry["items"] = ToUtf8(combo->ItemText());
-    entry["selectedIndex"] = combo->selectedIndex;
-  } else if (variable != nullptr && variable->value.type == ValueType::Formula) {
-    entry["formula"] = ToUtf8(ValueToText(variable->value));
+  switch (field.Kind()) {
+    case FieldKind::Input:
+      entry["inputKind"] =
+          kInputKindNames[static_cast<std::size_t>(static_cast<const InputField&>(field).kind)];
+      break;
+    case FieldKind::Combo: {
+      const auto& combo = static_cast<const ComboField&>(field);
+      entry["items"] = ToUtf8(combo.ItemText());
+      entry["selectedIndex"] = combo.selectedIndex;
+      break;
+    }
+    case FieldKind::Computed:
+      if (variable != nullptr && variable->value.type == ValueType::Formula) {
+        entry["formula"] = ToUtf8(ValueToText(variable->value));
+      }
+      break;
   }
   return entry;
 }
@@ -385,13 +398,20 @@ bool BuildForm(Form& form, const std::vector<FieldSpec>& specs, const Field*& fa
   }
   for (std::size_t i = 0; i < specs.size(); ++i) {
     failing = fields[i];
-    if (auto* computed = dynamic_cast<ComputedField*>(fields[i]))
-      computed->SetFormula(specs[i].formula);
-    if (auto* combo = dynamic_cast<ComboField*>(fields[i])) {
-      combo->SetItemText(specs[i].items);
-      combo->selectedIndex = specs[i].selectedIndex;
+    switch (fields[i]->Kind()) {
+      case FieldKind::Computed:
+        static_cast<ComputedField*>(fields[i])->SetFormula(specs[i].formula);
+        break;
+      case FieldKind::Combo: {
+        auto* combo = static_cast<ComboField*>(fields[i]);
+        combo->SetItemText(specs[i].items);
+        combo->selectedIndex = specs[i].selectedIndex;
+        break;
+      }
+      case FieldKind::Input:
+        static_cast<InputField*>(fields[i])->kind = specs[i].inputKind;
+        break;
     }
-    if (auto* input = dynamic_cast<InputField*>(fields[i])) input->kind = specs[i].inputKind;
     if (ErrorPending()) return false;
   }
   return true;

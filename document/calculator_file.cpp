@@ -113,10 +113,9 @@ bool DropFormulasNamingMissingVariables(Calculator& calculator) {
   }
   if (calculator.form == nullptr) return sound;
   for (const auto& field : calculator.form->fields) {
-    if (auto* combo = dynamic_cast<ComboField*>(field.get())) {
-      for (ComboItem& item : combo->items) {
-        sound = DropFormulaIfNamingMissingVariable(item.value, count) && sound;
-      }
+    if (field->Kind() != FieldKind::Combo) continue;
+    for (ComboItem& item : static_cast<ComboField&>(*field).items) {
+      sound = DropFormulaIfNamingMissingVariable(item.value, count) && sound;
     }
   }
   return sound;

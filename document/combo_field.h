@@ -21,6 +21,8 @@ struct ComboItem {
 class ComboField : public Field {
  public:
   using Field::Field;
+
+  FieldKind Kind() const override { return FieldKind::Combo; }
   ~ComboField() override;
 
   void ReadControl() override { ReadSelection(); }

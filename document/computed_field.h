@@ -12,6 +12,8 @@ class ComputedField : public Field {
  public:
   using Field::Field;
 
+  FieldKind Kind() const override { return FieldKind::Computed; }
+
   void ShowValue() override;
   void WriteRecord(RecordWriter& out) const override;
   void ReadBody(RecordReader& in) override;

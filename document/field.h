@@ -16,6 +16,9 @@ namespace kavel {
 class RecordWriter;
 class RecordReader;
 
+// What a field is, for code that must treat the kinds apart (controls, JSON, the editors).
+enum class FieldKind { Input, Computed, Combo };
+
 class Field : public ControlSink {
  public:
   explicit Field(Form& owner) : form(owner) {}
@@ -29,6 +32,7 @@ class Field : public ControlSink {
   void OnFocusChanged(bool) override {}
   bool OnEnterKey() override { return false; }
 
+  virtual FieldKind Kind() const = 0;
   // Puts the field's value into its control.
   virtual void ShowValue() = 0;
   // Writes the whole record (tag, length, body); reads only the body, the loader having read

@@ -21,6 +21,8 @@ class InputField : public Field {
  public:
   using Field::Field;
 
+  FieldKind Kind() const override { return FieldKind::Input; }
+
   void ReadControl() override;
   void OnFocusChanged(bool gained) override;
   bool OnEnterKey() override;

@@ -30,7 +30,7 @@ void ExportWalk(const Calculator& calculator) {
   for (const auto& field : calculator.form->fields) {
     (void)field->DisplayText();
     (void)field->DefaultName();
-    if (const auto* combo = dynamic_cast<const ComboField*>(field.get())) (void)combo->ItemText();
+    if (field->Kind() == FieldKind::Combo) (void)static_cast<const ComboField&>(*field).ItemText();
   }
   ClearError();  // the printer may report a formula too complex to print
 }

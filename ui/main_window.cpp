@@ -323,15 +323,19 @@ void MainWindow::PlaceField(Field& field, const FieldPlacement& placement) {
 std::unique_ptr<ChildControl> MainWindow::MakeControl(Field& field, const QRect& rect) {
   ControlParams params{.rect = rect};
   std::unique_ptr<ChildControl> control;
-  if (dynamic_cast<ComboField*>(&field) != nullptr) {
-    control = std::make_unique<ChildControl>();
-    params.kind = ControlClass::DropDownList;
-    params.droppedWidth = kDroppedListWidth;
-    params.id = NextControlId();
-  } else {
-    control = std::make_unique<EditControl>();
-    params.readOnly = dynamic_cast<ComputedField*>(&field) != nullptr;
-    params.id = params.readOnly ? 0 : NextControlId();
+  switch (field.Kind()) {
+    case FieldKind::Combo:
+      control = std::make_unique<ChildControl>();
+      params.kind = ControlClass::DropDownList;
+      params.droppedWidth = kDroppedListWidth;
+      params.id = NextControlId();
+      break;
+    case FieldKind::Computed:
+    case FieldKind::Input:
+      control = std::make_unique<EditControl>();
+      params.readOnly = field.Kind() == FieldKind::Computed;
+      params.id = params.readOnly ? 0 : NextControlId();
+      break;
   }
   control->sink = &field;
   CreateChild(*control, params, *this, *fieldArea_);

@@ -29,7 +29,7 @@ namespace kavel::testing_support {
 using Bytes = std::vector<std::uint8_t>;
 
 inline std::filesystem::path FixtureFolder() {
-  return std::filesystem::path(__FILE__).parent_path() / "fixtures";
+  return KAVEL_FIXTURE_DIR;
 }
 
 class DocumentTest : public ::testing::Test {
