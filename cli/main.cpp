@@ -26,6 +26,7 @@ Options:
   --locale NAME   regional settings by ICU id (en_US, de_DE, ...); default from the environment
   --json          JSON output, one object per line
   --help          this text
+  --version       the program's version
 
 Exit status: 0 success, 1 an error was reported, 2 usage error.
 )";
@@ -36,6 +37,7 @@ struct CommandLine {
   std::optional<std::string> locale;
   bool json = false;
   bool help = false;
+  bool version = false;
 };
 
 // The common options may stand before or after the subcommand; everything else is the
@@ -52,6 +54,8 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv) {
       line.json = true;
     } else if (!optionsEnded && (word == "--help" || word == "-h")) {
       line.help = true;
+    } else if (!optionsEnded && word == "--version") {
+      line.version = true;
     } else if (!optionsEnded && word == "--locale") {
       if (++i == argc) return std::nullopt;
       line.locale = argv[i];
@@ -84,6 +88,10 @@ int main(int argc, char** argv) {
   if (!line) return kavel::cli::UsageError("--locale needs a locale name");
   if (line->help) {
     std::fputs(kUsage, stdout);
+    return kavel::cli::kExitOk;
+  }
+  if (line->version) {
+    std::fputs("kavelcalc-cli " KAVEL_VERSION "\n", stdout);
     return kavel::cli::kExitOk;
   }
   if (line->command.empty()) {

@@ -27,7 +27,7 @@ QPushButton* HeaderOkButton(QWidget* frame) {
 
 void ChooseMenuItem(QWidget* frame, const QString& text) {
   for (QAction* item : frame->findChild<QMenuBar*>()->findChildren<QAction*>()) {
-    if (item->text() == text) {
+    if (QString(item->text()).remove(u'&') == text) {
       item->trigger();
       return;
     }
@@ -216,17 +216,25 @@ TEST_F(MainWindowTest, CommandsOfDialogsStillToComeSayTheyAreNotAvailable) {
   EXPECT_EQ(prompts.messages, std::vector<ShownMessage>{notAvailable});
 }
 
+// Mnemonics for every menu and item, and the desktop's usual shortcuts.
 TEST_F(MainWindowTest, MenuBarCarriesTheCommands) {
   Start();
   QStringList texts;
   for (QAction* menu : Main().Handle()->findChild<QMenuBar*>()->actions()) {
     texts << menu->text() + u':';
-    for (QAction* item : menu->menu()->actions())
-      texts << (item->isSeparator() ? QStringLiteral("-") : item->text());
+    for (QAction* item : menu->menu()->actions()) {
+      if (item->isSeparator()) {
+        texts << QStringLiteral("-");
+      } else {
+        const QString keys = item->shortcut().toString();
+        texts << item->text() + (keys.isEmpty() ? QString() : u' ' + keys);
+      }
+    }
   }
   EXPECT_EQ(texts.join(u'|'),
-            QStringLiteral("Calculator:|Open...|-|New...|Create Clone...|-|Edit...|Options...|-|"
-                           "About|Exit|Field:|Insert Function...|Clear field|Clear all fields"));
+            QStringLiteral("&Calculator:|&Open... Ctrl+O|-|&New... Ctrl+N|&Create Clone...|-|"
+                           "&Edit... Ctrl+E|O&ptions...|-|&About|E&xit Ctrl+Q|"
+                           "&Field:|&Insert Function...|Clear &field|Clear &all fields"));
 }
 
 }  // namespace
