@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include "shell/command_line.h"
 #include "tests/ui/ui_test_support.h"
@@ -195,6 +196,27 @@ TEST_F(DesktopStartTest, SecondStartHandsItsFileToTheRunningInstance) {
   EXPECT_EQ(second.exitCode(), 1);
   EXPECT_EQ(List(1)->currentText(), QStringLiteral("one"));
   EXPECT_TRUE(prompts.messages.empty());
+}
+
+// A dialog may be working on the open calculator: a file handed over meanwhile opens after it.
+TEST_F(DesktopStartTest, FileHandedOverDuringAModalDialogOpensAfterIt) {
+  const QString sum = WriteSumCalculator();
+  TheSettings().remove(QStringLiteral("LastCalc"));
+  Start();
+  Dialog dialog;
+  QProcess second;
+  QString titleDuringDialog;
+  QTimer::singleShot(0, [&] {
+    second.start(QStringLiteral(KAVELCALC_EXECUTABLE), {sum});
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return second.state() == QProcess::NotRunning; }, 30000));
+    titleDuringDialog = Main().WindowText();
+    dialog.EndDialog(kIdOk);
+  });
+  EXPECT_EQ(DoModal(dialog, kMainWindowTemplate), kIdOk);
+  EXPECT_EQ(second.exitCode(), 1);
+  EXPECT_EQ(titleDuringDialog, QStringLiteral("_Standard"));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Main().WindowText() == QStringLiteral("Sum"); }, 5000));
 }
 
 // --version and --help answer without a display: the window system named here does not exist.
