@@ -6,7 +6,6 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLayout>
-#include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -28,6 +27,7 @@
 #include "shell/qt_text.h"
 #include "shell/resources.h"
 #include "shell/settings.h"
+#include "ui/read_error_notice.h"
 
 namespace kavel {
 namespace {
@@ -206,7 +206,13 @@ void MainWindow::BuildClientArea() {
   auto* column = new QVBoxLayout(client);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  notice_ = BuildReadErrorNotice(*client);
+  // A calculator read only in part is never saved over its file: the notice says so and offers
+  // another calculator instead.
+  notice_ = CreateReadErrorNotice(
+      *client, dpi_,
+      {.open = [this] { DispatchCommand(kCommandOpen, 0, nullptr); },
+       .create = [this] { DispatchCommand(kCommandNew, 0, nullptr); },
+       .standard = [this] { OpenStandard(); }});
   column->addWidget(notice_);
   auto* row = new QHBoxLayout;
   row->addWidget(area, 1);
@@ -214,34 +220,6 @@ void MainWindow::BuildClientArea() {
   column->addLayout(row, 1);
   fieldArea_ = area;
   scrollBar_ = bar;
-}
-
-// A calculator read only in part is never saved over its file; the notice says so and offers
-// another calculator instead.
-QWidget* MainWindow::BuildReadErrorNotice(QWidget& parent) {
-  auto* notice = new QWidget(&parent);
-  auto* column = new QVBoxLayout(notice);
-  const int margin = Scaled(kFieldMargin, dpi_);
-  column->setContentsMargins(margin, margin, margin, 0);
-  auto* text = new QLabel(ToQString(AppText(kReadErrorNoticeTextId)), notice);
-  text->setWordWrap(true);
-  column->addWidget(text);
-  auto* buttons = new QHBoxLayout;
-  const std::pair<int, std::function<void()>> ways[] = {
-      {kNoticeOpenTextId, [this] { DispatchCommand(kCommandOpen, 0, nullptr); }},
-      {kNoticeNewTextId, [this] { DispatchCommand(kCommandNew, 0, nullptr); }},
-      {kNoticeStandardTextId, [this] { OpenStandard(); }},
-  };
-  for (const auto& [textId, action] : ways) {
-    auto* button = new QPushButton(ToQString(AppText(textId)), notice);
-    button->setAutoDefault(false);
-    QObject::connect(button, &QPushButton::clicked, notice, action);
-    buttons->addWidget(button);
-  }
-  buttons->addStretch(1);
-  column->addLayout(buttons);
-  notice->hide();
-  return notice;
 }
 
 // The calculator named at start when its file can be read (or when the user named it: then its

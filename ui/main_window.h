@@ -82,7 +82,6 @@ class MainWindow : public Dialog {
   };
 
   void BuildClientArea();
-  QWidget* BuildReadErrorNotice(QWidget& parent);
   void OpenFirstCalculator();
   void OpenStandard();
   Form* ShownForm() const;
