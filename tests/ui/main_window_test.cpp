@@ -2,6 +2,7 @@
 // the Field menu's state, and the commands whose dialogs are still to come.
 #include <QAction>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -235,6 +236,22 @@ TEST_F(MainWindowTest, MenuBarCarriesTheCommands) {
             QStringLiteral("&Calculator:|&Open... Ctrl+O|-|&New... Ctrl+N|&Create Clone...|-|"
                            "&Edit... Ctrl+E|O&ptions...|-|&About|E&xit Ctrl+Q|"
                            "&Field:|&Insert Function...|Clear &field|Clear &all fields"));
+}
+
+// The menu's shortcuts are the window's even while the caret is in a line: the line does not
+// claim them for itself.
+TEST_F(MainWindowTest, InputLinesLeaveTheMenuShortcutsToTheWindow) {
+  Start();
+  for (QAction* menu : Main().Handle()->findChild<QMenuBar*>()->actions()) {
+    for (QAction* item : menu->menu()->actions()) {
+      if (item->shortcut().isEmpty()) continue;
+      const QKeyCombination keys = item->shortcut()[0];
+      QKeyEvent claim(QEvent::ShortcutOverride, keys.key(), keys.keyboardModifiers());
+      claim.ignore();
+      QApplication::sendEvent(Edit(0), &claim);
+      EXPECT_FALSE(claim.isAccepted()) << item->text().toStdString();
+    }
+  }
 }
 
 }  // namespace
