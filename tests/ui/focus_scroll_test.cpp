@@ -32,7 +32,7 @@ class FocusTakingPrompts : public RecordingPrompts {
 
 class FocusScrollTest : public AppTest {
  public:
-  // The widget's rectangle on the field area, less nothing: true when all of it shows.
+  // True when all of the widget shows in the field area.
   bool FullyShown(QWidget* widget) {
     const QRect shown = widget->geometry();
     return shown.top() >= 0 && shown.bottom() < Main().ClientHeight();
@@ -82,6 +82,29 @@ TEST_F(FocusScrollTest, TabScrollsEachFocusedFieldIntoView) {
   }
   Edit(0)->setFocus();
   EXPECT_EQ(Main().ScrollPosition(), 0);  // the first field's top margin shows too
+}
+
+// A click on a field cut off by the bottom edge brings all of it into view.
+TEST_F(FocusScrollTest, ClickOnAPartlyHiddenFieldScrollsItIntoView) {
+  WriteFifteenFieldCalculator();
+  Start();
+  auto cutOff = [&]() -> QWidget* {
+    for (std::size_t i = 0; i < TheForm().fields.size(); ++i) {
+      const QRect shown = ControlWidget(i)->geometry();
+      if (shown.top() < Main().ClientHeight() && shown.bottom() >= Main().ClientHeight()) {
+        return ControlWidget(i);
+      }
+    }
+    return nullptr;
+  };
+  for (int position = 0; cutOff() == nullptr && position <= Maximum(); position += 5) {
+    Main().ScrollBar()->setValue(position);
+  }
+  QWidget* field = cutOff();
+  ASSERT_NE(field, nullptr);
+  QTest::mouseClick(field, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+  EXPECT_TRUE(field->hasFocus());
+  EXPECT_TRUE(FullyShown(field));
 }
 
 // The field that failed gets the focus and comes into view, whether the commit started in
