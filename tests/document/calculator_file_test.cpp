@@ -334,6 +334,35 @@ TEST_F(CalculatorFileTest, AFormulaThatFailsVerificationIsDroppedAndNothingAfter
   EXPECT_EQ(calculator->variables.entries[0].value.type, ValueType::Empty);
 }
 
+// Which variables code names is known only once the whole list is read. A formula naming one
+// the file lacks, of a variable or of a combobox item, keeps no code; what was kept saves and
+// reads back.
+TEST_F(CalculatorFileTest, AFormulaNamingAVariableTheFileLacksBecomesTheEmptyFormula) {
+  const Bytes namesMissing = {OpVariable, 7, 0, OpEnd};
+  const Bytes item = Joined({CountedString(u"i"), Cell(FormulaCell()), Cell(NumberCell(1)),
+                             LittleEndian(std::uint32_t{4}), namesMissing});
+  WriteFileBytes(folder / "test.ca",
+                 Joined({Header(), FormulaVariable(u"f", namesMissing, NumberCell(1)),
+                         FormulaVariable(u"g", {OpVariable, 2, 0, OpEnd}), kVariable, FormBegin(),
+                         Record(9, Joined({I32(0), I32(-1), CountedString(u"c"), I32(1), item})),
+                         End()}));
+  EXPECT_FALSE(LoadCalculator(*calculator));
+  EXPECT_EQ(TheErrorSlot().code, 13);
+  ASSERT_EQ(calculator->variables.entries.size(), 3u);
+  const ValueCell& f = calculator->variables.entries[0].value;
+  ASSERT_EQ(f.type, ValueType::Formula);
+  EXPECT_EQ(ValueToText(f), u"=");
+  EXPECT_EQ(f.Record()->result.type, ValueType::Empty);
+  EXPECT_EQ(ValueToText(calculator->variables.entries[1].value), u"=x");
+  EXPECT_EQ(ItemTexts(*calculator), std::vector<std::u16string>{u"i::="});
+
+  ClearError();
+  ASSERT_TRUE(SaveCalculator(*calculator));
+  Calculator& read = OpenCalculator(calculator, PathFor("test.ca"));
+  EXPECT_FALSE(ErrorPending());
+  EXPECT_EQ(ValueToText(read.variables.entries[1].value), u"=x");
+}
+
 TEST_F(CalculatorFileTest, AMissingFileIsAnOpenError) {
   calculator = CreateCalculator(PathFor("missing.ca"));
   EXPECT_FALSE(LoadCalculator(*calculator));
