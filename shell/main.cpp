@@ -2,7 +2,6 @@
 #include <QApplication>
 #include <QIcon>
 
-#include "engine/interpreter.h"
 #include "shell/application.h"
 #include "ui/calc_application.h"
 
@@ -10,6 +9,5 @@ int main(int argc, char* argv[]) {
   QApplication qtApplication(argc, argv);
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/kavelcalc.png")));
   kavel::CalcApplication application;
-  kavel::ResetInterpreter();
   return kavel::EntryPoint(application);
 }
