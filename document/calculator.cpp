@@ -3,9 +3,9 @@
 #include "document/calculator.h"
 
 #include "document/field.h"
+#include "engine/engine_reset.h"
 #include "engine/error_slot.h"
 #include "engine/locale.h"
-#include "engine/engine_reset.h"
 
 namespace kavel {
 namespace {
