@@ -7,9 +7,9 @@
 #include "cli/commands.h"
 #include "cli/value_json.h"
 #include "engine/conversion.h"
+#include "engine/engine_reset.h"
 #include "engine/error_slot.h"
 #include "engine/interpreter.h"
-#include "engine/pools.h"
 #include "engine/strings.h"
 #include "engine/unicode_text.h"
 #include "formula/compiler.h"
@@ -63,14 +63,6 @@ std::optional<std::string> ParseFormulaArguments(std::span<const std::string> ar
   return std::nullopt;
 }
 
-void StartFreshCalculator() {
-  for (Variable& variable : CurrentVariables().entries) ReleaseValue(variable.value);
-  CurrentVariables() = {};
-  ClearPools();
-  ResetInterpreter();
-  ClearError();
-}
-
 void ReportError(const std::string& text, bool json) {
   const auto& slot = TheErrorSlot();
   if (json) {
@@ -122,7 +114,7 @@ int ForEachFormula(std::span<const std::string> args, bool json, bool allowRepea
   FormulaArguments arguments;
   if (const auto problem = ParseFormulaArguments(args, allowRepeat, arguments))
     return UsageError(*problem);
-  StartFreshCalculator();
+  ResetEngine();
   if (!DefineVariables(arguments, json)) return kExitError;
   int status = kExitOk;
   for (const std::string& text : arguments.texts) {
@@ -134,7 +126,7 @@ int ForEachFormula(std::span<const std::string> args, bool json, bool allowRepea
     perFormula(*formula->Record(), text, arguments.repeat);
     ReleaseValue(*formula);
   }
-  StartFreshCalculator();
+  ResetEngine();
   return status;
 }
 

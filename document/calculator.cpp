@@ -3,9 +3,9 @@
 #include "document/calculator.h"
 
 #include "document/field.h"
+#include "engine/engine_reset.h"
 #include "engine/error_slot.h"
 #include "engine/locale.h"
-#include "engine/pools.h"
 
 namespace kavel {
 namespace {
@@ -60,22 +60,19 @@ Form& Calculator::EnsureForm() {
   return *form;
 }
 
-// Fields first (combobox items own values), then the variables, then the pools they point into.
+// Fields first (combobox items own values), then the variables and the pools.
 void Calculator::Retire() {
   if (!live_) return;
   live_ = false;
   form.reset();
-  for (Variable& variable : variables.entries) ReleaseValue(variable.value);
-  variables.entries.clear();
-  variables.circularReference = false;
-  ClearPools();
+  ResetEngine(ResetKeeps::PendingError);
   liveCalculator = nullptr;
 }
 
+// An error still pending (the previous calculator's failed save) stays for its command to report.
 std::unique_ptr<Calculator> CreateCalculator(std::u16string_view path) {
   if (liveCalculator != nullptr) liveCalculator->Retire();
-  ClearPools();
-  ResetInterpreter();
+  ResetEngine(ResetKeeps::PendingError);
   auto calculator = std::make_unique<Calculator>(Calculator::Key{}, path);
   liveCalculator = calculator.get();
   return calculator;

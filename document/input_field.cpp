@@ -49,10 +49,11 @@ void InputField::ShowValue() {
 }
 
 void InputField::WriteRecord(RecordWriter& out) const {
-  out.Header(TagInputField, 2 * sizeof(std::int32_t) + CountedStringSize(title));
-  out.I32(variableIndex);
-  out.I32(kind);
-  out.CountedString(title);
+  out.Record(TagInputField, [this](RecordWriter& body) {
+    body.I32(variableIndex);
+    body.I32(kind);
+    body.CountedString(title);
+  });
 }
 
 void InputField::ReadBody(RecordReader& in) {

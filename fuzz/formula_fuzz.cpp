@@ -5,10 +5,10 @@
 #include <string>
 
 #include "engine/conversion.h"
+#include "engine/engine_reset.h"
 #include "engine/error_slot.h"
 #include "engine/interpreter.h"
 #include "engine/locale.h"
-#include "engine/pools.h"
 #include "formula/compiler.h"
 #include "formula/printer.h"
 
@@ -23,14 +23,6 @@ void SetUpVariables() {
   CurrentVariables().entries.push_back({u"t", text});
   ValueCell formula;
   if (CompileFormula(formula, {}, u"=x*2")) CurrentVariables().entries.push_back({u"y", formula});
-}
-
-void ReleaseEverything() {
-  for (Variable& variable : CurrentVariables().entries) ReleaseValue(variable.value);
-  CurrentVariables() = {};
-  ClearPools();
-  ResetInterpreter();
-  ClearError();
 }
 
 // Loading a locale is slow; only a change of locale loads one.
@@ -74,6 +66,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ReleaseValue(typed.cell);
     ClearError();
   }
-  ReleaseEverything();
+  ResetEngine();
   return 0;
 }

@@ -5,7 +5,6 @@
 #include <QIcon>
 #include <cstdio>
 
-#include "engine/interpreter.h"
 #include "shell/application.h"
 #include "shell/command_line.h"
 #include "ui/calc_application.h"
@@ -49,6 +48,5 @@ int main(int argc, char* argv[]) {
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/kavelcalc.png")));
   kavel::CalcApplication application;
   if (!request.file.isEmpty()) application.startFile = QFileInfo(request.file).absoluteFilePath();
-  kavel::ResetInterpreter();
   return kavel::EntryPoint(application);
 }

@@ -19,8 +19,8 @@
 #include "document/computed_field.h"
 #include "document/field.h"
 #include "engine/error_slot.h"
+#include "engine/engine_reset.h"
 #include "engine/interpreter.h"
-#include "engine/pools.h"
 #include "engine/strings.h"
 #include "shell/controls.h"
 #include "shell/platform.h"
@@ -109,8 +109,7 @@ int MainWindow::OnCreate() {
   clientHeight_ = fieldArea_->height();
   scrollPosition_ = 0;
   SetScrollRange();
-  ClearPools();
-  ResetInterpreter();
+  ResetEngine(ResetKeeps::PendingError);
   OpenFirstCalculator();
   Recalculate(*calculator);
   return 1;
