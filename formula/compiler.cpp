@@ -283,8 +283,7 @@ void Compiler::FunctionCall() {
   if (count > entry.maxArgs) return Error(ErrTooManyArguments);
   if (!scanner_.Is(Operator::CloseParen)) return Error(ErrCloseParenMissing);
   if (jumps) EndIf(*jumps, count);
-  const int countByte = jumps ? count + kIfTailCountOffset : count;
-  Emit<OpCall>(function, static_cast<std::uint8_t>(countByte));
+  Emit<OpCall>(function, CallCountByte(count, jumps.has_value()));
   Next();
 }
 
