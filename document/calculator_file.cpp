@@ -101,7 +101,7 @@ bool DropFormulaIfNamingMissingVariable(ValueCell& cell, std::size_t variableCou
   const auto needed = VerifyBlock(Codes().Code(cell.Record()->code));
   if (needed && *needed <= variableCount) return true;
   ReleaseValue(cell);
-  SetError(kFileReadError);
+  SetError(Message::FileReadError);
   return false;
 }
 
@@ -136,7 +136,7 @@ bool SaveCalculator(Calculator& calculator) {
 bool LoadCalculator(Calculator& calculator) {
   const auto stream = FileStream::OpenForReading(calculator.path);
   if (stream == nullptr) {
-    SetError(kFileOpenError);
+    SetError(Message::FileOpenError);
     return false;
   }
   return ReadCalculator(calculator, *stream);

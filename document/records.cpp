@@ -160,7 +160,7 @@ void RecordWriter::Formula(const FormulaRecord& record) {
 
 void RecordReader::Fail() {
   failed_ = true;
-  SetError(kFileReadError);
+  SetError(Message::FileReadError);
 }
 
 bool RecordReader::Bytes(void* bytes, std::size_t n) {

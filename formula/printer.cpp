@@ -33,7 +33,7 @@ class OutputArea {
     if (overflowed_) return;
     if (text.size() > start_) {
       overflowed_ = true;
-      SetError(ErrFormulaTooComplex);
+      SetError(Message::FormulaTooComplex);
       return;
     }
     start_ -= text.size();
@@ -118,7 +118,7 @@ namespace {
 
 std::u16string Printer::Print() {
   if (!IndexInstructions()) {
-    SetError(ErrFormulaTooComplex);
+    SetError(Message::FormulaTooComplex);
     return {};
   }
   current_ = indexed_ + 1;
