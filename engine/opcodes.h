@@ -157,7 +157,7 @@ inline constexpr std::uint8_t kIfTailCountOffset = 10;
 
 // OpCall's operand: the catalogue row (u16) and a count byte. A compiled If ends with a call of
 // If whose count byte is the argument count + kIfTailCountOffset; only a FALSE condition without
-// an else-branch reaches it, and it takes nothing from the stack.
+// an else-branch reaches it, and it takes nothing from the stack and pushes FALSE.
 struct CallOperand {
   std::uint16_t function;
   std::uint8_t count;  // the arguments, without the tail's offset
