@@ -10,8 +10,6 @@
 namespace kavel {
 namespace {
 
-constexpr std::int32_t kCircularReference = 57;
-
 Calculator* liveCalculator = nullptr;
 
 void MarkFormulasNotEvaluated(VariableList& variables) {
@@ -136,7 +134,7 @@ void Recalculate(Calculator& calculator) {
   variables.circularReference = false;
   MarkFormulasNotEvaluated(variables);
   for (Variable& variable : variables.entries) EnsureEvaluated(variable);
-  if (variables.circularReference) SetError(kCircularReference);
+  if (variables.circularReference) SetError(Message::CircularReference);
   if (calculator.form == nullptr) return;
   for (const auto& field : calculator.form->fields) field->ShowValue();
 }

@@ -108,7 +108,7 @@ bool SaveCalculator(Calculator& calculator) {
 bool LoadCalculator(Calculator& calculator) {
   const auto stream = FileStream::OpenForReading(calculator.path);
   if (stream == nullptr) {
-    SetError(kFileOpenError);
+    SetError(Message::FileOpenError);
     return false;
   }
   return ReadCalculator(calculator, *stream);

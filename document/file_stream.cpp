@@ -65,7 +65,7 @@ bool FileStream::Read(void* bytes, std::size_t n) {
   if (delivered == n) return true;
   std::memset(static_cast<std::byte*>(bytes) + delivered, 0, n - delivered);
   failed_ = true;
-  SetError(kFileReadError);
+  SetError(Message::FileReadError);
   return false;
 }
 
@@ -85,7 +85,7 @@ bool FileStream::Close() {
 bool FileStream::ReportWriteFailure() {
   const int error = errno;
   failed_ = true;
-  SetError(IsDiskFull(error) ? kDiskFullError : kFileWriteError);
+  SetError(IsDiskFull(error) ? Message::DiskFull : Message::FileWriteError);
   return false;
 }
 
@@ -99,7 +99,7 @@ ReplacingFile::ReplacingFile(std::u16string_view path)
   std::FILE* file = descriptor >= 0 ? fdopen(descriptor, "wb") : nullptr;
   if (file == nullptr) {
     if (descriptor >= 0) close(descriptor);
-    SetError(kFileCreationError);
+    SetError(Message::FileCreationError);
     return;
   }
   if (replaces) fchmod(descriptor, mode);
@@ -118,7 +118,7 @@ bool ReplacingFile::Commit() {
   stream_.reset();
   if (!written) return false;
   if (std::rename(temporary_.c_str(), target_.c_str()) != 0) {
-    SetError(kFileCreationError);
+    SetError(Message::FileCreationError);
     return false;
   }
   temporary_.clear();

@@ -11,12 +11,6 @@
 
 namespace kavel {
 
-inline constexpr std::int32_t kFileCreationError = 10;
-inline constexpr std::int32_t kFileOpenError = 11;
-inline constexpr std::int32_t kFileReadError = 13;
-inline constexpr std::int32_t kFileWriteError = 14;
-inline constexpr std::int32_t kDiskFullError = 48;
-
 // Moves bytes to and from an open file and keeps the running total. A failed or short write is
 // error 48 when the disk is full, else 14; a read that cannot deliver every byte asked for is 13.
 // Later calls are still attempted; the ErrorSlot keeps the first error.

@@ -150,7 +150,7 @@ void RecordWriter::TextLiterals(const ValueCell& cell) {
 
 void RecordReader::Fail() {
   failed_ = true;
-  SetError(kFileReadError);
+  SetError(Message::FileReadError);
 }
 
 bool RecordReader::Bytes(void* bytes, std::size_t n) {

@@ -33,7 +33,7 @@ class OutputArea {
     if (overflowed_) return;
     if (text.size() > start_) {
       overflowed_ = true;
-      SetError(ErrFormulaTooComplex);
+      SetError(Message::FormulaTooComplex);
       return;
     }
     start_ -= text.size();
@@ -118,7 +118,7 @@ namespace {
 
 std::u16string Printer::Print() {
   if (!IndexInstructions()) {
-    SetError(ErrFormulaTooComplex);
+    SetError(Message::FormulaTooComplex);
     return {};
   }
   current_ = indexed_ + 1;
@@ -130,13 +130,14 @@ std::u16string Printer::Print() {
 
 // Records the offset of every instruction before OpEnd; false when there are too many.
 bool Printer::IndexInstructions() {
-  for (std::size_t at = 0; at < code_.size() && code_[at] != OpEnd;
-       at += static_cast<std::size_t>(InstructionLength(code_[at]))) {
-    if (at + static_cast<std::size_t>(InstructionLength(code_[at])) > code_.size()) break;
-    if (indexed_ == kIndexCapacity) return false;
-    offsets_[indexed_++] = static_cast<std::uint16_t>(at);
-  }
-  return true;
+  bool fits = true;
+  ForEachInstruction(code_, [this, &fits](std::size_t at, std::uint8_t op) {
+    if (op == OpEnd) return true;
+    fits = indexed_ < kIndexCapacity;
+    if (fits) offsets_[indexed_++] = static_cast<std::uint16_t>(at);
+    return fits;
+  });
+  return fits;
 }
 
 // Moves to the previous instruction; before the first one the opcode is OpEnd, which no
@@ -226,11 +227,10 @@ void Printer::Primary() {
 
 // The arguments are printed last first; the jumps of a compiled If are stepped over.
 void Printer::Call() {
-  const std::uint16_t function = ReadU16(Operand());
-  int count = Operand()[2];
+  const CallOperand call = ReadCall(Operand());
+  int count = call.count;
   Fetch();
   if (AtJump()) Fetch();
-  if (function == kIfFunction && count > kIfTailCountOffset) count -= kIfTailCountOffset;
   output_.Prepend(u")");
   if (count != 0) {
     Expression();
@@ -243,7 +243,7 @@ void Printer::Call() {
     Expression();
   }
   output_.Prepend(u"(");
-  output_.Prepend(FunctionName(function));
+  output_.Prepend(FunctionName(call.function));
 }
 
 }  // namespace

@@ -113,7 +113,7 @@ void FormulaScanner::Begin(std::u16string_view text, std::size_t start) {
 
 std::int32_t FormulaScanner::Next() {
   if (kind_ == TokenKind::End)
-    Fail(ErrUnexpectedEnd, position_);
+    Fail(Message::UnexpectedEnd, position_);
   else
     ReadToken();
   return TheErrorSlot().code;
@@ -140,12 +140,12 @@ void FormulaScanner::ReadToken() {
   } else if (c == u'\0') {
     kind_ = TokenKind::End;
   } else {
-    Fail(ErrUnexpectedCharacter, tokenStart_);
+    Fail(Message::UnexpectedCharacter, tokenStart_);
   }
 }
 
-void FormulaScanner::Fail(std::int32_t code, std::size_t at) {
-  SetErrorAt(code, static_cast<std::int32_t>(at));
+void FormulaScanner::Fail(Message message, std::size_t at) {
+  SetErrorAt(message, static_cast<std::int32_t>(at));
   kind_ = TokenKind::End;
 }
 
@@ -157,7 +157,7 @@ void FormulaScanner::ReadErrorLiteral() {
   } else if (EqualIgnoringCase(word, u"Ref")) {
     errorCode_ = ErrRef;
   } else {
-    Fail(ErrUnexpectedCharacter, tokenStart_);
+    Fail(Message::UnexpectedCharacter, tokenStart_);
     return;
   }
   kind_ = TokenKind::ErrorLiteral;
@@ -279,13 +279,13 @@ bool FormulaScanner::ReadDateTime() {
   int minute = 0;
   int second = 0;
   if (hour && !ReadTime(at, *hour, minute, second)) {
-    Fail(ErrInvalidDateTime, tokenStart_);
+    Fail(Message::InvalidDateTime, tokenStart_);
     return true;
   }
   const std::optional<double> serial = CalendarToSerial(ExpandYear(date.year), date.month, date.day,
                                                         hour.value_or(0), minute, second, 0, true);
   if (!serial) {
-    Fail(ErrInvalidDateTime, tokenStart_);
+    Fail(Message::InvalidDateTime, tokenStart_);
     return true;
   }
   kind_ = TokenKind::DateTime;
@@ -338,7 +338,7 @@ void FormulaScanner::ReadNumber() {
     copyDigits();
   }
   if (mantissa.find_first_of("0123456789") == std::string::npos) {
-    Fail(ErrUnexpectedCharacter, tokenStart_);  // a lone decimal separator starts no token
+    Fail(Message::UnexpectedCharacter, tokenStart_);  // a lone decimal separator starts no token
     return;
   }
   int exponent = 0;
@@ -356,7 +356,7 @@ void FormulaScanner::ReadNumber() {
   const std::errc status = std::from_chars(text.data(), text.data() + text.size(), value).ec;
   if (status == std::errc::result_out_of_range) {
     if (Overflows(mantissa, exponent)) {
-      Fail(ErrNumberOutOfBounds, tokenStart_);
+      Fail(Message::NumberOutOfBounds, tokenStart_);
       return;
     }
     value = 0;
@@ -373,7 +373,7 @@ void FormulaScanner::ReadTextLiteral() {
   while (true) {
     const char16_t c = At(at);
     if (c == u'\0') {
-      Fail(ErrUnterminatedString, tokenStart_);
+      Fail(Message::UnterminatedString, tokenStart_);
       return;
     }
     if (c == u'"') {

@@ -371,7 +371,7 @@ TEST_F(CalculatorFileTest, AMissingFileIsAnOpenError) {
 
 TEST_F(CalculatorFileTest, ALoadStartedWithAnErrorPendingReadsNothing) {
   WriteFileBytes(folder / "test.ca", Joined({Header(), kVariable, End()}));
-  SetError(57);
+  SetError(Message::CircularReference);
   EXPECT_FALSE(LoadCalculator(*calculator));
   EXPECT_EQ(TheErrorSlot().code, 57);
   EXPECT_TRUE(calculator->variables.entries.empty());
