@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "cli/command_line.h"
 #include "cli/commands.h"
-#include "cli/document_commands.h"
 #include "engine/locale.h"
 
 namespace {
@@ -71,9 +71,9 @@ int Dispatch(const CommandLine& line) {
   if (line.command == "eval") return cli::EvalCommand(line.args, line.json);
   if (line.command == "print") return cli::PrintCommand(line.args, line.json);
   if (line.command == "functions") return cli::FunctionsCommand(line.args, line.json);
-  if (line.command == "run") return kavel::RunFileCommand(line.args, line.json);
-  if (line.command == "export") return kavel::ExportCommand(line.args);
-  if (line.command == "import") return kavel::ImportCommand(line.args, line.json);
+  if (line.command == "run") return cli::RunCommand(line.args, line.json);
+  if (line.command == "export") return cli::ExportCommand(line.args);
+  if (line.command == "import") return cli::ImportCommand(line.args, line.json);
   return cli::UsageError("unknown command \"" + line.command + "\" (see --help)");
 }
 

@@ -1,0 +1,44 @@
+// The JSON form of a calculator: the document export writes, and the fields import reads from it.
+#pragma once
+
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "document/calculator.h"
+#include "document/input_field.h"
+
+namespace kavel::cli {
+
+// "InputField", "ComboField" or "ComputedField".
+const char* KindName(const Field& field);
+// A formula variable's last result, or the value itself.
+const ValueCell& ShownValue(const Variable& variable);
+
+// The whole calculator: path, title, style, variables and fields. A formula too long to print
+// leaves "Formula is too complex" pending.
+nlohmann::ordered_json CalculatorJson(const Calculator& calculator);
+
+// One field of an import document, checked.
+struct FieldSpec {
+  FieldKind kind = FieldKind::Input;
+  std::u16string title;
+  std::u16string name;
+  std::u16string formula;
+  std::u16string items;
+  std::optional<std::u16string> input;
+  InputKind inputKind = KindAnyValue;
+  std::int32_t selectedIndex = 0;
+};
+
+struct ImportDocument {
+  FieldsStyle style = FieldsStyle::Auto;
+  std::vector<FieldSpec> fields;
+};
+
+// Reads the members import uses; returns the first problem, or none.
+std::optional<std::string> ReadImportDocument(const nlohmann::json& document, ImportDocument& out);
+
+}  // namespace kavel::cli
