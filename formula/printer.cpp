@@ -16,6 +16,7 @@
 #include "engine/opcodes.h"
 #include "engine/pools.h"
 #include "formula/compiler.h"
+#include "formula/scanner.h"
 #include "functions/catalogue.h"
 
 namespace kavel {
@@ -91,6 +92,18 @@ bool ReadsAsDateAfter(std::u16string_view operatorText, std::u16string_view foll
   const auto digitsEnd =
       std::ranges::find_if_not(following, [](char16_t c) { return c >= u'0' && c <= u'9'; });
   return digitsEnd != following.begin() && digitsEnd != following.end() && *digitsEnd == separator;
+}
+
+// A date literal reads back as the same date: two-digit years where they expand to the year
+// itself, four digits for every other year and for dates before 1900 (which the display leaves
+// out). A time of day alone needs no date.
+std::u16string DateTimeLiteral(double serial) {
+  const std::optional<CalendarFields> fields = SerialToCalendar(serial);
+  const bool timeOfDay = serial >= 0 && serial < 1;
+  if (!fields || timeOfDay || ExpandYear(fields->year % 100) == fields->year) {
+    return FormatDateTime(serial);
+  }
+  return FormatDateTime(serial, YearDigits::Full);
 }
 
 std::u16string_view FunctionName(std::uint16_t function) {
@@ -187,7 +200,7 @@ void Printer::Primary() {
       output_.Prepend(FormatNumber(ReadDouble(Operand())));
       break;
     case OpDateTime:
-      output_.Prepend(FormatDateTime(ReadDouble(Operand())));
+      output_.Prepend(DateTimeLiteral(ReadDouble(Operand())));
       break;
     case OpLogical:
       output_.Prepend(*Operand() != 0 ? u"true" : u"false");

@@ -54,12 +54,6 @@ struct DateFields {
   int day = 30;
 };
 
-// Two-digit years: below 30 in this century, otherwise in the last.
-int ExpandYear(int year) {
-  if (year >= 100) return year;
-  return year < 30 ? 2000 + year : 1900 + year;
-}
-
 // Assigns the three numbers of a date by the locale's date order.
 DateFields FullDate(int first, int second, int third, int order) {
   switch (order) {
@@ -244,6 +238,11 @@ int ReadDigitRun(std::u16string_view source, std::size_t& at) {
 }
 
 }  // namespace
+
+int ExpandYear(int year) {
+  if (year >= 100) return year;
+  return year < 30 ? 2000 + year : 1900 + year;
+}
 
 // Returns false when the text at the token start is no date/time literal, so that a number is
 // read instead: 10/4 is a division, 10/4/6 a date. A literal whose fields are out of range is

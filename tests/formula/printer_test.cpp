@@ -89,7 +89,7 @@ TEST_F(PrinterTest, RegeneratesTheFormulaInDisplayForm) {
       {u"=1.23456789012345678", u"=1.2345678901235"},
       {u"=TRUE&False", u"=true&false"},
       {u"=!!na&!!REF", u"=!!NA&!!Ref"},
-      {u"=1/2/1920", u"=1/2/20"},
+      {u"=1/2/1920", u"=1/2/1920"},  // two digits would read back as 2020
       {u"=13:45", u"=13:45:00"},
       {u"=1/2/2006 6:30 pm", u"=1/2/06 18:30:00"},
       // A chain of whole numbers must not print as a date literal.
