@@ -7,6 +7,7 @@
 #include "document/combo_field.h"
 #include "document/computed_field.h"
 #include "engine/conversion.h"
+#include "engine/error_slot.h"
 #include "engine/unicode_text.h"
 
 namespace kavel::cli {
@@ -65,7 +66,10 @@ std::optional<std::string> ReadText(const json& object, const char* key, std::u1
   const auto member = object.find(key);
   if (member == object.end()) return std::nullopt;
   if (!member->is_string()) return std::string(key) + " must be a text";
-  out = FromUtf8(member->get<std::string>());
+  const std::string& text = member->get_ref<const std::string&>();
+  // The engine's texts end at a NUL: the rest would be dropped without a word.
+  if (text.find('\0') != std::string::npos) return std::string(key) + " must not contain a NUL character";
+  out = FromUtf8(text);
   return std::nullopt;
 }
 
@@ -131,14 +135,25 @@ const ValueCell& ShownValue(const Variable& variable) {
   return value.type == ValueType::Formula ? value.Record()->result : value;
 }
 
-nlohmann::ordered_json CalculatorJson(const Calculator& calculator) {
+std::optional<nlohmann::ordered_json> CalculatorJson(const Calculator& calculator,
+                                                     Subject& unprintable) {
   OutputJson variables = OutputJson::array();
   for (const Variable& variable : calculator.variables.entries) {
     variables.push_back(VariableJson(variable));
+    if (ErrorPending()) {
+      unprintable = {Subject::Kind::Variable, ToUtf8(variable.name)};
+      return std::nullopt;
+    }
   }
   OutputJson fields = OutputJson::array();
-  for (const auto& field : calculator.form->fields) fields.push_back(FieldJson(*field));
-  return {
+  for (const auto& field : calculator.form->fields) {
+    fields.push_back(FieldJson(*field));
+    if (ErrorPending()) {  // an item's formula
+      unprintable = {Subject::Kind::Field, Label(*field)};
+      return std::nullopt;
+    }
+  }
+  return OutputJson{
       {"path", ToUtf8(calculator.path)},
       {"title", ToUtf8(calculator.title)},
       {"fieldsStyle", kFieldsStyleNames[static_cast<std::size_t>(calculator.form->fieldsStyle)]},

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/command_line.h"
 #include "document/calculator.h"
 #include "document/input_field.h"
 
@@ -17,9 +18,10 @@ const char* KindName(const Field& field);
 // A formula variable's last result, or the value itself.
 const ValueCell& ShownValue(const Variable& variable);
 
-// The whole calculator: path, title, style, variables and fields. A formula too long to print
-// leaves "Formula is too complex" pending.
-nlohmann::ordered_json CalculatorJson(const Calculator& calculator);
+// The whole calculator: path, title, style, variables and fields. None when a formula is too
+// long to print: "Formula is too complex" is then pending about the variable or field holding it.
+std::optional<nlohmann::ordered_json> CalculatorJson(const Calculator& calculator,
+                                                     Subject& unprintable);
 
 // One field of an import document, checked.
 struct FieldSpec {
@@ -30,7 +32,7 @@ struct FieldSpec {
   std::u16string items;
   std::optional<std::u16string> input;
   InputKind inputKind = KindAnyValue;
-  std::int32_t selectedIndex = 0;
+  std::optional<std::int32_t> selectedIndex;  // the combobox's own choice when absent
 };
 
 struct ImportDocument {

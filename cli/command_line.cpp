@@ -79,20 +79,21 @@ void ReportPendingError(bool json, const Subject& subject) {
   if (json) {
     nlohmann::ordered_json report = ErrorJson(slot.code, slot.position);
     if (subject.kind == Kind::Field) report["error"]["field"] = subject.name;
+    if (subject.kind == Kind::Variable) report["error"]["variable"] = subject.name;
     if (subject.kind == Kind::File) report["error"]["file"] = subject.name;
     std::cout << Dump(report) << '\n';
     return;
   }
   std::cerr << "kavelcalc-cli: " << ToUtf8(MessageText(slot.code));
   switch (subject.kind) {
-    case Kind::Formula:
-      std::cerr << " at position " << slot.position << " in " << subject.name << '\n';
-      return;
     case Kind::File: std::cerr << ": " << subject.name; break;
     case Kind::Field: std::cerr << " in field " << subject.name; break;
+    case Kind::Variable: std::cerr << " in variable " << subject.name; break;
+    case Kind::Formula:
     case Kind::Nothing: break;
   }
   if (slot.position > 0) std::cerr << " at position " << slot.position;
+  if (subject.kind == Kind::Formula) std::cerr << " in " << subject.name;
   std::cerr << '\n';
 }
 

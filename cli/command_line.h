@@ -50,9 +50,9 @@ std::vector<std::string> Positionals(std::span<const std::string> args);
 
 // What a reported error concerns besides its code and position.
 struct Subject {
-  enum class Kind { Nothing, Formula, Field, File };
+  enum class Kind { Nothing, Formula, Field, Variable, File };
   Kind kind = Kind::Nothing;
-  std::string name;  // the formula's text, the field's label or the file's path
+  std::string name;  // the formula's text, the field's label, the variable's name, the path
 };
 
 // Prints "kavelcalc-cli: <message>" on stderr and returns kExitUsage.

@@ -95,8 +95,12 @@ int EvalCommand(std::span<const std::string> args, bool json) {
 }
 
 int PrintCommand(std::span<const std::string> args, bool json) {
-  const auto print = [json](FormulaRecord& record, const std::string&, long) {
+  const auto print = [json](FormulaRecord& record, const std::string& formula, long) {
     const std::string text = ToUtf8(PrintFormula(record));
+    if (ErrorPending()) {  // too long to print: what was printed is only its end
+      ReportPendingError(json, {Subject::Kind::Formula, formula});
+      return false;
+    }
     if (json) std::cout << Dump(nlohmann::ordered_json{{"formula", text}}) << '\n';
     else std::cout << text << '\n';
     return true;

@@ -1,7 +1,10 @@
 // export and import: a calculator file as one JSON document, and a calculator built from one.
-#include <fstream>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <iostream>
-#include <iterator>
 
 #include "cli/calculator_json.h"
 #include "cli/command_line.h"
@@ -46,7 +49,7 @@ bool BuildForm(Form& form, const std::vector<FieldSpec>& specs, const Field*& fa
       case FieldKind::Combo: {
         auto* combo = static_cast<ComboField*>(fields[i]);
         combo->SetItemText(specs[i].items);
-        combo->selectedIndex = specs[i].selectedIndex;
+        if (specs[i].selectedIndex) combo->selectedIndex = *specs[i].selectedIndex;
         break;
       }
       case FieldKind::Input:
@@ -58,6 +61,20 @@ bool BuildForm(Form& form, const std::vector<FieldSpec>& specs, const Field*& fa
   return true;
 }
 
+// A selection past the last item would quietly select nothing.
+std::optional<std::string> CheckSelections(const Form& form, const std::vector<FieldSpec>& specs) {
+  for (std::size_t i = 0; i < specs.size(); ++i) {
+    if (!specs[i].selectedIndex) continue;
+    const auto& combo = static_cast<const ComboField&>(*form.fields[i]);
+    if (combo.selectedIndex >= static_cast<std::int64_t>(combo.items.size())) {
+      return "field " + std::to_string(i + 1) + ": selectedIndex " +
+             std::to_string(combo.selectedIndex) + " is past the last of " +
+             std::to_string(combo.items.size()) + " items";
+    }
+  }
+  return std::nullopt;
+}
+
 // Every field shows its value, then the inputs get their texts typed in.
 void TypeInputs(Form& form, const std::vector<FieldSpec>& specs) {
   AttachControls(form);
@@ -67,10 +84,41 @@ void TypeInputs(Form& form, const std::vector<FieldSpec>& specs) {
   }
 }
 
-std::optional<std::string> ReadWholeFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+constexpr std::size_t kMaxDocumentBytes = 64 * 1024 * 1024;
+
+// A file that grows while it is read still stops at the bound.
+std::optional<std::string> ReadBounded(int descriptor, const std::string& path, std::string& text) {
+  char buffer[64 * 1024];
+  for (;;) {
+    const ssize_t n = read(descriptor, buffer, sizeof buffer);
+    if (n == 0) return std::nullopt;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return "cannot read " + path;
+    }
+    if (text.size() + static_cast<std::size_t>(n) > kMaxDocumentBytes) {
+      return path + " is larger than 64 MiB";
+    }
+    text.append(buffer, static_cast<std::size_t>(n));
+  }
+}
+
+// Reads the whole document; returns the problem, or none. Only a regular file is read, and only
+// up to the bound, so a directory, a device or a runaway file ends at once.
+std::optional<std::string> ReadDocumentFile(const std::string& path, std::string& text) {
+  const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (descriptor < 0) return "cannot read " + path;
+  struct stat status;
+  std::optional<std::string> problem;
+  if (fstat(descriptor, &status) != 0) {
+    problem = "cannot read " + path;
+  } else if (!S_ISREG(status.st_mode)) {
+    problem = path + " is not a regular file";
+  } else {
+    problem = ReadBounded(descriptor, path, text);
+  }
+  close(descriptor);
+  return problem;
 }
 
 }  // namespace
@@ -85,10 +133,14 @@ int ExportCommand(std::span<const std::string> args) {
     ReportPendingError(false, {Subject::Kind::File, files[0]});
     return kExitError;
   }
-  std::cout << Dump(CalculatorJson(*open), 2) << '\n';
-  if (!ErrorPending()) return kExitOk;
-  ReportPendingError(false);  // a formula too complex to print
-  return kExitError;
+  Subject unprintable;
+  const auto document = CalculatorJson(*open, unprintable);
+  if (!document) {
+    ReportPendingError(false, unprintable);
+    return kExitError;
+  }
+  std::cout << Dump(*document, 2) << '\n';
+  return kExitOk;
 }
 
 int ImportCommand(std::span<const std::string> args, bool json) {
@@ -96,9 +148,9 @@ int ImportCommand(std::span<const std::string> args, bool json) {
   if (files.size() != 2 || files[0].starts_with("--") || files[1].starts_with("--")) {
     return UsageError("import needs FILE.json and FILE.ca");
   }
-  const auto text = ReadWholeFile(files[0]);
-  if (!text) return ReportProblem(json, "cannot read " + files[0]);
-  const nlohmann::json document = nlohmann::json::parse(*text, nullptr, false);
+  std::string text;
+  if (const auto problem = ReadDocumentFile(files[0], text)) return ReportProblem(json, *problem);
+  const nlohmann::json document = nlohmann::json::parse(text, nullptr, false);
   if (document.is_discarded()) return ReportProblem(json, files[0] + " is not valid JSON");
   ImportDocument imported;
   if (const auto problem = ReadImportDocument(document, imported)) {
@@ -112,6 +164,9 @@ int ImportCommand(std::span<const std::string> args, bool json) {
   if (!BuildForm(form, imported.fields, failing)) {
     ReportPendingError(json, {Subject::Kind::Field, Label(*failing)});
     return kExitError;
+  }
+  if (const auto problem = CheckSelections(form, imported.fields)) {
+    return ReportProblem(json, files[0] + ": " + *problem);
   }
   TypeInputs(form, imported.fields);
   CommitInputs(form, nullptr);

@@ -97,7 +97,9 @@ int RunCommand(std::span<const std::string> args, bool json) {
   AttachControls(form);
   Recalculate(calculator);
   if (!arguments.settings.empty()) {
-    if (const auto problem = TypeSettings(form, arguments.settings)) return UsageError(*problem);
+    if (const auto problem = TypeSettings(form, arguments.settings)) {
+      return ReportProblem(json, *problem);
+    }
     ClearError();  // a cycle reported by the first recalculation is found again by the commit's
     CommitInputs(form, nullptr);
   }
