@@ -1,6 +1,7 @@
 // Regional settings read from ICU, the local time, and the Unicode character and case services.
-// Defines: TheLocaleInfo, EnvironmentLocaleName, LoadLocaleInfo, LoadLocaleInfoFor, IsSpace, IsLetter, IsDigit,
-// ToLowerChar, ToUpperChar, ToLowerText, ToUpperText, CompareIgnoringCase, LocalNow,
+// Defines: TheLocaleInfo, EnvironmentLocaleName, LoadLocaleInfo, LoadLocaleInfoFor, IsSpace,
+// IsLetter, IsDigit, ToLowerChar, ToUpperChar, ToLowerText, ToUpperText, CompareIgnoringCase,
+// FoldCase, LocalNow,
 // FormatCalendarFields.
 
 #include "engine/locale.h"
@@ -37,6 +38,8 @@ std::string NormalizedLocaleName(std::string_view name);
 bool IsKnownLocale(const icu::Locale& locale);
 LocaleInfo ReadLocaleInfo(const icu::Locale& locale);
 std::u16string MapCase(CaseMapper mapper, std::u16string_view text);
+int32_t FoldWithDefaultOptions(UChar* out, int32_t capacity, const UChar* text, int32_t length,
+                               const char* locale, UErrorCode* status);
 std::optional<std::u16string> FieldText(char16_t letter, std::size_t count,
                                         const CalendarFields& fields);
 
@@ -106,6 +109,10 @@ int CompareIgnoringCase(std::u16string_view a, std::u16string_view b) {
       u_strCaseCompare(a.data(), static_cast<int32_t>(a.size()), b.data(),
                        static_cast<int32_t>(b.size()), U_FOLD_CASE_DEFAULT, &status);
   return (order > 0) - (order < 0);
+}
+
+std::u16string FoldCase(std::u16string_view text) {
+  return MapCase(&FoldWithDefaultOptions, text);
 }
 
 CalendarFields LocalNow() {
@@ -290,6 +297,12 @@ LocaleInfo ReadLocaleInfo(const icu::Locale& locale) {
   info.shortDateFormat = ShortDateFormat(info.dateOrder, info.dateSeparator);
   info.timeFormat = WithSeparator(u"H:mm:ss", u':', info.timeSeparator);
   return info;
+}
+
+// Folding ignores the locale, as the caseless comparison does.
+int32_t FoldWithDefaultOptions(UChar* out, int32_t capacity, const UChar* text, int32_t length,
+                               const char*, UErrorCode* status) {
+  return u_strFoldCase(out, capacity, text, length, U_FOLD_CASE_DEFAULT, status);
 }
 
 // Full case mapping can change the length (ß upper-cases to SS): measure first, then map.

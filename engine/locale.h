@@ -45,6 +45,8 @@ std::u16string ToLowerText(std::u16string_view text);
 std::u16string ToUpperText(std::u16string_view text);
 // Case-insensitive comparison: negative, zero or positive.
 int CompareIgnoringCase(std::u16string_view a, std::u16string_view b);
+// The text case-folded: two texts fold alike exactly when CompareIgnoringCase finds them equal.
+std::u16string FoldCase(std::u16string_view text);
 
 // Calendar fields laid out like the platform's system-time record.
 struct CalendarFields {

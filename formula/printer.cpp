@@ -112,7 +112,7 @@ std::u16string_view FunctionName(std::uint16_t function) {
 
 // A variable index past the list is a reference to nothing.
 std::u16string_view VariableName(std::uint16_t index) {
-  const std::vector<Variable>& variables = CurrentVariables().entries;
+  const VariableEntries& variables = CurrentVariables().entries;
   return index < variables.size() ? std::u16string_view(variables[index].name) : u"!!Ref";
 }
 

@@ -209,14 +209,11 @@ void FormulaScanner::ResolveName(std::u16string_view name) {
     }
   }
   // Compiled code names a variable with 16 bits: entries past that cannot be reached.
-  const std::vector<Variable>& variables = CurrentVariables().entries;
-  const std::size_t reachable = std::min<std::size_t>(variables.size(), 0x10000);
-  for (std::size_t i = 0; i < reachable; ++i) {
-    if (EqualIgnoringCase(variables[i].name, name)) {
-      kind_ = TokenKind::Variable;
-      index_ = static_cast<std::uint16_t>(i);
-      return;
-    }
+  const std::int32_t variable = CurrentVariables().entries.Find(name);
+  if (variable >= 0 && variable < 0x10000) {
+    kind_ = TokenKind::Variable;
+    index_ = static_cast<std::uint16_t>(variable);
+    return;
   }
   kind_ = TokenKind::UnmatchedName;
 }
