@@ -9,26 +9,14 @@
 #include "engine/pools.h"
 #include "support/formula_fixture.h"
 #include "support/formula_corpus.h"
+#include "support/same_code.h"
 
 namespace kavel {
 namespace {
 
 using testing::Narrow;
 
-// Two blocks are the same when their bytes are, except that text literals are compared by
-// their characters (each compile adds its own pool item).
-bool SameCode(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t at = 0; at < a.size(); at += InstructionLength(a[at])) {
-    const int length = InstructionLength(a[at]);
-    if (a[at] == OpText && b[at] == OpText) {
-      if (Strings().Text(ReadS32(&a[at + 1])) != Strings().Text(ReadS32(&b[at + 1]))) return false;
-    } else if (!std::equal(&a[at], &a[at] + length, &b[at])) {
-      return false;
-    }
-  }
-  return true;
-}
+using testing::SameCode;
 
 class PrinterTest : public testing::FormulaTest {
  protected:
