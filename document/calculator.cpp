@@ -94,19 +94,14 @@ void SetCalculatorPath(Calculator& calculator, std::u16string_view path) {
 }
 
 std::int32_t FindVariable(const VariableList& variables, std::u16string_view name) {
-  for (std::size_t i = 0; i < variables.entries.size(); ++i) {
-    if (CompareIgnoringCase(variables.entries[i].name, name) == 0) {
-      return static_cast<std::int32_t>(i);
-    }
-  }
-  return -1;
+  return variables.entries.Find(name);
 }
 
 void BindName(Field& field, std::u16string_view name) {
   VariableList& variables = field.form.calculator.variables;
   const std::int32_t found = FindVariable(variables, name);
   if (field.BoundVariable() != nullptr && (found < 0 || found == field.variableIndex)) {
-    field.BoundVariable()->name = name;
+    variables.entries.Rename(static_cast<std::size_t>(field.variableIndex), name);
     return;
   }
   Variable fresh{std::u16string(name), EmptyCell(), false};

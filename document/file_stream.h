@@ -43,9 +43,10 @@ class FileStream {
   bool failed_ = false;
 };
 
-// Writes go to a temporary file beside the target, which Commit renames over the target once
-// every write and the flush succeeded; otherwise the temporary file is removed and the previous
-// file stays as it was.
+// Writes go to a temporary file of its own beside the target, which Commit syncs and renames over
+// the target once every write succeeded; otherwise the temporary file is removed and the previous
+// file stays as it was. Writers at once each write their own file and the last rename wins. A
+// target that is a link is replaced at the file the link names.
 class ReplacingFile {
  public:
   explicit ReplacingFile(std::u16string_view path);  // error 10 when it cannot be created

@@ -8,23 +8,9 @@
 
 #include "engine/stack_ops.h"  // the operations evaluators work through
 #include "engine/value_cell.h"
+#include "engine/variables.h"
 
 namespace kavel {
-
-// One entry of a calculator's variable list: a name and its value cell.
-struct Variable {
-  std::u16string name;
-  ValueCell value;
-  bool orphaned = false;  // its field was deleted; a later variable of the same name takes over
-};
-
-// The current calculator's variables and its circular-reference flag. The document layer owns
-// the calculator; the interpreter reads the list through this one engine-wide place.
-struct VariableList {
-  std::vector<Variable> entries;
-  bool circularReference = false;
-};
-VariableList& CurrentVariables();
 
 inline constexpr int kValueStackCells = 396;
 inline constexpr int kRunCellLimit = 380;   // cells above a run's base before an instruction

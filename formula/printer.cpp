@@ -16,6 +16,7 @@
 #include "engine/opcodes.h"
 #include "engine/pools.h"
 #include "formula/compiler.h"
+#include "formula/scanner.h"
 #include "functions/catalogue.h"
 
 namespace kavel {
@@ -93,13 +94,25 @@ bool ReadsAsDateAfter(std::u16string_view operatorText, std::u16string_view foll
   return digitsEnd != following.begin() && digitsEnd != following.end() && *digitsEnd == separator;
 }
 
+// A date literal reads back as the same date: two-digit years where they expand to the year
+// itself, four digits for every other year and for dates before 1900 (which the display leaves
+// out). A time of day alone needs no date.
+std::u16string DateTimeLiteral(double serial) {
+  const std::optional<CalendarFields> fields = SerialToCalendar(serial);
+  const bool timeOfDay = serial >= 0 && serial < 1;
+  if (!fields || timeOfDay || ExpandYear(fields->year % 100) == fields->year) {
+    return FormatDateTime(serial);
+  }
+  return FormatDateTime(serial, YearDigits::Full);
+}
+
 std::u16string_view FunctionName(std::uint16_t function) {
   return function < FunctionCatalogue().size() ? FunctionCatalogue()[function].name : u"!!Err";
 }
 
 // A variable index past the list is a reference to nothing.
 std::u16string_view VariableName(std::uint16_t index) {
-  const std::vector<Variable>& variables = CurrentVariables().entries;
+  const VariableEntries& variables = CurrentVariables().entries;
   return index < variables.size() ? std::u16string_view(variables[index].name) : u"!!Ref";
 }
 
@@ -188,7 +201,7 @@ void Printer::Primary() {
       output_.Prepend(FormatNumber(ReadDouble(Operand())));
       break;
     case OpDateTime:
-      output_.Prepend(FormatDateTime(ReadDouble(Operand())));
+      output_.Prepend(DateTimeLiteral(ReadDouble(Operand())));
       break;
     case OpLogical:
       output_.Prepend(*Operand() != 0 ? u"true" : u"false");

@@ -54,12 +54,6 @@ struct DateFields {
   int day = 30;
 };
 
-// Two-digit years: below 30 in this century, otherwise in the last.
-int ExpandYear(int year) {
-  if (year >= 100) return year;
-  return year < 30 ? 2000 + year : 1900 + year;
-}
-
 // Assigns the three numbers of a date by the locale's date order.
 DateFields FullDate(int first, int second, int third, int order) {
   switch (order) {
@@ -215,14 +209,11 @@ void FormulaScanner::ResolveName(std::u16string_view name) {
     }
   }
   // Compiled code names a variable with 16 bits: entries past that cannot be reached.
-  const std::vector<Variable>& variables = CurrentVariables().entries;
-  const std::size_t reachable = std::min<std::size_t>(variables.size(), 0x10000);
-  for (std::size_t i = 0; i < reachable; ++i) {
-    if (EqualIgnoringCase(variables[i].name, name)) {
-      kind_ = TokenKind::Variable;
-      index_ = static_cast<std::uint16_t>(i);
-      return;
-    }
+  const std::int32_t variable = CurrentVariables().entries.Find(name);
+  if (variable >= 0 && variable < 0x10000) {
+    kind_ = TokenKind::Variable;
+    index_ = static_cast<std::uint16_t>(variable);
+    return;
   }
   kind_ = TokenKind::UnmatchedName;
 }
@@ -244,6 +235,11 @@ int ReadDigitRun(std::u16string_view source, std::size_t& at) {
 }
 
 }  // namespace
+
+int ExpandYear(int year) {
+  if (year >= 100) return year;
+  return year < 30 ? 2000 + year : 1900 + year;
+}
 
 // Returns false when the text at the token start is no date/time literal, so that a number is
 // read instead: 10/4 is a division, 10/4/6 a date. A literal whose fields are out of range is

@@ -9,6 +9,9 @@
 
 namespace kavel {
 
+// The year a date literal's year field names: two digits are 2000-2029 below 30, else 1930-1999.
+int ExpandYear(int year);
+
 enum class TokenKind : std::uint8_t {
   End,
   Number,

@@ -1,5 +1,6 @@
 // Formula text and typed input, end to end: scan and compile, run, print and compile the printed
-// text again; read the same bytes as typed input. The first byte picks the locale.
+// text again, which must give the same code; read the same bytes as typed input. The first byte
+// picks the locale.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -11,6 +12,7 @@
 #include "engine/locale.h"
 #include "formula/compiler.h"
 #include "formula/printer.h"
+#include "tests/support/same_code.h"
 
 namespace {
 
@@ -34,16 +36,30 @@ void UseLocale(std::uint8_t choice) {
   LoadLocaleInfoFor(kLocales[loaded]);
 }
 
+// The printed text must compile back to the same code, numbers aside, which print with 14
+// significant digits. A formula too long to print has no text to compare.
+void ExpectPrintedTextCompilesBack(const FormulaRecord& record) {
+  const std::u16string printed = PrintFormula(record);
+  if (ErrorPending()) return ClearError();
+  ValueCell again;
+  if (!CompileFormula(again, {}, printed)) __builtin_trap();
+  const std::int32_t code = again.Record()->code;
+  if ((record.code == -1) != (code == -1)) __builtin_trap();
+  if (code != -1 && !testing::SameCode(Codes().Code(record.code), Codes().Code(code),
+                                       testing::Numbers::AsPrinted)) {
+    __builtin_trap();
+  }
+  ReleaseValue(again);
+}
+
 void CompileRunPrint(std::u16string_view text) {
   ClearError();
   ValueCell formula;
   if (!CompileFormula(formula, {}, text)) return ClearError();
   RunFormula(*formula.Record());
   (void)ValueToText(formula.Record()->result);
-  const std::u16string printed = PrintFormula(*formula.Record());
-  ValueCell again;
-  if (CompileFormula(again, {}, printed)) ReleaseValue(again);
   ClearError();
+  ExpectPrintedTextCompilesBack(*formula.Record());
   ReleaseValue(formula);
 }
 

@@ -21,7 +21,8 @@ Application::Application() {
   TheErrorSlot() = ErrorSlot{};
   SetSelectAllOnFocus(true);
   platformVersion = ReadPlatformVersion();
-  LoadLocaleInfo();
+  if (const auto unusable = LoadLocaleInfo())
+    qWarning("unknown locale \"%s\", using en_US", unusable->c_str());
   documentsFolder = DocumentsFolder();
 }
 
