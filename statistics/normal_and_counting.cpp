@@ -21,7 +21,8 @@ Tails StandardNormal(Wide z) {
 Wide StandardNormalDensity(Wide z) { return std::exp(-z * z / 2 - kLnSqrtTwoPi); }
 
 // Loader's saddle-point form: Stirling corrections and deviances, no large cancelling logarithms.
-// Relative error below 1e-17 for every n.
+// Relative error below 1e-17 near the mean; far out in the tails of large counts the deviances
+// reach hundreds and their logarithms leave up to 5e-16.
 Wide BinomialTerm(Wide k, Wide n, Wide p, Wide q) {
   if (p == 0) return k == 0 ? 1 : 0;
   if (q == 0) return k == n ? 1 : 0;
@@ -32,7 +33,8 @@ Wide BinomialTerm(Wide k, Wide n, Wide p, Wide q) {
   return std::exp(exponent) / std::sqrt(2 * kPi * k * (1 - k / n));
 }
 
-// Loader's saddle-point form. Relative error below 1e-17 for every mean.
+// Loader's saddle-point form. Relative error below 1e-17 near the mean, up to 5e-16 far out in
+// the tails of large means, as for BinomialTerm.
 Wide PoissonTerm(Wide k, Wide mean) {
   if (k == 0) return std::exp(-mean);
   return std::exp(-StirlingCorrection(k) - Deviance(k, mean)) / std::sqrt(2 * kPi * k);
