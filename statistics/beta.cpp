@@ -41,17 +41,8 @@ Tails RegularizedBeta(Wide a, Wide b, Wide x, Wide y, Wide prefix) {
 // wherever the result is a normal double.
 Wide BetaPrefix(Wide a, Wide b, Wide x, Wide y) {
   if (x == 0 || y == 0) return 0;
-  const Wide logX = x <= 0.5L ? std::log(x) : std::log1p(-y);
-  const Wide logY = y <= 0.5L ? std::log(y) : std::log1p(-x);
   const bool largeA = a >= kStirlingShape;
   const bool largeB = b >= kStirlingShape;
-  if (!largeA && !largeB) {
-    if (IsHalfWhole(a) && IsHalfWhole(b)) {
-      return std::exp(a * logX + b * logY) * GammaOfHalfWhole(a + b) /
-             (GammaOfHalfWhole(a) * GammaOfHalfWhole(b));
-    }
-    return std::exp(a * logX + b * logY + LogInverseBeta(a, b));
-  }
   const Wide sum = a + b;
   if (largeA && largeB) {
     // x/(a/sum) − 1 = (x·b − y·a)/a, and likewise for y.
@@ -60,6 +51,13 @@ Wide BetaPrefix(Wide a, Wide b, Wide x, Wide y) {
                           StirlingCorrection(sum) - StirlingCorrection(a) - StirlingCorrection(b);
     return std::sqrt(a * b / (2 * kPi * sum)) * std::exp(exponent);
   }
+  if (!largeA && !largeB && IsHalfWhole(a) && IsHalfWhole(b)) {
+    return PowerOfHalfWhole(x, a) * PowerOfHalfWhole(y, b) * GammaOfHalfWhole(sum) /
+           (GammaOfHalfWhole(a) * GammaOfHalfWhole(b));
+  }
+  const Wide logX = x <= 0.5L ? std::log(x) : std::log1p(-y);
+  const Wide logY = y <= 0.5L ? std::log(y) : std::log1p(-x);
+  if (!largeA && !largeB) return std::exp(a * logX + b * logY + LogInverseBeta(a, b));
   // One large shape L and one small l: ln Γ(L + l)/Γ(L) by Stirling, ln Γ(l) directly.
   const Wide large = largeA ? a : b;
   const Wide small = largeA ? b : a;

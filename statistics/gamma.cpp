@@ -35,7 +35,7 @@ Tails RegularizedGamma(Wide a, Wide x, Wide prefix) { return GammaTails(a, x, &p
 Wide GammaPrefix(Wide a, Wide x) {
   if (x == 0 || std::isinf(x)) return 0;
   if (a < kStirlingShape) {
-    if (IsHalfWhole(a)) return std::exp(a * std::log(x) - x) / GammaOfHalfWhole(a);
+    if (IsHalfWhole(a)) return PowerOfHalfWhole(x, a) * std::exp(-x) / GammaOfHalfWhole(a);
     return std::exp(a * std::log(x) - x - std::lgamma(a));
   }
   const Wide exponent = a * LogRatioExcess(x / a, (x - a) / a) - StirlingCorrection(a);

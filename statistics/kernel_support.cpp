@@ -48,6 +48,17 @@ Wide GammaOfHalfWhole(Wide z) {
   return product;
 }
 
+// Binary powering of the whole part: one rounding per product, under 1e-18 relative for the
+// shapes below 10 that call it; the half is one square root.
+Wide PowerOfHalfWhole(Wide x, Wide z) {
+  auto whole = static_cast<unsigned long long>(z);
+  Wide power = whole == z ? 1 : std::sqrt(x);
+  for (Wide factor = x; whole != 0; whole >>= 1, factor *= factor) {
+    if ((whole & 1) != 0) power *= factor;
+  }
+  return power;
+}
+
 // ln(ratio) − excess, where excess = ratio − 1 is given to more digits than the subtraction
 // would give. Near 1 by the series of 2 artanh(s), s = excess/(2 + excess), at most 40 terms
 // (|s| <= 1/3); elsewhere directly. Relative error below 1e-18.

@@ -32,6 +32,8 @@ Wide StirlingCorrection(Wide a);
 bool IsHalfWhole(Wide z);
 // Γ(z) for whole or half-whole z below 20.
 Wide GammaOfHalfWhole(Wide z);
+// x^z for whole or half-whole z >= 0 by products and one square root, with no logarithm.
+Wide PowerOfHalfWhole(Wide x, Wide z);
 // ln(ratio) − excess, with excess = ratio − 1 given to more digits than the subtraction gives.
 Wide LogRatioExcess(Wide ratio, Wide excess);
 

@@ -85,6 +85,8 @@ double NegativeBinomialProbability(double f, double r, double p);
 
 // The z with Φ(z) = p; ±infinity at 0 and 1.
 Wide InverseStandardNormal(Wide p);
+// The same from Wichura's AS241 alone, to about 1e-16: the start of searches that need no more.
+Wide NormalQuantileStart(Wide p);
 // The x with P(a, x) = p, where q = 1 − p is passed to keep its digits.
 Wide InverseRegularizedGamma(Wide a, Wide p, Wide q);
 // The x with I_x(a, b) = p, with its complement y = 1 − x; q = 1 − p.

@@ -39,7 +39,7 @@ double CriticalBinomial(double trials, double p, double alfa) {
   const double none = std::floor(trials) + 1;  // the answer when no count reaches alfa
   const double mean = std::floor(trials) * p;
   const double spread = std::sqrt(mean * (1 - p));
-  const double z = static_cast<double>(InverseStandardNormal(alfa));  // ±∞ at 0 and 1
+  const double z = static_cast<double>(NormalQuantileStart(alfa));  // ±∞ at 0 and 1
   const double guess = std::clamp(std::floor(mean + z * spread), 0.0, none - 1);
   double below = -1;        // does not reach alfa (−1: before the first count)
   double atOrAbove = none;  // reaches it, or is `none`

@@ -16,8 +16,12 @@ constexpr Wide kInfinity = std::numeric_limits<Wide>::infinity();
 // The largest step of a quantile search on the logarithm of its variable; the bracket catches
 // any overshoot.
 constexpr Wide kLargestStep = 64;
+// Where the Cornish-Fisher start of Student's quantile puts w = ν/(ν + t²) below this, the power
+// law of the far tail may be the closer start; it is worked out only there.
+constexpr Wide kDeepStudentTail = 0.05L;
 
 Wide LowerNormalQuantile(Wide p);
+Wide NormalDeviateStart(Wide p, Wide q);
 template <class Sample>
 Wide SolveTail(Wide target, bool increasing, Wide guess, Wide lo, Wide hi, Sample sample);
 Wide GammaGuess(Wide a, Wide p, Wide q);
@@ -34,52 +38,11 @@ Wide InverseStandardNormal(Wide p) {
   return LowerNormalQuantile(p);
 }
 
-// Halley's method on ln P against ln x, guarded by a bracket, from Wilson and Hilferty's or the
-// small-x power-law start. Relative error below 1e-17 for a >= 1e-3 and 0 <= p <= 1.
-Wide InverseRegularizedGamma(Wide a, Wide p, Wide q) {
-  if (p <= 0) return 0;
-  if (q <= 0) return kInfinity;
-  const bool lowerTail = p <= q;
-  const auto sample = [&](Wide x) {
-    const Wide prefix = GammaPrefix(a, x);  // x·|dP/dx|
-    const Tails tails = RegularizedGamma(a, x, prefix);
-    const Wide tail = lowerTail ? tails.lower : tails.upper;
-    const Wide slope = prefix / tail;
-    return std::array<Wide, 3>{tail, lowerTail ? slope : -slope, a - x};
-  };
-  return SolveTail(lowerTail ? p : q, lowerTail, GammaGuess(a, p, q), 0, kInfinity, sample);
-}
-
-// Halley's method on ln I against ln x (or ln y for a root above ½), guarded by a bracket, from
-// the normal or power-law start. Relative error below 1e-17 in x and in y for a, b >= 1e-3.
-BetaPoint InverseRegularizedBeta(Wide a, Wide b, Wide p, Wide q) {
-  if (p <= 0) return {0, 1};
-  if (q <= 0) return {1, 0};
-  return SolveBeta(a, b, p, q, BetaGuess(a, b, p, q));
-}
-
-// StudentTwoTail(t) = I_w(ν/2, ½) with w = ν/(ν + t²).
-Wide InverseStudentTwoTail(Wide nu, Wide p) {
-  if (p >= 1) return 0;
-  const Wide half = nu / 2;
-  const Wide t = StudentGuess(nu, p);
-  // Deep in the tail I_w ≈ w^(ν/2) / ((ν/2)·B(ν/2, ½)), where the expansion about the normal
-  // is far off.
-  const Wide powerLaw =
-      std::exp((std::log(p * half) + std::lgamma(half) + std::lgamma(0.5L) -
-                std::lgamma(half + 0.5L)) / half);
-  const Wide guess = powerLaw < 0.01L ? powerLaw : 1 / (1 + t * t / nu);
-  const BetaPoint root = SolveBeta(half, 0.5L, p, 1 - p, guess);
-  return std::sqrt(nu * root.y / root.x);
-}
-
-namespace {
-
-// AS241 for p <= ½, then one Halley step: its cubic convergence takes the approximation's
-// 1e-16 to the working precision.
-Wide LowerNormalQuantile(Wide p) {
+// Wichura's AS241 (PPND16) rational approximations for p <= ½. Relative error about 1e-16.
+Wide NormalQuantileStart(Wide p) {
   if (std::isnan(p)) return p;
   if (p <= 0) return -kInfinity;
+  if (p > 0.5L) return -NormalQuantileStart(1 - p);
   const Wide q = p - 0.5L;
   Wide z;
   if (std::fabs(q) <= 0.425L) {
@@ -118,10 +81,69 @@ Wide LowerNormalQuantile(Wide p) {
     }
     z = -z;
   }
+  return z;
+}
+
+// Halley's method on ln P against ln x, guarded by a bracket, from Wilson and Hilferty's or the
+// small-x power-law start. Relative error below 1e-17 for a >= 1e-3 and 0 <= p <= 1.
+Wide InverseRegularizedGamma(Wide a, Wide p, Wide q) {
+  if (p <= 0) return 0;
+  if (q <= 0) return kInfinity;
+  const bool lowerTail = p <= q;
+  const auto sample = [&](Wide x) {
+    const Wide prefix = GammaPrefix(a, x);  // x·|dP/dx|
+    const Tails tails = RegularizedGamma(a, x, prefix);
+    const Wide tail = lowerTail ? tails.lower : tails.upper;
+    const Wide slope = prefix / tail;
+    return std::array<Wide, 3>{tail, lowerTail ? slope : -slope, a - x};
+  };
+  return SolveTail(lowerTail ? p : q, lowerTail, GammaGuess(a, p, q), 0, kInfinity, sample);
+}
+
+// Halley's method on ln I against ln x (or ln y for a root above ½), guarded by a bracket, from
+// the normal or power-law start. Relative error below 1e-17 in x and in y for a, b >= 1e-3.
+BetaPoint InverseRegularizedBeta(Wide a, Wide b, Wide p, Wide q) {
+  if (p <= 0) return {0, 1};
+  if (q <= 0) return {1, 0};
+  return SolveBeta(a, b, p, q, BetaGuess(a, b, p, q));
+}
+
+// StudentTwoTail(t) = I_w(ν/2, ½) with w = ν/(ν + t²): Halley's method on the beta function
+// from the Cornish-Fisher start, or deep in the tail from its power law.
+Wide InverseStudentTwoTail(Wide nu, Wide p) {
+  if (p >= 1) return 0;
+  const Wide half = nu / 2;
+  const Wide t = StudentGuess(nu, p);
+  Wide guess = 1 / (1 + t * t / nu);
+  if (guess < kDeepStudentTail) {
+    // There I_w ≈ w^(ν/2) / ((ν/2)·B(ν/2, ½)), where the expansion about the normal is far off.
+    const Wide powerLaw = std::exp((std::log(p * half) + std::lgamma(half) + std::lgamma(0.5L) -
+                                    std::lgamma(half + 0.5L)) / half);
+    if (powerLaw < 0.01L) guess = powerLaw;
+  }
+  const BetaPoint root = SolveBeta(half, 0.5L, p, 1 - p, guess);
+  return std::sqrt(nu * root.y / root.x);
+}
+
+namespace {
+
+// AS241 for p <= ½, then one Halley step: its cubic convergence takes the approximation's
+// 1e-16 to the working precision.
+Wide LowerNormalQuantile(Wide p) {
+  const Wide z = NormalQuantileStart(p);
+  if (!std::isfinite(z)) return z;
   // Halley: u = (Φ(z) − p)/φ(z), z − u/(1 + z·u/2)
   const Wide u = (StandardNormal(z).lower - p) / StandardNormalDensity(z);
   return z - u / (1 + z * u / 2);
 }
+
+// The z with Φ(z) = p, or with 1 − Φ(z) = q where q is the smaller, unrefined: the start of the
+// other quantiles needs no more than AS241's digits.
+Wide NormalDeviateStart(Wide p, Wide q) {
+  return p <= q ? NormalQuantileStart(p) : -NormalQuantileStart(q);
+}
+
+
 
 // Finds u in (lo, hi) with T(u) = target for a tail T that rises (or falls) with u, by Halley's
 // method on g = ln T − ln target against ln u. sample(u) gives T(u), the slope
@@ -163,10 +185,11 @@ Wide GammaGuess(Wide a, Wide p, Wide q) {
     const Wide t = 1 - a * (0.253L + a * 0.12L);
     return p < t ? std::pow(p / t, 1 / a) : 1 - std::log(q / (1 - t));
   }
-  const Wide z = p <= q ? InverseStandardNormal(p) : -InverseStandardNormal(q);
-  const Wide root = 1 - 1 / (9 * a) + z / (3 * std::sqrt(a));
+  const Wide root = 1 - 1 / (9 * a) + NormalDeviateStart(p, q) / (3 * std::sqrt(a));
   const Wide wilsonHilferty = a * root * root * root;
-  // P(a, x) <= x^a/Γ(a + 1), so this is below the root: a safe start in the lower tail.
+  // Wilson and Hilferty's cube fails far down the lower tail, where its root nears 0. There
+  // P(a, x) <= x^a/Γ(a + 1) gives a start below the root, safe and closer.
+  if (p > q || root > 0.5L) return wilsonHilferty;
   const Wide powerLaw = std::exp((std::log(p) + std::lgamma(a + 1)) / a);
   return std::max(wilsonHilferty, powerLaw);
 }
@@ -195,7 +218,7 @@ BetaPoint SolveBeta(Wide a, Wide b, Wide p, Wide q, Wide guess) {
 // otherwise.
 Wide BetaGuess(Wide a, Wide b, Wide p, Wide q) {
   if (a >= 1 && b >= 1) {
-    const Wide deviate = p <= q ? -InverseStandardNormal(p) : InverseStandardNormal(q);
+    const Wide deviate = -NormalDeviateStart(p, q);
     const Wide al = (deviate * deviate - 3) / 6;
     const Wide h = 2 / (1 / (2 * a - 1) + 1 / (2 * b - 1));
     const Wide w = deviate * std::sqrt(al + h) / h -
@@ -214,7 +237,7 @@ Wide BetaGuess(Wide a, Wide b, Wide p, Wide q) {
 Wide StudentGuess(Wide nu, Wide p) {
   if (nu == 1) return std::tan(std::numbers::pi_v<Wide> * (1 - p) / 2);
   if (nu == 2) return std::sqrt(2 / (p * (2 - p)) - 2);
-  const Wide z = -InverseStandardNormal(p / 2);
+  const Wide z = -NormalQuantileStart(p / 2);
   const Wide z2 = z * z;
   return z + z * (z2 + 1) / (4 * nu) + z * ((5 * z2 + 16) * z2 + 3) / (96 * nu * nu) +
          z * (((3 * z2 + 19) * z2 + 17) * z2 - 15) / (384 * nu * nu * nu);
