@@ -24,6 +24,8 @@ Wide LowerNormalQuantile(Wide p);
 Wide NormalDeviateStart(Wide p, Wide q);
 template <class Sample>
 Wide SolveTail(Wide target, bool increasing, Wide guess, Wide lo, Wide hi, Sample sample);
+Wide LogRatio(Wide x, Wide y);
+Wide Exp(Wide s);
 Wide GammaGuess(Wide a, Wide p, Wide q);
 BetaPoint SolveBeta(Wide a, Wide b, Wide p, Wide q, Wide guess);
 Wide BetaGuess(Wide a, Wide b, Wide p, Wide q);
@@ -161,7 +163,7 @@ Wide SolveTail(Wide target, bool increasing, Wide guess, Wide lo, Wide hi, Sampl
   for (int step = 0; step < 100; ++step) {
     const auto [tail, slope, bend] = sample(u);
     if (tail == target) return u;
-    const Wide miss = std::log(tail / target);
+    const Wide miss = LogRatio(tail, target);
     if ((miss > 0) == increasing) {
       hi = u;
     } else {
@@ -172,11 +174,28 @@ Wide SolveTail(Wide target, bool increasing, Wide guess, Wide lo, Wide hi, Sampl
       u = bisect();
       continue;
     }
-    const Wide next = u * std::exp(-std::clamp<Wide>(shift, -kLargestStep, kLargestStep));
+    const Wide next = u * Exp(-std::clamp<Wide>(shift, -kLargestStep, kLargestStep));
     if (std::fabs(miss) < 1e-7L) return next;
     u = next > lo && next < hi ? next : bisect();
   }
   return u;
+}
+
+// Where a search has nearly converged, its logarithm and exponential are a few terms of their
+// series, exact in the working precision there and a fraction of the cost of the library's.
+constexpr Wide kSeriesReach = 1e-4L;
+
+// ln(x/y): for x within 1e-4 of y, ln(1 + e) to e⁴ (relative error below 2e-17).
+Wide LogRatio(Wide x, Wide y) {
+  const Wide e = (x - y) / y;
+  if (!(std::fabs(e) < kSeriesReach)) return std::log(x / y);
+  return e * (1 - e * (0.5L - e * (1.0L / 3 - e / 4)));
+}
+
+// e^s: for |s| below 1e-4, to s⁴ (relative error below 1e-22).
+Wide Exp(Wide s) {
+  if (!(std::fabs(s) < kSeriesReach)) return std::exp(s);
+  return 1 + s * (1 + s * (0.5L + s * (1.0L / 6 + s / 24)));
 }
 
 Wide GammaGuess(Wide a, Wide p, Wide q) {
