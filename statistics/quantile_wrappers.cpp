@@ -33,9 +33,24 @@ double StudentTwoTailInverse(double p, double nu) {
 
 // The cumulative probability grows with k, so a search that brackets the answer around the
 // normal approximation and then bisects finds the k the step-by-step search from 0 finds, in a
-// few steps whatever the number of trials (at most about 2100).
+// few steps whatever the number of trials (at most about 2100). Its last steps go to a neighbour
+// of a count already worked out, whose cumulative probability is that count's plus or minus one
+// term: a term costs a third of a cumulative sum, and decides wherever the sum it gives lies
+// clear of alfa by far more than any rounding; elsewhere the neighbour's own sum decides.
 double CriticalBinomial(double trials, double p, double alfa) {
-  const auto reaches = [&](double k) { return BinomialProbability(k, trials, p, true) >= alfa; };
+  const bool wholeTrials = trials == std::floor(trials);
+  double knownCount = -2;  // the last count whose cumulative probability was worked out
+  double knownSum = 0;
+  const auto reaches = [&](double k) {
+    if (wholeTrials && std::fabs(k - knownCount) == 1) {
+      const double term = BinomialProbability(std::max(k, knownCount), trials, p, false);
+      const double sum = k > knownCount ? knownSum + term : knownSum - term;
+      if (std::fabs(sum - alfa) > 1e-13 * (knownSum + term)) return sum >= alfa;
+    }
+    knownCount = k;
+    knownSum = BinomialProbability(k, trials, p, true);
+    return knownSum >= alfa;
+  };
   const double none = std::floor(trials) + 1;  // the answer when no count reaches alfa
   const double mean = std::floor(trials) * p;
   const double spread = std::sqrt(mean * (1 - p));

@@ -153,6 +153,24 @@ TEST(CriticalBinomialTest, SmallestCountReachingAlfa) {
   }
 }
 
+// alfa at a count's own cumulative probability, or one unit in the last place either side of it:
+// the answer turns exactly there, however many trials.
+TEST(CriticalBinomialTest, TurnsExactlyAtEachCumulativeProbability) {
+  for (const double trials : {200.0, 5000.0}) {
+    for (const double p : {0.1, 0.5}) {
+      const double mean = trials * p;
+      const double spread = std::sqrt(mean * (1 - p));
+      for (double k = std::floor(mean - 3 * spread); k <= mean + 3 * spread; ++k) {
+        const double sum = BinomialProbability(k, trials, p, true);
+        SCOPED_TRACE(::testing::Message() << "trials " << trials << " p " << p << " k " << k);
+        EXPECT_EQ(CriticalBinomial(trials, p, sum), k);
+        EXPECT_EQ(CriticalBinomial(trials, p, std::nextafter(sum, 0.0)), k);
+        EXPECT_EQ(CriticalBinomial(trials, p, std::nextafter(sum, 1.0)), k + 1);
+      }
+    }
+  }
+}
+
 // ---- Evaluators ----
 
 class InverseFunctionsTest : public testing::FormulaTest {
