@@ -27,7 +27,7 @@ Wide SolveTail(Wide target, bool increasing, Wide guess, Wide lo, Wide hi, Sampl
 Wide LogRatio(Wide x, Wide y);
 Wide Exp(Wide s);
 Wide GammaGuess(Wide a, Wide p, Wide q);
-BetaPoint SolveBeta(Wide a, Wide b, Wide p, Wide q, Wide guess);
+BetaPoint SolveBeta(Wide a, Wide b, Wide p, Wide q, BetaPoint guess);
 Wide BetaGuess(Wide a, Wide b, Wide p, Wide q);
 Wide StudentGuess(Wide nu, Wide p);
 
@@ -99,7 +99,10 @@ Wide InverseRegularizedGamma(Wide a, Wide p, Wide q) {
     const Wide slope = prefix / tail;
     return std::array<Wide, 3>{tail, lowerTail ? slope : -slope, a - x};
   };
-  return SolveTail(lowerTail ? p : q, lowerTail, GammaGuess(a, p, q), 0, kInfinity, sample);
+  const Wide guess = GammaGuess(a, p, q);
+  // A start beneath the working range puts the root far beneath every double as well.
+  if (guess == 0) return 0;
+  return SolveTail(lowerTail ? p : q, lowerTail, guess, 0, kInfinity, sample);
 }
 
 // Halley's method on ln I against ln x (or ln y for a root above ½), guarded by a bracket, from
@@ -107,7 +110,8 @@ Wide InverseRegularizedGamma(Wide a, Wide p, Wide q) {
 BetaPoint InverseRegularizedBeta(Wide a, Wide b, Wide p, Wide q) {
   if (p <= 0) return {0, 1};
   if (q <= 0) return {1, 0};
-  return SolveBeta(a, b, p, q, BetaGuess(a, b, p, q));
+  const Wide guess = BetaGuess(a, b, p, q);
+  return SolveBeta(a, b, p, q, {guess, 1 - guess});
 }
 
 // StudentTwoTail(t) = I_w(ν/2, ½) with w = ν/(ν + t²): Halley's method on the beta function
@@ -116,12 +120,14 @@ Wide InverseStudentTwoTail(Wide nu, Wide p) {
   if (p >= 1) return 0;
   const Wide half = nu / 2;
   const Wide t = StudentGuess(nu, p);
-  Wide guess = 1 / (1 + t * t / nu);
-  if (guess < kDeepStudentTail) {
+  // w and 1 − w, the latter to its own digits: for a tiny t with huge ν, w rounds to 1.
+  const Wide ratio = t * t / nu;
+  BetaPoint guess = {1 / (1 + ratio), ratio / (1 + ratio)};
+  if (guess.x < kDeepStudentTail) {
     // There I_w ≈ w^(ν/2) / ((ν/2)·B(ν/2, ½)), where the expansion about the normal is far off.
     const Wide powerLaw = std::exp((std::log(p * half) + std::lgamma(half) + std::lgamma(0.5L) -
                                     std::lgamma(half + 0.5L)) / half);
-    if (powerLaw < 0.01L) guess = powerLaw;
+    if (powerLaw < 0.01L) guess = {powerLaw, 1 - powerLaw};
   }
   const BetaPoint root = SolveBeta(half, 0.5L, p, 1 - p, guess);
   return std::sqrt(nu * root.y / root.x);
@@ -215,9 +221,9 @@ Wide GammaGuess(Wide a, Wide p, Wide q) {
 
 // Solves in x when the root lies at or below ½, otherwise in y with the shapes exchanged, so
 // that the variable solved for is the one that keeps its digits.
-BetaPoint SolveBeta(Wide a, Wide b, Wide p, Wide q, Wide guess) {
-  if (guess > 0.5L) {
-    const BetaPoint swapped = SolveBeta(b, a, q, p, 1 - guess);
+BetaPoint SolveBeta(Wide a, Wide b, Wide p, Wide q, BetaPoint guess) {
+  if (guess.x > 0.5L) {
+    const BetaPoint swapped = SolveBeta(b, a, q, p, {guess.y, guess.x});
     return {swapped.y, swapped.x};
   }
   const bool lowerTail = p <= q;
@@ -229,7 +235,7 @@ BetaPoint SolveBeta(Wide a, Wide b, Wide p, Wide q, Wide guess) {
     const Wide slope = prefix / (y * tail);
     return std::array<Wide, 3>{tail, lowerTail ? slope : -slope, a - (b - 1) * x / y};
   };
-  const Wide x = SolveTail(lowerTail ? p : q, lowerTail, guess, 0, 1, sample);
+  const Wide x = SolveTail(lowerTail ? p : q, lowerTail, guess.x, 0, 1, sample);
   return {x, 1 - x};
 }
 

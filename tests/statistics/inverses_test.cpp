@@ -132,6 +132,21 @@ TEST(QuantileTest, EndsOfTheRange) {
   EXPECT_EQ(FInverse(1, 4, 5), 0);
 }
 
+// p near 0 and 1 with the smallest and largest shapes: results that underflow are 0, those that
+// overflow infinite (which the evaluators show as "!!Num"), the rest true to the last digit.
+TEST(QuantileTest, EndsOfTheDomain) {
+  ExpectRelative(StudentTwoTailInverse(1e-300, 1), 6.3661977236758134e+299, kBodyTolerance);
+  ExpectRelative(StudentTwoTailInverse(0.999999, 1e9), 1.2533141376651968e-6, kBodyTolerance);  // was 8164.9
+  ExpectRelative(ChiSquareInverse(1e-300, 1), 1373.8726312223941, 1e-15);
+  ExpectRelative(ChiSquareInverse(0.5, 9.999e9), 9998999999.333334, kBodyTolerance);
+  EXPECT_EQ(FInverse(1e-300, 1, 1), std::numeric_limits<double>::infinity());
+  EXPECT_EQ(FInverse(0.5, 9e9, 9e9), 1);
+  EXPECT_EQ(BetaInverse(1e-300, 0.5, 0.5, 0, 1), 0);
+  ExpectRelative(BetaInverse(0.999999, 1e9, 1e9, 0, 1), 0.50005314489925856, kBodyTolerance);
+  EXPECT_EQ(GammaInverse(1e-300, 0.01, 1), 0);  // was infinite
+  ExpectRelative(GammaInverse(0.5, 1e9, 1), 999999999.66666663, kBodyTolerance);
+}
+
 TEST(CriticalBinomialTest, SmallestCountReachingAlfa) {
   EXPECT_EQ(CriticalBinomial(6, 0.5, 0.75), 4);
   EXPECT_EQ(CriticalBinomial(6, 0.5, 0), 0);
