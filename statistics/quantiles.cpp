@@ -157,8 +157,9 @@ Wide NormalDeviateStart(Wide p, Wide q) {
 // method on g = ln T − ln target against ln u. sample(u) gives T(u), the slope
 // L = d ln T/d ln u and the bend D = d ln(u·|T'(u)|)/d ln u; then g' = L and g'' = L·(D − L).
 // A step that leaves the bracket, or cannot be taken, is replaced by a bisection of the bracket
-// (geometric where both ends are finite and positive). Stops once |g| < 1e-7, after the step from there (cubic convergence leaves an error
-// near 1e-21), or after 100 steps, returning the last point.
+// (geometric where both ends are finite and positive). Stops after the step taken from |g| < 1e-7:
+// cubic convergence leaves an error near 1e-21, so a further step could no longer change the
+// result. At most 100 steps; then the last point.
 template <class Sample>
 Wide SolveTail(Wide target, bool increasing, Wide guess, Wide lo, Wide hi, Sample sample) {
   const auto bisect = [&] {
