@@ -40,7 +40,8 @@ Wide InverseStandardNormal(Wide p) {
   return LowerNormalQuantile(p);
 }
 
-// Wichura's AS241 (PPND16) rational approximations for p <= ½. Relative error about 1e-16.
+// Wichura's AS241 (PPND16) rational approximations, above ½ by symmetry. Relative error about
+// 1e-16.
 Wide NormalQuantileStart(Wide p) {
   if (std::isnan(p)) return p;
   if (p <= 0) return -kInfinity;
