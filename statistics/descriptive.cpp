@@ -64,7 +64,10 @@ double ModeOf(std::span<const double> values) {
   double best = 0;
   std::size_t bestCount = 0;
   for (auto run = sorted.rbegin(); run != sorted.rend();) {
-    const auto end = std::find_if(run, sorted.rend(), [&](double x) { return !(x == *run); });
+    // From the next value on, so every run has at least one value: NaN equals nothing, itself
+    // included, and counts once.
+    const auto end =
+        std::find_if(std::next(run), sorted.rend(), [&](double x) { return !(x == *run); });
     const auto count = static_cast<std::size_t>(end - run);
     if (count > bestCount) {
       best = *run;

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "engine/conversion.h"
+#include "functions/catalogue.h"
+#include "support/block_builder.h"
 #include "support/formula_fixture.h"
 
 namespace kavel {
@@ -113,6 +116,18 @@ TEST_F(DescriptiveTest, SpreadOfDataFarFromZero) {
             "0.3595430714068");
   EXPECT_EQ(Shown(u"=Kurt(1e8+3,1e8+4,1e8+5,1e8+2,1e8+3,1e8+4,1e8+5,1e8+6,1e8+4,1e8+7)"),
             "-0.15179963720841");
+}
+
+// A number cell can hold NaN when its code comes from a file; Mode used to loop for ever on one.
+TEST_F(DescriptiveTest, ModeEndsOnNaNArguments) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  testing::BlockBuilder code;
+  code.Number(nan).Number(1).Number(nan).Number(1).Call(*FindFunction(u"Mode"), 4);
+  ValueCell block = code.Formula();
+  RunFormula(*block.Record());
+  EXPECT_EQ(block.Record()->result.type, ValueType::Number);
+  EXPECT_EQ(block.Record()->result.Double(), 1);
+  ReleaseValue(block);
 }
 
 }  // namespace
