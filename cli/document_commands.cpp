@@ -75,7 +75,8 @@ const ValueCell& ShownValue(const Variable& variable) {
   return value.type == ValueType::Formula ? value.Record()->result : value;
 }
 
-// The first field, in form order, bound to a variable of this name (letter case ignored).
+}  // namespace
+
 Field* FieldNamed(Form& form, std::u16string_view name) {
   for (const auto& field : form.fields) {
     const Variable* variable = field->BoundVariable();
@@ -83,6 +84,8 @@ Field* FieldNamed(Form& form, std::u16string_view name) {
   }
   return nullptr;
 }
+
+namespace {
 
 // --- reporting -----------------------------------------------------------------------------------
 
@@ -130,7 +133,8 @@ std::vector<std::string> Positionals(std::span<const std::string> args) {
   return words;
 }
 
-// A calculator opened for a command: on a load error it is reported and there is none.
+}  // namespace
+
 std::unique_ptr<Calculator> OpenForCommand(const std::string& file, bool json) {
   ClearError();
   std::unique_ptr<Calculator> open;
@@ -139,6 +143,8 @@ std::unique_ptr<Calculator> OpenForCommand(const std::string& file, bool json) {
   ReportError(json, About::File, file);
   return nullptr;
 }
+
+namespace {
 
 // --- run -----------------------------------------------------------------------------------------
 

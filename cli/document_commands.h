@@ -1,10 +1,19 @@
 // run, export and import: calculator files from the command line.
 #pragma once
 
+#include <memory>
 #include <span>
 #include <string>
+#include <string_view>
+
+#include "document/calculator.h"
 
 namespace kavel {
+
+// A calculator opened for a command: on a load error it is reported and there is none.
+std::unique_ptr<Calculator> OpenForCommand(const std::string& file, bool json);
+// The first field, in form order, bound to a variable of this name (letter case ignored).
+Field* FieldNamed(Form& form, std::u16string_view name);
 
 // run FILE.ca [--set NAME=TEXT]... [--recalc N] [--save]: load, recalculate, type each TEXT into
 // the field bound to NAME (a combobox selects the item with that text), commit as the OK command

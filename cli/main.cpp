@@ -7,6 +7,7 @@
 
 #include "cli/commands.h"
 #include "cli/document_commands.h"
+#include "cli/table_command.h"
 #include "engine/locale.h"
 
 namespace {
@@ -21,6 +22,8 @@ Commands:
                                                    recalculate a calculator and show its fields
   export FILE.ca                                   write a calculator as JSON
   import FILE.json FILE.ca                         build a calculator from JSON
+  table FILE.ca [--input CSV] [--output CSV] [--fields NAME,...]
+                                                   run a calculator over every row of a table
 
 Options:
   --locale NAME   regional settings by ICU id (en_US, de_DE, ...); default from the environment
@@ -74,6 +77,7 @@ int Dispatch(const CommandLine& line) {
   if (line.command == "run") return kavel::RunFileCommand(line.args, line.json);
   if (line.command == "export") return kavel::ExportCommand(line.args);
   if (line.command == "import") return kavel::ImportCommand(line.args, line.json);
+  if (line.command == "table") return cli::TableCommand(line.args, line.json);
   return cli::UsageError("unknown command \"" + line.command + "\" (see --help)");
 }
 
