@@ -43,14 +43,15 @@ CsvReader::Result CsvReader::Next(CsvRecord& record) {
   char first;
   if (lineFeedEndsCR_ && Peek(first) && first == '\n') ++position_;
   lineFeedEndsCR_ = false;
+  recordLine_ = line_;
 
   State state = State::FieldStart;
   for (;;) {
-    if (position_ == filled_ && !Fill()) return EndOfInput(record, state);
     if (record.Bytes() > kMaxRecordBytes) {
-      return Malformed("line " + std::to_string(line_) +
+      return Malformed("line " + std::to_string(recordLine_) +
                        ": a record longer than 16 MiB (is a quote not closed?)");
     }
+    if (position_ == filled_ && !Fill()) return EndOfInput(record, state);
     const char* const data = buffer_.data();
     const char* const end = data + filled_;
     switch (state) {
@@ -152,7 +153,8 @@ CsvReader::Result CsvReader::EndOfInput(CsvRecord& record, State state) {
   stopped_ = true;
   if (!problem_.empty()) return Result::Malformed;
   if (state == State::Quoted) {
-    return Malformed("line " + std::to_string(line_) + ": the input ends inside a quoted field");
+    return Malformed("line " + std::to_string(recordLine_) +
+                     ": a quoted field is not closed before the end of the input");
   }
   if (state == State::FieldStart && record.Size() == 0) return Result::End;
   record.EndField();

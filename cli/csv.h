@@ -49,8 +49,6 @@ class CsvReader {
   // for input that is not CSV or cannot be read. Nothing is read after Malformed.
   Result Next(CsvRecord& record);
   const std::string& Problem() const { return problem_; }
-  // The line the reader has reached, counting from 1.
-  std::uint64_t Line() const { return line_; }
 
   std::function<void()> beforeWait;
 
@@ -73,6 +71,7 @@ class CsvReader {
   bool stopped_ = false;
   bool lineFeedEndsCR_ = false;  // a CR ended the last record; an LF right after it belongs to it
   std::uint64_t line_ = 1;
+  std::uint64_t recordLine_ = 1;  // where the record being read starts
   std::string problem_;
 };
 

@@ -174,20 +174,22 @@ class Progress {
     const auto now = Clock::now();
     if (now - lastShown_ < std::chrono::milliseconds(200)) return;
     lastShown_ = now;
-    Show('\r');
+    Show();
   }
   void Finish() {
-    if (shown_) Show('\n');
+    if (!shown_) return;
+    Show();
+    std::cerr << '\n';
   }
 
  private:
   using Clock = std::chrono::steady_clock;
 
-  void Show(char end) const {
+  void Show() const {
     const std::chrono::duration<double> spent = Clock::now() - start_;
     const double perSecond = spent.count() > 0 ? static_cast<double>(rows_) / spent.count() : 0;
     std::cerr << '\r' << rows_ << " rows, " << static_cast<long long>(perSecond) << " rows/s"
-              << end << std::flush;
+              << std::flush;
   }
 
   bool shown_;
@@ -229,9 +231,12 @@ std::optional<std::string> RunRows(CsvReader& reader, TableRun& run, Output& out
   CsvRecord row;
   for (;;) {
     switch (reader.Next(row)) {
-      case CsvReader::Result::End: return std::nullopt;
-      case CsvReader::Result::Malformed: return reader.Problem();
-      case CsvReader::Result::Record: break;
+      case CsvReader::Result::End:
+        return std::nullopt;
+      case CsvReader::Result::Malformed:
+        return reader.Problem();
+      case CsvReader::Result::Record:
+        break;
     }
     ++counts.rows;
     if (!run.AppendRow(row, output.text)) ++counts.failed;
