@@ -1,5 +1,7 @@
 // kavelcalc-cli table as a user runs it: a loan calculator over hand-made CSV tables.
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -135,6 +137,46 @@ TEST_F(TableCommandTest, ReadsStandardInputAndWritesTheChosenFieldsInTheirOrder)
   EXPECT_EQ(outcome.status, 0) << outcome.err;
   // The combobox shows its stored selection, the first item.
   EXPECT_EQ(outcome.out, "AMOUNT,label,annual,years,payment,error\n1000,a,0.12,ten,-14.35,\n");
+}
+
+// A program at the other end of two pipes gets each row's answer while its input is still open.
+TEST_F(TableCommandTest, AnswersEachRowBeforeTheInputEnds) {
+  int toTable[2];
+  int fromTable[2];
+  ASSERT_EQ(pipe(toTable), 0);
+  ASSERT_EQ(pipe(fromTable), 0);
+  const std::string program = testing::CliProgram().string();
+  const std::string calculator = File("loan.ca");
+  const pid_t child = fork();
+  if (child == 0) {
+    dup2(toTable[0], STDIN_FILENO);
+    dup2(fromTable[1], STDOUT_FILENO);
+    for (const int end : {toTable[0], toTable[1], fromTable[0], fromTable[1]}) close(end);
+    execl(program.c_str(), program.c_str(), "--locale", "en_US", "table", calculator.c_str(),
+          "--fields", "payment", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(toTable[0]);
+  close(fromTable[1]);
+  const std::string rows = "annual,years,amount\n0.05,thirty,200000\n";
+  ASSERT_EQ(write(toTable[1], rows.data(), rows.size()), static_cast<ssize_t>(rows.size()));
+
+  const std::string expected = "annual,years,amount,payment,error\n0.05,thirty,200000,-1073.64,\n";
+  std::string answer;
+  pollfd readable{fromTable[0], POLLIN, 0};
+  // The generous wait only keeps a broken build from hanging the suite.
+  while (answer.size() < expected.size() && poll(&readable, 1, 10000) == 1) {
+    char buffer[256];
+    const ssize_t count = read(fromTable[0], buffer, sizeof buffer);
+    if (count <= 0) break;
+    answer.append(buffer, static_cast<std::size_t>(count));
+  }
+  EXPECT_EQ(answer, expected);
+  close(toTable[1]);
+  close(fromTable[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST_F(TableCommandTest, ValuesFollowTheLocaleAndAreQuotedWhereTheyHoldTheSeparator) {
