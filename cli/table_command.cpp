@@ -18,7 +18,6 @@
 #include "cli/document_commands.h"
 #include "cli/table.h"
 #include "document/field.h"
-#include "engine/error_slot.h"
 #include "engine/unicode_text.h"
 
 namespace kavel::cli {
@@ -247,8 +246,8 @@ std::optional<std::string> RunRows(CsvReader& reader, TableRun& run, Output& out
 }
 
 int RunTable(const TableArguments& arguments, int inputFd) {
-  std::unique_ptr<Calculator> open = OpenForCommand(arguments.file, false);
-  if (open == nullptr) return kExitError;
+  std::unique_ptr<Calculator> calculator = OpenForCommand(arguments.file, false);
+  if (calculator == nullptr) return kExitError;
   CsvReader reader(inputFd);
   CsvRecord header;
   const CsvReader::Result read = reader.Next(header);
@@ -256,8 +255,8 @@ int RunTable(const TableArguments& arguments, int inputFd) {
   if (read == CsvReader::Result::End) return Fail("the input has no header row");
 
   TableColumns columns;
-  std::vector<std::string> problems = ResolveInputs(*open->form, header, columns.inputs);
-  for (std::string& problem : ResolveOutputs(*open->form, arguments.fields, columns.outputs)) {
+  std::vector<std::string> problems = ResolveInputs(*calculator->form, header, columns.inputs);
+  for (std::string& problem : ResolveOutputs(*calculator->form, arguments.fields, columns.outputs)) {
     problems.push_back(std::move(problem));
   }
   for (const std::string& problem : problems) Fail(problem);
@@ -267,7 +266,7 @@ int RunTable(const TableArguments& arguments, int inputFd) {
   const std::optional<int> outputFd = OpenOutput(arguments.output, inputFd, problem);
   if (!outputFd) return Fail(problem);
   Output output(*outputFd, arguments.output);
-  TableRun run(*open, std::move(columns));
+  TableRun run(*calculator, std::move(columns));
   run.AppendHeader(header, output.text);
 
   Progress progress(isatty(STDERR_FILENO) == 1 && arguments.input != kStandardStream);
