@@ -256,7 +256,8 @@ int RunTable(const TableArguments& arguments, int inputFd) {
 
   TableColumns columns;
   std::vector<std::string> problems = ResolveInputs(*calculator->form, header, columns.inputs);
-  for (std::string& problem : ResolveOutputs(*calculator->form, arguments.fields, columns.outputs)) {
+  for (std::string& problem :
+       ResolveOutputs(*calculator->form, arguments.fields, columns.outputs)) {
     problems.push_back(std::move(problem));
   }
   for (const std::string& problem : problems) Fail(problem);
