@@ -4,8 +4,9 @@
 #include <unicode/ustring.h>
 
 #include <algorithm>
-#include <memory>
+#include <utility>
 
+#include "cli/command_line.h"
 #include "document/combo_field.h"
 #include "document/field.h"
 #include "document/memory_control.h"
@@ -70,9 +71,7 @@ void AppendSeparated(std::string& out, std::string_view field, bool first) {
 
 TableRun::TableRun(Calculator& calculator, TableColumns columns)
     : calculator_(calculator), columns_(std::move(columns)) {
-  for (const auto& field : calculator_.form->fields) {
-    field->AttachControl(std::make_unique<MemoryControl>());
-  }
+  AttachControls(*calculator_.form);
   for (const Field* field : columns_.outputs) {
     outputControls_.push_back(static_cast<const MemoryControl*>(field->Control()));
   }

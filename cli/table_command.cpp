@@ -1,7 +1,5 @@
 // table: the arguments, the input and output files, the header checked against the calculator
 // before any row runs, the rows streamed through a TableRun, and the progress line.
-#include "cli/table_command.h"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,11 +11,12 @@
 #include <optional>
 #include <set>
 
+#include "cli/command_line.h"
 #include "cli/commands.h"
 #include "cli/csv.h"
-#include "cli/document_commands.h"
 #include "cli/table.h"
 #include "document/field.h"
+#include "engine/error_slot.h"
 #include "engine/unicode_text.h"
 
 namespace kavel::cli {
@@ -28,41 +27,29 @@ constexpr std::size_t kOutputFlushBytes = std::size_t{64} << 10;
 
 struct TableArguments {
   std::string file;
-  std::string input{kStandardStream};
-  std::string output{kStandardStream};
+  std::string input;
+  std::string output;
   std::optional<std::string> fields;
 };
 
 // Returns a usage problem, or none.
 std::optional<std::string> ParseTableArguments(std::span<const std::string> args,
                                                TableArguments& out) {
-  bool optionsEnded = false;
-  std::vector<std::string> files;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& word = args[i];
-    const bool hasValue = i + 1 < args.size();
-    if (optionsEnded || !word.starts_with("--")) {
-      files.push_back(word);
-    } else if (word == "--") {
-      optionsEnded = true;
-    } else if (word == "--input" && hasValue) {
-      out.input = args[++i];
-    } else if (word == "--output" && hasValue) {
-      out.output = args[++i];
-    } else if (word == "--fields" && hasValue) {
-      out.fields = args[++i];
-    } else {
-      return "unknown option " + word;
-    }
-  }
-  if (files.size() != 1) return "table needs one FILE.ca";
-  out.file = files[0];
+  const OptionSet options{.textOptions = {"--input", "--output", "--fields"},
+                          .takesSettings = false};
+  Arguments arguments;
+  if (auto problem = ParseArguments(args, options, arguments)) return problem;
+  if (arguments.words.size() != 1) return "table needs one FILE.ca";
+  out.file = arguments.words[0];
+  const auto text = [&arguments](std::string_view option) -> std::optional<std::string> {
+    const auto given = arguments.texts.find(option);
+    if (given == arguments.texts.end()) return std::nullopt;
+    return given->second;
+  };
+  out.input = text("--input").value_or(std::string(kStandardStream));
+  out.output = text("--output").value_or(std::string(kStandardStream));
+  out.fields = text("--fields");
   return std::nullopt;
-}
-
-int Fail(const std::string& message) {
-  std::cerr << "kavelcalc-cli: " << message << '\n';
-  return kExitError;
 }
 
 std::string SystemProblem(const std::string& what, const std::string& path) {
@@ -246,13 +233,17 @@ std::optional<std::string> RunRows(CsvReader& reader, TableRun& run, Output& out
 }
 
 int RunTable(const TableArguments& arguments, int inputFd) {
-  std::unique_ptr<Calculator> calculator = OpenForCommand(arguments.file, false);
-  if (calculator == nullptr) return kExitError;
+  std::unique_ptr<Calculator> calculator =
+      CommandCalculator(FromUtf8(arguments.file), Contents::FromFile);
+  if (ErrorPending()) {
+    ReportPendingError(false, {Subject::Kind::File, arguments.file});
+    return kExitError;
+  }
   CsvReader reader(inputFd);
   CsvRecord header;
   const CsvReader::Result read = reader.Next(header);
-  if (read == CsvReader::Result::Malformed) return Fail(reader.Problem());
-  if (read == CsvReader::Result::End) return Fail("the input has no header row");
+  if (read == CsvReader::Result::Malformed) return ReportProblem(false, reader.Problem());
+  if (read == CsvReader::Result::End) return ReportProblem(false, "the input has no header row");
 
   TableColumns columns;
   std::vector<std::string> problems = ResolveInputs(*calculator->form, header, columns.inputs);
@@ -260,12 +251,12 @@ int RunTable(const TableArguments& arguments, int inputFd) {
        ResolveOutputs(*calculator->form, arguments.fields, columns.outputs)) {
     problems.push_back(std::move(problem));
   }
-  for (const std::string& problem : problems) Fail(problem);
+  for (const std::string& problem : problems) ReportProblem(false, problem);
   if (!problems.empty()) return kExitError;
 
   std::string problem;
   const std::optional<int> outputFd = OpenOutput(arguments.output, inputFd, problem);
-  if (!outputFd) return Fail(problem);
+  if (!outputFd) return ReportProblem(false, problem);
   Output output(*outputFd, arguments.output);
   TableRun run(*calculator, std::move(columns));
   run.AppendHeader(header, output.text);
@@ -275,11 +266,11 @@ int RunTable(const TableArguments& arguments, int inputFd) {
   const std::optional<std::string> stopped = RunRows(reader, run, output, progress, counts);
   output.Flush();
   progress.Finish();
-  if (!output.Close()) return Fail(output.Problem());
-  if (stopped) return Fail(*stopped);
+  if (!output.Close()) return ReportProblem(false, output.Problem());
+  if (stopped) return ReportProblem(false, *stopped);
   if (counts.failed == 0) return kExitOk;
-  return Fail(std::to_string(counts.failed) + " of " + std::to_string(counts.rows) +
-              " rows failed");
+  return ReportProblem(
+      false, std::to_string(counts.failed) + " of " + std::to_string(counts.rows) + " rows failed");
 }
 
 }  // namespace
@@ -290,7 +281,7 @@ int TableCommand(std::span<const std::string> args, bool json) {
   if (const auto problem = ParseTableArguments(args, arguments)) return UsageError(*problem);
   if (arguments.input == kStandardStream) return RunTable(arguments, STDIN_FILENO);
   const int inputFd = open(arguments.input.c_str(), O_RDONLY | O_CLOEXEC);
-  if (inputFd < 0) return Fail(SystemProblem("cannot open", arguments.input));
+  if (inputFd < 0) return ReportProblem(false, SystemProblem("cannot open", arguments.input));
   const int status = RunTable(arguments, inputFd);
   close(inputFd);
   return status;
