@@ -240,10 +240,17 @@ TEST_F(TableCommandTest, UsageAndInputErrors) {
   const struct {
     std::vector<std::string> args;
     int status;
-    const char* err;
+    std::string err;
   } cases[] = {
       {{"table"}, 2, "kavelcalc-cli: table needs one FILE.ca\n"},
       {{"table", File("loan.ca"), "--rows"}, 2, "kavelcalc-cli: unknown option --rows\n"},
+      {{"table", File("loan.ca"), "--set", "annual=0.05"},
+       2,
+       "kavelcalc-cli: unknown option --set\n"},
+      {{"table", File("loan.ca"), "--input"}, 2, "kavelcalc-cli: unknown option --input\n"},
+      {{"table", File("absent.ca")},
+       1,
+       "kavelcalc-cli: File open error: " + File("absent.ca") + "\n"},
       {{"--json", "table", File("loan.ca")},
        2,
        "kavelcalc-cli: table writes CSV; --json does not apply to it\n"},
