@@ -1,5 +1,6 @@
 #include "cli/command_line.h"
 
+#include <algorithm>
 #include <iostream>
 
 #include "cli/value_json.h"
@@ -7,6 +8,7 @@
 #include "document/field.h"
 #include "document/memory_control.h"
 #include "engine/error_slot.h"
+#include "engine/locale.h"
 #include "engine/strings.h"
 #include "engine/unicode_text.h"
 
@@ -42,7 +44,7 @@ std::optional<std::string> ParseArguments(std::span<const std::string> args, Opt
       out.words.push_back(word);
     } else if (word == "--") {
       optionsEnded = true;
-    } else if (word == "--set" && hasValue) {
+    } else if (options.takesSettings && word == "--set" && hasValue) {
       const auto setting = ParseSetting(args[++i]);
       if (!setting) return "--set needs NAME=TEXT";
       out.settings.push_back(*setting);
@@ -50,6 +52,9 @@ std::optional<std::string> ParseArguments(std::span<const std::string> args, Opt
       const auto count = ParseCount(args[++i]);
       if (!count) return word + " needs a count";
       out.count = *count;
+    } else if (std::ranges::find(options.textOptions, word) != options.textOptions.end() &&
+               hasValue) {
+      out.texts[word] = args[++i];
     } else if (options.takesSave && word == "--save") {
       out.save = true;
     } else {
@@ -113,6 +118,14 @@ std::unique_ptr<Calculator> CommandCalculator(std::u16string_view path, Contents
   else
     ReplaceCalculator(open, path);
   return open;
+}
+
+Field* FieldNamed(Form& form, std::u16string_view name) {
+  for (const auto& field : form.fields) {
+    const Variable* variable = field->BoundVariable();
+    if (variable != nullptr && CompareIgnoringCase(variable->name, name) == 0) return field.get();
+  }
+  return nullptr;
 }
 
 void AttachControls(Form& form) {

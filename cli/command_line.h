@@ -2,6 +2,7 @@
 // reports errors, and the one way it gets a calculator.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -31,12 +32,15 @@ struct Arguments {
   std::vector<Setting> settings;   // in order
   long count = 0;                  // the command's count option, when it has one
   bool save = false;
+  std::map<std::string, std::string, std::less<>> texts;  // by text option; the last one given
 };
 
-// The options a command takes besides --set.
+// The options a command takes.
 struct OptionSet {
   const char* countOption = nullptr;  // "--repeat", "--recalc"
   bool takesSave = false;
+  std::vector<std::string_view> textOptions = {};  // followed by any text: "--input"
+  bool takesSettings = true;
 };
 
 // Words, --set settings and the command's options; after "--" every word is a word. Returns a
@@ -76,6 +80,8 @@ enum class Contents { Empty, FromFile };
 // path or the one in its file. A load error is left pending with what was read.
 std::unique_ptr<Calculator> CommandCalculator(std::u16string_view path, Contents contents);
 
+// The first field, in form order, bound to a variable of this name (letter case ignored).
+Field* FieldNamed(Form& form, std::u16string_view name);
 // What the window's layout does for the fields: each gets a control, here one in memory.
 void AttachControls(Form& form);
 // The field's title, or "(name)" when the title is empty.

@@ -1,4 +1,5 @@
-// kavelcalc-cli: evaluate formulas, and run, export and import calculators, without a display.
+// kavelcalc-cli: evaluate formulas, and run, export and import calculators or run them over a
+// table, without a display.
 #include <cstdio>
 #include <iostream>
 #include <new>
@@ -22,6 +23,8 @@ Commands:
                                                    recalculate a calculator and show its fields
   export FILE.ca                                   write a calculator as JSON
   import FILE.json FILE.ca                         build a calculator from JSON
+  table FILE.ca [--input CSV] [--output CSV] [--fields NAME,...]
+                                                   run a calculator over every row of a table
 
 Options:
   --locale NAME   regional settings by ICU id (en_US, de_DE, ...); default from the environment
@@ -79,6 +82,7 @@ int Dispatch(const CommandLine& line) {
   if (line.command == "run") return cli::RunCommand(line.args, line.json);
   if (line.command == "export") return cli::ExportCommand(line.args);
   if (line.command == "import") return cli::ImportCommand(line.args, line.json);
+  if (line.command == "table") return cli::TableCommand(line.args, line.json);
   return cli::UsageError("unknown command \"" + line.command + "\" (see --help)");
 }
 

@@ -11,7 +11,6 @@
 #include "document/combo_field.h"
 #include "document/field.h"
 #include "engine/error_slot.h"
-#include "engine/locale.h"
 #include "engine/unicode_text.h"
 
 namespace kavel::cli {
@@ -19,15 +18,6 @@ namespace kavel::cli {
 namespace {
 
 using OutputJson = nlohmann::ordered_json;
-
-// The first field, in form order, bound to a variable of this name (letter case ignored).
-Field* FieldNamed(Form& form, std::u16string_view name) {
-  for (const auto& field : form.fields) {
-    const Variable* variable = field->BoundVariable();
-    if (variable != nullptr && CompareIgnoringCase(variable->name, name) == 0) return field.get();
-  }
-  return nullptr;
-}
 
 // Types each TEXT into its field's control, or selects the combobox item with that text.
 // Returns the first setting that names no field, no item or a computed field.

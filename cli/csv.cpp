@@ -1,0 +1,183 @@
+// CsvRecord, CsvReader, AppendCsvField.
+#include "cli/csv.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace kavel::cli {
+namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// Lambdas rather than functions, so that the searches inline them.
+constexpr auto kEndsUnquoted = [](char c) { return c == ',' || c == '\n' || c == '\r'; };
+// One pass over the field's bytes; find_first_of would search the set once per byte.
+constexpr auto kNeedsQuotes = [](char c) { return c == ',' || c == '"' || c == '\n' || c == '\r'; };
+
+}  // namespace
+
+std::string_view CsvRecord::Field(std::size_t index) const {
+  const std::size_t start = index == 0 ? 0 : ends_[index - 1];
+  return std::string_view(text_).substr(start, ends_[index] - start);
+}
+
+void CsvRecord::Clear() {
+  text_.clear();
+  ends_.clear();
+}
+
+// At least room for the byte order mark, which is looked at whole.
+CsvReader::CsvReader(int fd, std::size_t bufferBytes)
+    : fd_(fd), buffer_(std::max(bufferBytes, kByteOrderMark.size())) {}
+
+CsvReader::Result CsvReader::Next(CsvRecord& record) {
+  if (stopped_) return Result::End;
+  record.Clear();
+  if (!started_) {
+    started_ = true;
+    SkipByteOrderMark();
+  }
+  char first;
+  if (lineFeedEndsCR_ && Peek(first) && first == '\n') ++position_;
+  lineFeedEndsCR_ = false;
+  recordLine_ = line_;
+
+  State state = State::FieldStart;
+  for (;;) {
+    if (record.Bytes() > kMaxRecordBytes) {
+      return Malformed("line " + std::to_string(recordLine_) +
+                       ": a record longer than 16 MiB (is a quote not closed?)");
+    }
+    if (position_ == filled_ && !Fill()) return EndOfInput(record, state);
+    const char* const data = buffer_.data();
+    const char* const end = data + filled_;
+    switch (state) {
+      case State::FieldStart:
+        if (data[position_] == '"') {
+          ++position_;
+          state = State::Quoted;
+        } else {
+          state = State::Unquoted;
+        }
+        break;
+      case State::Unquoted: {
+        const char* const start = data + position_;
+        const char* const stop = std::find_if(start, end, kEndsUnquoted);
+        record.Append(std::string_view(start, static_cast<std::size_t>(stop - start)));
+        position_ = static_cast<std::size_t>(stop - data);
+        if (stop == end) break;
+        ++position_;
+        if (*stop != ',') {
+          lineFeedEndsCR_ = *stop == '\r';
+          return EndRecord(record);
+        }
+        record.EndField();
+        state = State::FieldStart;
+        break;
+      }
+      case State::Quoted: {
+        const char* const start = data + position_;
+        const char* const stop = std::find(start, end, '"');
+        record.Append(std::string_view(start, static_cast<std::size_t>(stop - start)));
+        line_ += static_cast<std::uint64_t>(std::count(start, stop, '\n'));
+        position_ = static_cast<std::size_t>(stop - data);
+        if (stop == end) break;
+        ++position_;
+        state = State::QuoteInQuoted;
+        break;
+      }
+      case State::QuoteInQuoted: {
+        const char c = data[position_++];
+        if (c == '"') {
+          record.Append('"');
+          state = State::Quoted;
+        } else if (c == ',') {
+          record.EndField();
+          state = State::FieldStart;
+        } else if (c == '\n' || c == '\r') {
+          lineFeedEndsCR_ = c == '\r';
+          return EndRecord(record);
+        } else {
+          return Malformed("line " + std::to_string(line_) +
+                           ": a quoted field goes on after its closing quote");
+        }
+        break;
+      }
+    }
+  }
+}
+
+// Keeps the bytes not read yet at the front and reads more behind them.
+bool CsvReader::Fill() {
+  if (beforeWait) beforeWait();
+  std::memmove(buffer_.data(), buffer_.data() + position_, filled_ - position_);
+  filled_ -= position_;
+  position_ = 0;
+  for (;;) {
+    const ssize_t count = read(fd_, buffer_.data() + filled_, buffer_.size() - filled_);
+    if (count > 0) {
+      filled_ += static_cast<std::size_t>(count);
+      return true;
+    }
+    if (count == 0) return false;
+    if (errno == EINTR) continue;
+    problem_ = std::string("cannot read the input: ") + std::strerror(errno);
+    return false;
+  }
+}
+
+bool CsvReader::Peek(char& c) {
+  if (position_ == filled_ && !Fill()) return false;
+  c = buffer_[position_];
+  return true;
+}
+
+void CsvReader::SkipByteOrderMark() {
+  while (filled_ - position_ < kByteOrderMark.size() && Fill()) {
+  }
+  const std::string_view start(buffer_.data() + position_, filled_ - position_);
+  if (start.starts_with(kByteOrderMark)) position_ += kByteOrderMark.size();
+}
+
+CsvReader::Result CsvReader::EndRecord(CsvRecord& record) {
+  record.EndField();
+  ++line_;
+  return Result::Record;
+}
+
+// The last record may end without a line break; an input that ends inside quotes is cut short.
+CsvReader::Result CsvReader::EndOfInput(CsvRecord& record, State state) {
+  stopped_ = true;
+  if (!problem_.empty()) return Result::Malformed;
+  if (state == State::Quoted) {
+    return Malformed("line " + std::to_string(recordLine_) +
+                     ": a quoted field is not closed before the end of the input");
+  }
+  if (state == State::FieldStart && record.Size() == 0) return Result::End;
+  record.EndField();
+  return Result::Record;
+}
+
+CsvReader::Result CsvReader::Malformed(std::string message) {
+  stopped_ = true;
+  problem_ = std::move(message);
+  return Result::Malformed;
+}
+
+void AppendCsvField(std::string& out, std::string_view field) {
+  if (std::none_of(field.begin(), field.end(), kNeedsQuotes)) {
+    out += field;
+    return;
+  }
+  out += '"';
+  for (const char c : field) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  out += '"';
+}
+
+}  // namespace kavel::cli

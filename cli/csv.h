@@ -1,0 +1,81 @@
+// CSV as RFC 4180 writes it: a reader that streams records from a file in constant memory, and
+// the quoting of one field for output.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kavel::cli {
+
+// One record's fields, kept in one buffer so that reading record after record allocates nothing
+// once the buffers have grown to the longest record.
+class CsvRecord {
+ public:
+  std::size_t Size() const { return ends_.size(); }
+  std::string_view Field(std::size_t index) const;
+
+  void Clear();
+  void Append(char c) { text_ += c; }
+  void Append(std::string_view part) { text_ += part; }
+  void EndField() { ends_.push_back(text_.size()); }
+  std::size_t Bytes() const { return text_.size(); }
+
+ private:
+  std::string text_;
+  std::vector<std::size_t> ends_;
+};
+
+// Reads records separated by CRLF, LF or CR, fields separated by commas. A field that starts
+// with a quote runs to the closing quote, may hold commas, line breaks and doubled quotes; a
+// quote inside an unquoted field is an ordinary character. A UTF-8 byte order mark at the very
+// start is skipped.
+class CsvReader {
+ public:
+  enum class Result { Record, End, Malformed };
+
+  // A record longer than this is refused rather than read into memory whole: it is what an
+  // unclosed quote in a large file looks like.
+  static constexpr std::size_t kMaxRecordBytes = std::size_t{16} << 20;
+
+  // Reads the file descriptor as its data arrives: a record is returned as soon as its line
+  // ends, without waiting for a full buffer. beforeWait runs before every read that may wait.
+  explicit CsvReader(int fd, std::size_t bufferBytes = std::size_t{64} << 10);
+
+  // The next record; at the end of the input End, and Malformed (with Problem() saying why)
+  // for input that is not CSV or cannot be read. Nothing is read after Malformed.
+  Result Next(CsvRecord& record);
+  const std::string& Problem() const { return problem_; }
+
+  std::function<void()> beforeWait;
+
+ private:
+  enum class State { FieldStart, Unquoted, Quoted, QuoteInQuoted };
+
+  // False at the end of the input or on a read error (then problem_ says so).
+  bool Fill();
+  bool Peek(char& c);
+  void SkipByteOrderMark();
+  Result EndRecord(CsvRecord& record);
+  Result EndOfInput(CsvRecord& record, State state);
+  Result Malformed(std::string message);
+
+  int fd_;
+  std::vector<char> buffer_;
+  std::size_t position_ = 0;
+  std::size_t filled_ = 0;
+  bool started_ = false;
+  bool stopped_ = false;
+  bool lineFeedEndsCR_ = false;  // a CR ended the last record; an LF right after it belongs to it
+  std::uint64_t line_ = 1;
+  std::uint64_t recordLine_ = 1;  // where the record being read starts
+  std::string problem_;
+};
+
+// Appends the field, quoted when it holds a comma, a quote or a line break.
+void AppendCsvField(std::string& out, std::string_view field);
+
+}  // namespace kavel::cli

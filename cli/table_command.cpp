@@ -1,0 +1,290 @@
+// table: the arguments, the input and output files, the header checked against the calculator
+// before any row runs, the rows streamed through a TableRun, and the progress line.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <iostream>
+#include <optional>
+#include <set>
+
+#include "cli/command_line.h"
+#include "cli/commands.h"
+#include "cli/csv.h"
+#include "cli/table.h"
+#include "document/field.h"
+#include "engine/error_slot.h"
+#include "engine/unicode_text.h"
+
+namespace kavel::cli {
+namespace {
+
+constexpr std::string_view kStandardStream = "-";
+constexpr std::size_t kOutputFlushBytes = std::size_t{64} << 10;
+
+struct TableArguments {
+  std::string file;
+  std::string input;
+  std::string output;
+  std::optional<std::string> fields;
+};
+
+// Returns a usage problem, or none.
+std::optional<std::string> ParseTableArguments(std::span<const std::string> args,
+                                               TableArguments& out) {
+  const OptionSet options{.textOptions = {"--input", "--output", "--fields"},
+                          .takesSettings = false};
+  Arguments arguments;
+  if (auto problem = ParseArguments(args, options, arguments)) return problem;
+  if (arguments.words.size() != 1) return "table needs one FILE.ca";
+  out.file = arguments.words[0];
+  const auto text = [&arguments](std::string_view option) -> std::optional<std::string> {
+    const auto given = arguments.texts.find(option);
+    if (given == arguments.texts.end()) return std::nullopt;
+    return given->second;
+  };
+  out.input = text("--input").value_or(std::string(kStandardStream));
+  out.output = text("--output").value_or(std::string(kStandardStream));
+  out.fields = text("--fields");
+  return std::nullopt;
+}
+
+std::string SystemProblem(const std::string& what, const std::string& path) {
+  return what + " " + path + ": " + std::strerror(errno);
+}
+
+std::vector<std::string_view> SplitNames(std::string_view list) {
+  std::vector<std::string_view> names;
+  for (std::size_t start = 0;;) {
+    const std::size_t comma = list.find(',', start);
+    names.push_back(list.substr(start, comma - start));
+    if (comma == std::string_view::npos) return names;
+    start = comma + 1;
+  }
+}
+
+// Each header name must name an input field or a combobox, once. Every problem is collected,
+// so one run shows them all.
+std::vector<std::string> ResolveInputs(Form& form, const CsvRecord& header,
+                                       std::vector<Field*>& inputs) {
+  std::vector<std::string> problems;
+  std::set<const Field*> named;
+  for (std::size_t i = 0; i < header.Size(); ++i) {
+    const std::string name(header.Field(i));
+    Field* field = FieldNamed(form, FromUtf8(name));
+    if (field == nullptr) {
+      problems.push_back("no field named \"" + name + "\" (column " + std::to_string(i + 1) + ")");
+    } else if (field->Kind() == FieldKind::Computed) {
+      problems.push_back(name + " is a computed field");
+    } else if (!named.insert(field).second) {
+      problems.push_back("column " + name + " appears twice");
+    }
+    inputs.push_back(field);
+  }
+  return problems;
+}
+
+// The chosen fields, or every computed field in form order.
+std::vector<std::string> ResolveOutputs(Form& form, const std::optional<std::string>& chosen,
+                                        std::vector<Field*>& outputs) {
+  std::vector<std::string> problems;
+  if (!chosen) {
+    for (const auto& field : form.fields) {
+      if (field->Kind() == FieldKind::Computed) outputs.push_back(field.get());
+    }
+    return problems;
+  }
+  for (const std::string_view name : SplitNames(*chosen)) {
+    Field* field = FieldNamed(form, FromUtf8(name));
+    if (field == nullptr) problems.push_back("no field named \"" + std::string(name) + "\"");
+    outputs.push_back(field);
+  }
+  return problems;
+}
+
+// Writing the output in large pieces, and reporting the first failure once.
+class Output {
+ public:
+  Output(int fd, std::string path) : fd_(fd), path_(std::move(path)) {
+    text.reserve(2 * kOutputFlushBytes);
+  }
+
+  void FlushWhenFull() {
+    if (text.size() >= kOutputFlushBytes) Flush();
+  }
+  void Flush() {
+    for (std::size_t written = 0; written < text.size() && !failed_;) {
+      const ssize_t count = write(fd_, text.data() + written, text.size() - written);
+      if (count >= 0) {
+        written += static_cast<std::size_t>(count);
+      } else if (errno != EINTR) {
+        failed_ = true;
+        error_ = errno;
+      }
+    }
+    text.clear();
+  }
+  // Closes a file the command opened; true when everything reached it.
+  bool Close() {
+    if (fd_ != STDOUT_FILENO && close(fd_) != 0 && !failed_) {
+      failed_ = true;
+      error_ = errno;
+    }
+    return !failed_;
+  }
+  bool Failed() const { return failed_; }
+  std::string Problem() const {
+    return "cannot write " + (path_ == kStandardStream ? "the output" : path_) + ": " +
+           std::strerror(error_);
+  }
+
+  std::string text;
+
+ private:
+  int fd_;
+  std::string path_;
+  bool failed_ = false;
+  int error_ = 0;
+};
+
+// Rows done and rows per second, rewritten in place a few times a second.
+class Progress {
+ public:
+  explicit Progress(bool shown) : shown_(shown) {}
+
+  void RowDone() {
+    if (!shown_ || (++rows_ & 1023) != 0) return;
+    const auto now = Clock::now();
+    if (now - lastShown_ < std::chrono::milliseconds(200)) return;
+    lastShown_ = now;
+    Show();
+  }
+  void Finish() {
+    if (!shown_) return;
+    Show();
+    std::cerr << '\n';
+  }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+
+  void Show() const {
+    const std::chrono::duration<double> spent = Clock::now() - start_;
+    const double perSecond = spent.count() > 0 ? static_cast<double>(rows_) / spent.count() : 0;
+    std::cerr << '\r' << rows_ << " rows, " << static_cast<long long>(perSecond) << " rows/s"
+              << std::flush;
+  }
+
+  bool shown_;
+  std::uint64_t rows_ = 0;
+  Clock::time_point start_ = Clock::now();
+  Clock::time_point lastShown_ = start_;
+};
+
+bool SameFile(int fd, const std::string& path) {
+  struct stat opened {};
+  struct stat named {};
+  return fstat(fd, &opened) == 0 && stat(path.c_str(), &named) == 0 &&
+         opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+}
+
+// The output file is opened only once the header is known to fit, so a mistake never truncates
+// it, and never when it is the input itself.
+std::optional<int> OpenOutput(const std::string& path, int inputFd, std::string& problem) {
+  if (path == kStandardStream) return STDOUT_FILENO;
+  if (SameFile(inputFd, path)) {
+    problem = "the output " + path + " is the input";
+    return std::nullopt;
+  }
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd >= 0) return fd;
+  problem = SystemProblem("cannot create", path);
+  return std::nullopt;
+}
+
+struct RowCounts {
+  std::uint64_t rows = 0;
+  std::uint64_t failed = 0;
+};
+
+// Returns a problem that stopped the rows, or none.
+std::optional<std::string> RunRows(CsvReader& reader, TableRun& run, Output& output,
+                                   Progress& progress, RowCounts& counts) {
+  reader.beforeWait = [&output] { output.Flush(); };
+  CsvRecord row;
+  for (;;) {
+    switch (reader.Next(row)) {
+      case CsvReader::Result::End:
+        return std::nullopt;
+      case CsvReader::Result::Malformed:
+        return reader.Problem();
+      case CsvReader::Result::Record:
+        break;
+    }
+    ++counts.rows;
+    if (!run.AppendRow(row, output.text)) ++counts.failed;
+    output.FlushWhenFull();
+    if (output.Failed()) return std::nullopt;
+    progress.RowDone();
+  }
+}
+
+int RunTable(const TableArguments& arguments, int inputFd) {
+  std::unique_ptr<Calculator> calculator =
+      CommandCalculator(FromUtf8(arguments.file), Contents::FromFile);
+  if (ErrorPending()) {
+    ReportPendingError(false, {Subject::Kind::File, arguments.file});
+    return kExitError;
+  }
+  CsvReader reader(inputFd);
+  CsvRecord header;
+  const CsvReader::Result read = reader.Next(header);
+  if (read == CsvReader::Result::Malformed) return ReportProblem(false, reader.Problem());
+  if (read == CsvReader::Result::End) return ReportProblem(false, "the input has no header row");
+
+  TableColumns columns;
+  std::vector<std::string> problems = ResolveInputs(*calculator->form, header, columns.inputs);
+  for (std::string& problem :
+       ResolveOutputs(*calculator->form, arguments.fields, columns.outputs)) {
+    problems.push_back(std::move(problem));
+  }
+  for (const std::string& problem : problems) ReportProblem(false, problem);
+  if (!problems.empty()) return kExitError;
+
+  std::string problem;
+  const std::optional<int> outputFd = OpenOutput(arguments.output, inputFd, problem);
+  if (!outputFd) return ReportProblem(false, problem);
+  Output output(*outputFd, arguments.output);
+  TableRun run(*calculator, std::move(columns));
+  run.AppendHeader(header, output.text);
+
+  Progress progress(isatty(STDERR_FILENO) == 1 && arguments.input != kStandardStream);
+  RowCounts counts;
+  const std::optional<std::string> stopped = RunRows(reader, run, output, progress, counts);
+  output.Flush();
+  progress.Finish();
+  if (!output.Close()) return ReportProblem(false, output.Problem());
+  if (stopped) return ReportProblem(false, *stopped);
+  if (counts.failed == 0) return kExitOk;
+  return ReportProblem(
+      false, std::to_string(counts.failed) + " of " + std::to_string(counts.rows) + " rows failed");
+}
+
+}  // namespace
+
+int TableCommand(std::span<const std::string> args, bool json) {
+  if (json) return UsageError("table writes CSV; --json does not apply to it");
+  TableArguments arguments;
+  if (const auto problem = ParseTableArguments(args, arguments)) return UsageError(*problem);
+  if (arguments.input == kStandardStream) return RunTable(arguments, STDIN_FILENO);
+  const int inputFd = open(arguments.input.c_str(), O_RDONLY | O_CLOEXEC);
+  if (inputFd < 0) return ReportProblem(false, SystemProblem("cannot open", arguments.input));
+  const int status = RunTable(arguments, inputFd);
+  close(inputFd);
+  return status;
+}
+
+}  // namespace kavel::cli

@@ -1,0 +1,81 @@
+// The table command's CSV reader: any bytes as the input. Read in small pieces it must give what
+// it gives in one piece (records, the result that ended them, the problem), and the records it
+// read, written back with AppendCsvField, must read back the same.
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/csv.h"
+
+namespace {
+
+using kavel::cli::AppendCsvField;
+using kavel::cli::CsvReader;
+using kavel::cli::CsvRecord;
+
+// The output starts with one, so that a first field starting with these bytes is not taken for it.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+struct Reading {
+  std::vector<std::vector<std::string>> records;
+  CsvReader::Result last = CsvReader::Result::End;
+  std::string problem;
+
+  bool operator==(const Reading&) const = default;
+};
+
+int MemoryFile(std::string_view bytes) {
+  const int fd = memfd_create("csv_fuzz", MFD_CLOEXEC);
+  if (fd < 0) __builtin_trap();
+  for (std::size_t written = 0; written < bytes.size();) {
+    const ssize_t count = write(fd, bytes.data() + written, bytes.size() - written);
+    if (count <= 0) __builtin_trap();
+    written += static_cast<std::size_t>(count);
+  }
+  lseek(fd, 0, SEEK_SET);
+  return fd;
+}
+
+Reading ReadAll(std::string_view bytes, std::size_t bufferBytes) {
+  const int fd = MemoryFile(bytes);
+  CsvReader reader(fd, bufferBytes);
+  Reading reading;
+  CsvRecord record;
+  while ((reading.last = reader.Next(record)) == CsvReader::Result::Record) {
+    std::vector<std::string>& fields = reading.records.emplace_back();
+    for (std::size_t i = 0; i < record.Size(); ++i) fields.emplace_back(record.Field(i));
+  }
+  reading.problem = reader.Problem();
+  close(fd);
+  return reading;
+}
+
+std::string Written(const std::vector<std::vector<std::string>>& records) {
+  std::string out(kByteOrderMark);
+  for (const std::vector<std::string>& fields : records) {
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+      if (i > 0) out += ',';
+      AppendCsvField(out, fields[i]);
+    }
+    out += '\n';
+  }
+  return out;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  // Pieces of 3 to 17 bytes: records, quotes, CRLF pairs and the byte order mark all get cut.
+  const std::size_t pieceBytes = 3 + size % 15;
+  const Reading whole = ReadAll(bytes, std::size_t{64} << 10);
+  if (ReadAll(bytes, pieceBytes) != whole) __builtin_trap();
+  const Reading again = ReadAll(Written(whole.records), pieceBytes);
+  if (again.records != whole.records || again.last != CsvReader::Result::End) __builtin_trap();
+  return 0;
+}

@@ -1,0 +1,160 @@
+// The CSV reader on hand-made inputs, read whole and in pieces as small as a pipe may deliver
+// them, and the quoting of written fields.
+#include "cli/csv.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+namespace kavel::cli {
+namespace {
+
+using Records = std::vector<std::vector<std::string>>;
+
+struct ReadOutcome {
+  Records records;
+  bool malformed = false;
+  std::string problem;
+};
+
+// Feeds the text through a pipe in the given pieces, as a slow producer would.
+ReadOutcome ReadAll(std::string_view text, std::size_t bufferBytes, std::size_t pieceBytes) {
+  int ends[2];
+  EXPECT_EQ(pipe(ends), 0);
+  std::thread writer([&] {
+    for (std::size_t at = 0; at < text.size(); at += pieceBytes) {
+      const std::string_view piece = text.substr(at, pieceBytes);
+      EXPECT_EQ(write(ends[1], piece.data(), piece.size()), static_cast<ssize_t>(piece.size()));
+    }
+    close(ends[1]);
+  });
+  ReadOutcome outcome;
+  CsvReader reader(ends[0], bufferBytes);
+  CsvRecord record;
+  for (CsvReader::Result result; (result = reader.Next(record)) != CsvReader::Result::End;) {
+    if (result == CsvReader::Result::Malformed) {
+      outcome.malformed = true;
+      outcome.problem = reader.Problem();
+      break;
+    }
+    auto& fields = outcome.records.emplace_back();
+    for (std::size_t i = 0; i < record.Size(); ++i) fields.emplace_back(record.Field(i));
+  }
+  writer.join();
+  close(ends[0]);
+  return outcome;
+}
+
+struct ReadCase {
+  const char* what;
+  std::string_view text;
+  Records records;
+};
+
+const ReadCase kReadCases[] = {
+    {"empty input", "", {}},
+    {"LF line ends", "a,b\n1,2\n", {{"a", "b"}, {"1", "2"}}},
+    {"CRLF line ends", "a,b\r\n1,2\r\n", {{"a", "b"}, {"1", "2"}}},
+    {"CR line ends", "a,b\r1,2\r", {{"a", "b"}, {"1", "2"}}},
+    {"no line break at the end", "a,b\n1,2", {{"a", "b"}, {"1", "2"}}},
+    {"empty fields", ",\n,x,\n", {{"", ""}, {"", "x", ""}}},
+    {"a blank line is one empty field", "a\n\nb\n", {{"a"}, {""}, {"b"}}},
+    {"byte order mark",
+     "\xEF\xBB\xBF"
+     "a,b\n",
+     {{"a", "b"}}},
+    {"byte order mark only at the start",
+     "a\n\xEF\xBB\xBF"
+     "b\n",
+     {{"a"},
+      {"\xEF\xBB\xBF"
+       "b"}}},
+    {"quoted comma", "\"1,5\",x\n", {{"1,5", "x"}}},
+    {"quoted line breaks", "\"a\nb\",\"c\r\nd\"\n", {{"a\nb", "c\r\nd"}}},
+    {"doubled quotes", "\"say \"\"hi\"\"\",\"\"\"\"\n", {{"say \"hi\"", "\""}}},
+    {"quoted empty field", "\"\",\"\"\r\n", {{"", ""}}},
+    {"quoted field at the end of the input", "a,\"b\"", {{"a", "b"}}},
+    {"a quote inside an unquoted field is kept", "5\"3,x\n", {{"5\"3", "x"}}},
+    {"UTF-8 passes through", "na\xC3\xAFve,\xE2\x82\xAC\n", {{"na\xC3\xAFve", "\xE2\x82\xAC"}}},
+};
+
+TEST(CsvReaderTest, ReadsRecordsWholeAndInPieces) {
+  for (const ReadCase& c : kReadCases) {
+    for (const std::size_t bufferBytes : {std::size_t{4}, std::size_t{65536}}) {
+      for (const std::size_t pieceBytes : {std::size_t{1}, std::size_t{3}, std::size_t{4096}}) {
+        const ReadOutcome outcome = ReadAll(c.text, bufferBytes, pieceBytes);
+        EXPECT_FALSE(outcome.malformed) << c.what << ": " << outcome.problem;
+        EXPECT_EQ(outcome.records, c.records)
+            << c.what << " (buffer " << bufferBytes << ", pieces " << pieceBytes << ")";
+      }
+    }
+  }
+}
+
+TEST(CsvReaderTest, MalformedInputStopsAfterTheRecordsBeforeItAndSaysWhere) {
+  const struct {
+    std::string_view text;
+    Records records;
+    std::string problem;
+  } cases[] = {
+      {"a\n\"b\nc", {{"a"}}, "line 2: a quoted field is not closed before the end of the input"},
+      {"a\n\"b\"c,d\n", {{"a"}}, "line 2: a quoted field goes on after its closing quote"},
+  };
+  for (const auto& c : cases) {
+    const ReadOutcome outcome = ReadAll(c.text, 4, 2);
+    EXPECT_TRUE(outcome.malformed) << c.text;
+    EXPECT_EQ(outcome.records, c.records) << c.text;
+    EXPECT_EQ(outcome.problem, c.problem);
+  }
+}
+
+// An unclosed quote early in a big file must not read the rest of the file into memory.
+TEST(CsvReaderTest, RefusesARecordLongerThanTheLimit) {
+  std::string text = "\"";
+  text.append(CsvReader::kMaxRecordBytes + 1, 'x');
+  const ReadOutcome outcome = ReadAll(text, 65536, 1 << 20);
+  EXPECT_TRUE(outcome.malformed);
+  EXPECT_NE(outcome.problem.find("longer than 16 MiB"), std::string::npos) << outcome.problem;
+}
+
+TEST(CsvReaderTest, ReturnsARecordWithoutWaitingForMoreInput) {
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  ASSERT_EQ(write(ends[1], "a,b\n", 4), 4);
+  CsvReader reader(ends[0]);
+  CsvRecord record;
+  EXPECT_EQ(reader.Next(record), CsvReader::Result::Record);  // would block if it waited
+  EXPECT_EQ(record.Size(), 2u);
+  close(ends[1]);
+  EXPECT_EQ(reader.Next(record), CsvReader::Result::End);
+  close(ends[0]);
+}
+
+TEST(AppendCsvFieldTest, QuotesOnlyWhatNeedsItAndReadsBackTheSame) {
+  const struct {
+    std::string_view field;
+    std::string_view written;
+  } cases[] = {
+      {"", ""},
+      {"-1073.64", "-1073.64"},
+      {"-1073,64", "\"-1073,64\""},
+      {"say \"hi\"", "\"say \"\"hi\"\"\""},
+      {"two\nlines", "\"two\nlines\""},
+      {"cr\r", "\"cr\r\""},
+  };
+  for (const auto& c : cases) {
+    std::string out;
+    AppendCsvField(out, c.field);
+    EXPECT_EQ(out, c.written);
+    const ReadOutcome back = ReadAll(out + "\n", 65536, 4096);
+    ASSERT_EQ(back.records.size(), 1u) << out;
+    EXPECT_EQ(back.records[0], std::vector<std::string>{std::string(c.field)}) << out;
+  }
+}
+
+}  // namespace
+}  // namespace kavel::cli
