@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 #include "engine/interpreter_state.h"
 #include "engine/operators.h"
@@ -130,7 +133,11 @@ void ExecCall() {
   PushError(ErrNA);
 }
 
+// A formula not yet evaluated runs first: this run is suspended with the instruction pointing
+// at the OpVariable again, which loads the result once the formula has run.
 void ExecVariable() {
+  auto& s = State();
+  const std::uint8_t* opcode = CurrentOpcode();
   const auto index = TakeOperand<std::uint16_t>();
   auto& variables = CurrentVariables();
   if (index >= variables.entries.size()) return AbortRun();
@@ -138,8 +145,13 @@ void ExecVariable() {
   const ValueCell* shown = &value;
   if (value.type == ValueType::Formula) {
     FormulaRecord& record = *value.Record();
+    if (record.state == EvalState::NotEvaluated) {
+      s.pc = opcode;
+      s.waitingFor = &record;
+      s.running = false;
+      return;
+    }
     if (record.state == EvalState::Evaluating) variables.circularReference = true;
-    else if (record.state == EvalState::NotEvaluated) RunFormula(record);
     shown = &record.result;
   }
   ValueCell copy;
@@ -198,11 +210,9 @@ constexpr std::array<Instruction, 256> MakeDispatchTable() {
 
 constexpr std::array<Instruction, 256> kDispatch = MakeDispatchTable();
 
-void Execute(const std::uint8_t* code, std::size_t length) {
+// Runs until the block ends, fails or waits for a formula it loads.
+void Execute() {
   auto& s = State();
-  s.pc = code;
-  s.blockBegin = code;
-  s.blockEnd = code + length;
   while (s.running) {
     if (s.depth - s.runBase > kRunCellLimit || s.depth >= kValueStackCells) {
       s.ok = false;
@@ -211,6 +221,26 @@ void Execute(const std::uint8_t* code, std::size_t length) {
     kDispatch[*s.pc++]();
   }
   s.running = true;
+}
+
+// The block of a record without code fails at once.
+constexpr std::uint8_t kNoCode[] = {OpEnd};
+
+void StartRun(FormulaRecord& record) {
+  auto& s = State();
+  record.state = EvalState::Evaluating;
+  s.runBase = s.depth;
+  s.pendingError = 0;
+  std::copy_n(record.position, sizeof record.position, s.position);
+  if (record.code == -1) {
+    s.ok = false;
+    s.pc = s.blockBegin = kNoCode;
+    s.blockEnd = std::end(kNoCode);
+    return;
+  }
+  const auto code = Codes().Code(record.code);
+  s.pc = s.blockBegin = code.data();
+  s.blockEnd = code.data() + code.size();
 }
 
 void StoreResult(FormulaRecord& record) {
@@ -225,33 +255,81 @@ void DiscardRun() {
   State().ok = true;
 }
 
-}  // namespace
-
-void RunFormula(FormulaRecord& record) {
+void FinishRun(FormulaRecord& record) {
   auto& s = State();
-  // Formulas nested deeper than the limit are not run now: the reader gets the previous result,
-  // and the formula is run in its own turn of the recalculation.
-  if (s.nestedRuns >= kNestedRunLimit) return;
-  record.state = EvalState::Evaluating;
-  const auto saved = std::tuple(s.pc, s.blockBegin, s.blockEnd, s.runBase);
-  s.runBase = s.depth;
-  s.pendingError = 0;
-  std::copy_n(record.position, sizeof record.position, s.position);
-  ++s.nestedRuns;
-
-  if (record.code == -1) {
-    s.ok = false;
-  } else {
-    const auto code = Codes().Code(record.code);
-    Execute(code.data(), code.size());
-  }
   if (s.ok && s.depth - s.runBase == 1) StoreResult(record);
   else DiscardRun();
-
-  --s.nestedRuns;
   s.pendingError = 0;
-  std::tie(s.pc, s.blockBegin, s.blockEnd, s.runBase) = saved;
   record.state = EvalState::Evaluated;
+}
+
+// A run waiting for a formula it loads. Its cells are set aside meanwhile, so that every run,
+// however many wait beneath it, has the stack to itself.
+struct SuspendedRun {
+  FormulaRecord* record;
+  const std::uint8_t* pc;
+  const std::uint8_t* blockBegin;
+  const std::uint8_t* blockEnd;
+  int runBase;
+  int cellsSetAside;
+};
+
+class SuspendedRuns {
+ public:
+  bool Empty() const { return runs_.empty(); }
+
+  void Suspend(FormulaRecord& record) {
+    auto& s = State();
+    const int cells = s.depth - s.runBase;
+    runs_.push_back({&record, s.pc, s.blockBegin, s.blockEnd, s.runBase, cells});
+    const auto* first = s.stack.data() + s.runBase;
+    setAside_.insert(setAside_.end(), first, first + cells);
+    s.depth = s.runBase;
+  }
+
+  FormulaRecord& Resume() {
+    auto& s = State();
+    const SuspendedRun run = runs_.back();
+    runs_.pop_back();
+    const auto cells = setAside_.end() - run.cellsSetAside;
+    std::copy(cells, setAside_.end(), s.stack.data() + s.depth);
+    setAside_.erase(cells, setAside_.end());
+    s.depth += run.cellsSetAside;
+    s.pc = run.pc;
+    s.blockBegin = run.blockBegin;
+    s.blockEnd = run.blockEnd;
+    s.runBase = run.runBase;
+    return *run.record;
+  }
+
+ private:
+  std::vector<SuspendedRun> runs_;
+  std::vector<ValueCell> setAside_;
+};
+
+}  // namespace
+
+// Nested runs take turns in one loop rather than in C++ recursion, so a chain of formulas of
+// any length gets the values nesting on first use gives, and a cycle of any length is found.
+void RunFormula(FormulaRecord& record) {
+  auto& s = State();
+  const auto saved = std::tuple(s.pc, s.blockBegin, s.blockEnd, s.runBase);
+  SuspendedRuns suspended;
+  FormulaRecord* running = &record;
+  StartRun(*running);
+  for (;;) {
+    Execute();
+    if (s.waitingFor != nullptr) {
+      suspended.Suspend(*running);
+      running = std::exchange(s.waitingFor, nullptr);
+      StartRun(*running);
+      continue;
+    }
+    FinishRun(*running);
+    if (suspended.Empty()) break;
+    running = &suspended.Resume();
+  }
+  std::tie(s.pc, s.blockBegin, s.blockEnd, s.runBase) = saved;
 }
 
 void EnsureEvaluated(Variable& variable) {
@@ -267,7 +345,7 @@ void ResetInterpreter() {
   s.pendingError = 0;
   s.depth = 0;
   s.runBase = 0;
-  s.nestedRuns = 0;
+  s.waitingFor = nullptr;
   s.pc = nullptr;
 }
 
