@@ -1,7 +1,7 @@
 // Regional settings read from ICU, the local time, and the Unicode character and case services.
-// Defines: TheLocaleInfo, LoadLocaleInfo, LoadLocaleInfoFor, IsSpace, IsLetter, IsDigit,
-// ToLowerChar, ToUpperChar, ToLowerText, ToUpperText, CompareIgnoringCase, LocalNow,
-// FormatCalendarFields.
+// Defines: TheLocaleInfo, LocaleInfoGeneration, LoadLocaleInfo, LoadLocaleInfoFor, IsSpace,
+// IsLetter, IsDigit, ToLowerChar, ToUpperChar, ToLowerText, ToUpperText, CompareIgnoringCase,
+// LocalNow, FormatCalendarFields.
 
 #include "engine/locale.h"
 
@@ -26,6 +26,7 @@ namespace kavel {
 namespace {
 
 LocaleInfo theLocaleInfo;
+std::uint32_t localeInfoGeneration = 0;
 
 constexpr std::size_t kMaxDesignatorLength = 15;
 
@@ -41,6 +42,10 @@ std::optional<std::u16string> FieldText(char16_t letter, std::size_t count,
 
 const LocaleInfo& TheLocaleInfo() {
   return theLocaleInfo;
+}
+
+std::uint32_t LocaleInfoGeneration() {
+  return localeInfoGeneration;
 }
 
 void LoadLocaleInfo() {
@@ -59,6 +64,7 @@ void LoadLocaleInfoFor(std::string_view localeName) {
   LocaleInfo info = ReadLocaleInfo(icu::Locale(name.c_str()));
   info.localeName = name;
   theLocaleInfo = std::move(info);
+  ++localeInfoGeneration;
 }
 
 bool IsSpace(char16_t c) {

@@ -24,6 +24,8 @@ struct LocaleInfo {
 };
 
 const LocaleInfo& TheLocaleInfo();
+// Changes each time the settings are loaded, so texts made from them can tell they are stale.
+std::uint32_t LocaleInfoGeneration();
 
 // From KAVELCALC_LOCALE, else LC_ALL, LC_NUMERIC, LANG; C and POSIX mean en_US.
 void LoadLocaleInfo();

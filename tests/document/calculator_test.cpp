@@ -5,6 +5,7 @@
 #include "document/calculator_commands.h"
 #include "document/calculator_file.h"
 #include "engine/conversion.h"
+#include "engine/locale.h"
 #include "engine/opcodes.h"
 #include "engine/pools.h"
 #include "formula/printer.h"
@@ -148,6 +149,31 @@ TEST_F(ChainTest, CyclesOfAnyLengthAreReported) {
     EXPECT_EQ(Shown(0), FormatNumber(n)) << n;  // the last field read the first one's Empty
     ClearError();
   }
+}
+
+// A computed field formats its value again only when it changed; these steps change the type
+// with the payload alike, reuse a text's pool item, or keep the value in new regional settings.
+TEST_F(CalculatorTest, AComputedFieldShowsEveryChangeOfItsValue) {
+  InputField& x = AddInput(u"x");
+  ComputedField& y = AddComputed(u"y", u"=x");
+  const struct {
+    std::u16string_view typed;
+    std::u16string_view shown;
+  } steps[] = {{u"", u""},         {u"0", u"0"},     {u"", u""},       {u"abc", u"abc"},
+               {u"abd", u"abd"},   {u"1.5", u"1.5"}, {u"1.5", u"1.5"}, {u"=1/0", u"!!Div0"},
+               {u"=1=1", u"true"}, {u"1", u"1"}};
+  for (const auto& step : steps) {
+    Type(x, step.typed);
+    EXPECT_EQ(ControlOf(y).text, step.shown) << ToUtf8(step.typed);
+  }
+  Type(x, u"1.5");
+  LoadLocaleInfoFor("de_DE");
+  Recalculate(*calculator);
+  EXPECT_EQ(ControlOf(y).text, u"1,5");
+  LoadLocaleInfoFor("en_US");
+  y.AttachControl(std::make_unique<MemoryControl>());
+  Recalculate(*calculator);
+  EXPECT_EQ(ControlOf(y).text, u"1.5");
 }
 
 TEST_F(CalculatorTest, APendingErrorBlocksCommitsUntilShown) {
