@@ -133,11 +133,16 @@ void ExecCall() {
   PushError(ErrNA);
 }
 
-// A formula not yet evaluated runs first: this run is suspended with the instruction pointing
-// at the OpVariable again, which loads the result once the formula has run.
-void ExecVariable() {
+// The running block waits while the record's formula runs first: it is suspended pointing at
+// its OpVariable again, which then loads the fresh result.
+void WaitFor(FormulaRecord& record) {
   auto& s = State();
-  const std::uint8_t* opcode = CurrentOpcode();
+  s.pc -= InstructionLength(OpVariable);
+  s.waitingFor = &record;
+  s.running = false;
+}
+
+void ExecVariable() {
   const auto index = TakeOperand<std::uint16_t>();
   auto& variables = CurrentVariables();
   if (index >= variables.entries.size()) return AbortRun();
@@ -145,12 +150,7 @@ void ExecVariable() {
   const ValueCell* shown = &value;
   if (value.type == ValueType::Formula) {
     FormulaRecord& record = *value.Record();
-    if (record.state == EvalState::NotEvaluated) {
-      s.pc = opcode;
-      s.waitingFor = &record;
-      s.running = false;
-      return;
-    }
+    if (record.state == EvalState::NotEvaluated) return WaitFor(record);
     if (record.state == EvalState::Evaluating) variables.circularReference = true;
     shown = &record.result;
   }
@@ -211,7 +211,7 @@ constexpr std::array<Instruction, 256> MakeDispatchTable() {
 constexpr std::array<Instruction, 256> kDispatch = MakeDispatchTable();
 
 // Runs until the block ends, fails or waits for a formula it loads.
-void Execute() {
+[[gnu::always_inline]] inline void Execute() {
   auto& s = State();
   while (s.running) {
     if (s.depth - s.runBase > kRunCellLimit || s.depth >= kValueStackCells) {
@@ -226,7 +226,7 @@ void Execute() {
 // The block of a record without code fails at once.
 constexpr std::uint8_t kNoCode[] = {OpEnd};
 
-void StartRun(FormulaRecord& record) {
+[[gnu::always_inline]] inline void StartRun(FormulaRecord& record) {
   auto& s = State();
   record.state = EvalState::Evaluating;
   s.runBase = s.depth;
@@ -255,7 +255,7 @@ void DiscardRun() {
   State().ok = true;
 }
 
-void FinishRun(FormulaRecord& record) {
+[[gnu::always_inline]] inline void FinishRun(FormulaRecord& record) {
   auto& s = State();
   if (s.ok && s.depth - s.runBase == 1) StoreResult(record);
   else DiscardRun();
@@ -307,6 +307,26 @@ class SuspendedRuns {
   std::vector<ValueCell> setAside_;
 };
 
+// Runs the formula the running block waits for, then any those wait for, each time resuming
+// the run that waited once its formula has run; stops when only the first run is left, ended.
+// Kept out of line, so the usual run without nesting stays one small function.
+[[gnu::noinline]] void RunWaitingFormulas(FormulaRecord& first) {
+  auto& s = State();
+  SuspendedRuns suspended;
+  FormulaRecord* running = &first;
+  while (s.waitingFor != nullptr || !suspended.Empty()) {
+    if (s.waitingFor != nullptr) {
+      suspended.Suspend(*running);
+      running = std::exchange(s.waitingFor, nullptr);
+      StartRun(*running);
+    } else {
+      FinishRun(*running);
+      running = &suspended.Resume();
+    }
+    Execute();
+  }
+}
+
 }  // namespace
 
 // Nested runs take turns in one loop rather than in C++ recursion, so a chain of formulas of
@@ -314,21 +334,10 @@ class SuspendedRuns {
 void RunFormula(FormulaRecord& record) {
   auto& s = State();
   const auto saved = std::tuple(s.pc, s.blockBegin, s.blockEnd, s.runBase);
-  SuspendedRuns suspended;
-  FormulaRecord* running = &record;
-  StartRun(*running);
-  for (;;) {
-    Execute();
-    if (s.waitingFor != nullptr) {
-      suspended.Suspend(*running);
-      running = std::exchange(s.waitingFor, nullptr);
-      StartRun(*running);
-      continue;
-    }
-    FinishRun(*running);
-    if (suspended.Empty()) break;
-    running = &suspended.Resume();
-  }
+  StartRun(record);
+  Execute();
+  if (s.waitingFor != nullptr) RunWaitingFormulas(record);
+  FinishRun(record);
   std::tie(s.pc, s.blockBegin, s.blockEnd, s.runBase) = saved;
 }
 
