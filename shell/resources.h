@@ -9,12 +9,17 @@
 namespace kavel {
 
 inline constexpr int kNotAvailableTextId = 1;
+inline constexpr int kReadErrorNoticeTextId = 2;
+inline constexpr int kNoticeOpenTextId = 3;
+inline constexpr int kNoticeNewTextId = 4;
+inline constexpr int kNoticeStandardTextId = 5;
 
 struct MenuItemResource {
   int menuId;
   std::u16string_view popup;  // the menu bar button that opens the item's menu
   int commandId;              // 0: a separator
   std::u16string_view text;
+  std::u16string_view shortcut = {};  // as key sequences are written: "Ctrl+O"
 };
 
 // The items of menu id, in display order; empty when there is no such menu.

@@ -12,6 +12,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTimer>
 #include <functional>
 #include <memory>
 #include <string_view>
@@ -162,10 +163,14 @@ class AppTest : public ::testing::Test {
     ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
   }
 
-  // Destroys the application object, as the end of the program does.
+  // Destroys the application object, as the end of the program does. Exit asks the event loop
+  // to end; with no loop running the request would stay and end the next loop a test starts (a
+  // modal dialog's) at once, so a loop run here takes it.
   void Stop() {
     app.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
   }
 
   MainWindow& Main() { return *app->Main(); }
