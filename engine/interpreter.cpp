@@ -292,6 +292,7 @@ class SuspendedRuns {
   void Suspend(FormulaRecord& record) {
     auto& s = State();
     const int cells = s.depth - s.runBase;
+    assert(cells >= 0 && *s.pc == OpVariable);  // resumes by loading the fresh result
     runs_.push_back({&record, s.pc, s.blockBegin, s.blockEnd, s.runBase, cells});
     const auto* first = s.stack.data() + s.runBase;
     setAside_.insert(setAside_.end(), first, first + cells);
@@ -302,6 +303,8 @@ class SuspendedRuns {
     auto& s = State();
     const SuspendedRun run = runs_.back();
     runs_.pop_back();
+    // The run that ended left nothing above the base it took over from the one resuming.
+    assert(s.depth == run.runBase && run.runBase + run.cellsSetAside <= kValueStackCells);
     const auto cells = setAside_.end() - run.cellsSetAside;
     std::copy(cells, setAside_.end(), s.stack.data() + s.depth);
     setAside_.erase(cells, setAside_.end());
@@ -348,6 +351,7 @@ void RunFormula(FormulaRecord& record) {
   StartRun(record);
   Execute();
   if (s.waitingFor != nullptr) RunWaitingFormulas(record);
+  assert(s.waitingFor == nullptr);
   FinishRun(record);
   std::tie(s.pc, s.blockBegin, s.blockEnd, s.runBase) = saved;
 }
