@@ -1,6 +1,8 @@
 // ComputedField: shows the result of the formula its variable holds.
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -14,7 +16,9 @@ class ComputedField : public Field {
 
   FieldKind Kind() const override { return FieldKind::Computed; }
 
+  // Formats the value only when it differs from the one the control shows.
   void ShowValue() override;
+  void AttachControl(std::unique_ptr<FieldControl> control) override;
   void WriteRecord(RecordWriter& out) const override;
   void ReadBody(RecordReader& in) override;
   bool IsClearable() const override { return false; }
@@ -26,6 +30,13 @@ class ComputedField : public Field {
 
  private:
   std::u16string_view DefaultNamePrefix() const override { return u"computed"; }
+  // The cell whose text the field shows, or none without a variable.
+  const ValueCell* ShownCell() const;
+
+  // What the control shows, when it is a value that can be compared without formatting it.
+  bool showsKnownValue_ = false;
+  ValueCell shownValue_;
+  std::uint32_t shownLocaleGeneration_ = 0;
 };
 
 }  // namespace kavel

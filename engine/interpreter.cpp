@@ -6,7 +6,10 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <iterator>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 #include "engine/interpreter_state.h"
 #include "engine/operators.h"
@@ -136,6 +139,15 @@ void ExecCall() {
   PushError(ErrNA);
 }
 
+// The running block waits while the record's formula runs first: it is suspended pointing at
+// its OpVariable again, which then loads the fresh result.
+void WaitFor(FormulaRecord& record) {
+  auto& s = State();
+  s.pc -= InstructionLength(OpVariable);
+  s.waitingFor = &record;
+  s.running = false;
+}
+
 void ExecVariable() {
   const std::uint16_t index = ReadU16(TakeOperand<OpVariable>());
   auto& variables = CurrentVariables();
@@ -144,8 +156,8 @@ void ExecVariable() {
   const ValueCell* shown = &value;
   if (value.type == ValueType::Formula) {
     FormulaRecord& record = *value.Record();
+    if (record.state == EvalState::NotEvaluated) return WaitFor(record);
     if (record.state == EvalState::Evaluating) variables.circularReference = true;
-    else if (record.state == EvalState::NotEvaluated) RunFormula(record);
     shown = &record.result;
   }
   ValueCell copy;
@@ -204,11 +216,9 @@ constexpr std::array<Instruction, 256> MakeDispatchTable() {
 
 constexpr std::array<Instruction, 256> kDispatch = MakeDispatchTable();
 
-void Execute(const std::uint8_t* code, std::size_t length) {
+// Runs until the block ends, fails or waits for a formula it loads.
+[[gnu::always_inline]] inline void Execute() {
   auto& s = State();
-  s.pc = code;
-  s.blockBegin = code;
-  s.blockEnd = code + length;
   while (s.running) {
     // Code that reaches the loop was compiled or verified: every instruction lies inside its
     // block, and the stack operations never leave the run's own cells.
@@ -224,6 +234,26 @@ void Execute(const std::uint8_t* code, std::size_t length) {
   s.running = true;
 }
 
+// The block of a record without code fails at once.
+constexpr std::uint8_t kNoCode[] = {OpEnd};
+
+[[gnu::always_inline]] inline void StartRun(FormulaRecord& record) {
+  auto& s = State();
+  record.state = EvalState::Evaluating;
+  s.runBase = s.depth;
+  s.pendingError = 0;
+  std::copy_n(record.position, sizeof record.position, s.position);
+  if (record.code == -1) {
+    s.ok = false;
+    s.pc = s.blockBegin = kNoCode;
+    s.blockEnd = std::end(kNoCode);
+    return;
+  }
+  const auto code = Codes().Code(record.code);
+  s.pc = s.blockBegin = code.data();
+  s.blockEnd = code.data() + code.size();
+}
+
 void StoreResult(FormulaRecord& record) {
   ReleaseValue(record.result);
   record.result = TakeValue();
@@ -236,33 +266,94 @@ void DiscardRun() {
   State().ok = true;
 }
 
-}  // namespace
-
-void RunFormula(FormulaRecord& record) {
+[[gnu::always_inline]] inline void FinishRun(FormulaRecord& record) {
   auto& s = State();
-  // Formulas nested deeper than the limit are not run now: the reader gets the previous result,
-  // and the formula is run in its own turn of the recalculation.
-  if (s.nestedRuns >= kNestedRunLimit) return;
-  record.state = EvalState::Evaluating;
-  const auto saved = std::tuple(s.pc, s.blockBegin, s.blockEnd, s.runBase);
-  s.runBase = s.depth;
-  s.pendingError = 0;
-  std::copy_n(record.position, sizeof record.position, s.position);
-  ++s.nestedRuns;
-
-  if (record.code == -1) {
-    s.ok = false;
-  } else {
-    const auto code = Codes().Code(record.code);
-    Execute(code.data(), code.size());
-  }
   if (s.ok && s.depth - s.runBase == 1) StoreResult(record);
   else DiscardRun();
-
-  --s.nestedRuns;
   s.pendingError = 0;
-  std::tie(s.pc, s.blockBegin, s.blockEnd, s.runBase) = saved;
   record.state = EvalState::Evaluated;
+}
+
+// A run waiting for a formula it loads. Its cells are set aside meanwhile, so that every run,
+// however many wait beneath it, has the stack to itself.
+struct SuspendedRun {
+  FormulaRecord* record;
+  const std::uint8_t* pc;
+  const std::uint8_t* blockBegin;
+  const std::uint8_t* blockEnd;
+  int runBase;
+  int cellsSetAside;
+};
+
+class SuspendedRuns {
+ public:
+  bool Empty() const { return runs_.empty(); }
+
+  void Suspend(FormulaRecord& record) {
+    auto& s = State();
+    const int cells = s.depth - s.runBase;
+    assert(cells >= 0 && *s.pc == OpVariable);  // resumes by loading the fresh result
+    runs_.push_back({&record, s.pc, s.blockBegin, s.blockEnd, s.runBase, cells});
+    const auto* first = s.stack.data() + s.runBase;
+    setAside_.insert(setAside_.end(), first, first + cells);
+    s.depth = s.runBase;
+  }
+
+  FormulaRecord& Resume() {
+    auto& s = State();
+    const SuspendedRun run = runs_.back();
+    runs_.pop_back();
+    // The run that ended left nothing above the base it took over from the one resuming.
+    assert(s.depth == run.runBase && run.runBase + run.cellsSetAside <= kValueStackCells);
+    const auto cells = setAside_.end() - run.cellsSetAside;
+    std::copy(cells, setAside_.end(), s.stack.data() + s.depth);
+    setAside_.erase(cells, setAside_.end());
+    s.depth += run.cellsSetAside;
+    s.pc = run.pc;
+    s.blockBegin = run.blockBegin;
+    s.blockEnd = run.blockEnd;
+    s.runBase = run.runBase;
+    return *run.record;
+  }
+
+ private:
+  std::vector<SuspendedRun> runs_;
+  std::vector<ValueCell> setAside_;
+};
+
+// Runs the formula the running block waits for, then any those wait for, each time resuming
+// the run that waited once its formula has run; stops when only the first run is left, ended.
+// Kept out of line, so the usual run without nesting stays one small function.
+[[gnu::noinline]] void RunWaitingFormulas(FormulaRecord& first) {
+  auto& s = State();
+  SuspendedRuns suspended;
+  FormulaRecord* running = &first;
+  while (s.waitingFor != nullptr || !suspended.Empty()) {
+    if (s.waitingFor != nullptr) {
+      suspended.Suspend(*running);
+      running = std::exchange(s.waitingFor, nullptr);
+      StartRun(*running);
+    } else {
+      FinishRun(*running);
+      running = &suspended.Resume();
+    }
+    Execute();
+  }
+}
+
+}  // namespace
+
+// Nested runs take turns in one loop rather than in C++ recursion, so a chain of formulas of
+// any length gets the values nesting on first use gives, and a cycle of any length is found.
+void RunFormula(FormulaRecord& record) {
+  auto& s = State();
+  const auto saved = std::tuple(s.pc, s.blockBegin, s.blockEnd, s.runBase);
+  StartRun(record);
+  Execute();
+  if (s.waitingFor != nullptr) RunWaitingFormulas(record);
+  assert(s.waitingFor == nullptr);
+  FinishRun(record);
+  std::tie(s.pc, s.blockBegin, s.blockEnd, s.runBase) = saved;
 }
 
 void EnsureEvaluated(Variable& variable) {
@@ -278,7 +369,7 @@ void ResetInterpreter() {
   s.pendingError = 0;
   s.depth = 0;
   s.runBase = 0;
-  s.nestedRuns = 0;
+  s.waitingFor = nullptr;
   s.pc = nullptr;
 }
 

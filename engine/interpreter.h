@@ -13,8 +13,7 @@
 namespace kavel {
 
 inline constexpr int kValueStackCells = 396;
-inline constexpr int kRunCellLimit = 380;   // cells above a run's base before an instruction
-inline constexpr int kNestedRunLimit = 200; // formula runs nested through variable loads
+inline constexpr int kRunCellLimit = 380;  // cells above a run's base before an instruction
 
 // Evaluates the record's block and stores the single value it leaves as the record's result.
 // A run that fails keeps the previous result.

@@ -15,7 +15,7 @@ struct InterpreterState {
   std::array<ValueCell, kValueStackCells> stack{};
   int depth = 0;    // cells on the stack; the top is stack[depth - 1]
   int runBase = 0;  // depth when the innermost run started
-  int nestedRuns = 0;
+  FormulaRecord* waitingFor = nullptr;  // a formula the running block loads before it has run
   bool ok = true;
   bool running = true;
   std::int32_t pendingError = 0;

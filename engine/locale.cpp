@@ -1,8 +1,7 @@
 // Regional settings read from ICU, the local time, and the Unicode character and case services.
-// Defines: TheLocaleInfo, EnvironmentLocaleName, LoadLocaleInfo, LoadLocaleInfoFor, IsSpace,
-// IsLetter, IsDigit, ToLowerChar, ToUpperChar, ToLowerText, ToUpperText, CompareIgnoringCase,
-// FoldCase, LocalNow,
-// FormatCalendarFields.
+// Defines: TheLocaleInfo, LocaleInfoGeneration, EnvironmentLocaleName, LoadLocaleInfo,
+// LoadLocaleInfoFor, IsSpace, IsLetter, IsDigit, ToLowerChar, ToUpperChar, ToLowerText,
+// ToUpperText, CompareIgnoringCase, FoldCase, LocalNow, FormatCalendarFields.
 
 #include "engine/locale.h"
 
@@ -28,6 +27,7 @@ namespace kavel {
 namespace {
 
 LocaleInfo theLocaleInfo;
+std::uint32_t localeInfoGeneration = 0;
 
 constexpr std::size_t kMaxDesignatorLength = 15;
 constexpr const char* kFallbackLocale = "en_US";
@@ -47,6 +47,10 @@ std::optional<std::u16string> FieldText(char16_t letter, std::size_t count,
 
 const LocaleInfo& TheLocaleInfo() {
   return theLocaleInfo;
+}
+
+std::uint32_t LocaleInfoGeneration() {
+  return localeInfoGeneration;
 }
 
 std::string EnvironmentLocaleName() {
@@ -72,6 +76,7 @@ std::optional<std::string> LoadLocaleInfoFor(std::string_view localeName) {
   LocaleInfo info = ReadLocaleInfo(locale);
   info.localeName = unusable ? kFallbackLocale : name;
   theLocaleInfo = std::move(info);
+  ++localeInfoGeneration;
   return unusable;
 }
 

@@ -25,6 +25,8 @@ struct LocaleInfo {
 };
 
 const LocaleInfo& TheLocaleInfo();
+// Changes each time the settings are loaded, so texts made from them can tell they are stale.
+std::uint32_t LocaleInfoGeneration();
 
 // KAVELCALC_LOCALE, else LC_ALL, LC_NUMERIC, LANG; empty when none is set.
 std::string EnvironmentLocaleName();

@@ -1,7 +1,8 @@
 // Math, trigonometry and rounding: Abs, Sin, Cos, Tan, Asin, Acos, Atan, Atan2, Sinh, Cosh,
 // Tanh, Asinh, Acosh, Atanh, Pi, Radians, Degrees, Sqrt, Exp, Ln, Log10, Log, Power, Sign, Mod,
 // Int, Trunc, Round, RoundUp, RoundDown, Ceiling, Floor, Even, Odd, Fact, Permut, Combin, Rand;
-// and the helpers SignOf, ClampedFactorial and Combinations, which follow the evaluator table.
+// and the helpers SignOf, ClampedFactorial, PowerOfTen and Combinations, which follow the
+// evaluator table.
 #include "functions/math.h"
 
 #include <algorithm>
@@ -67,15 +68,22 @@ NumberResult PowerOf(double base, double exponent) {
   return std::pow(base, exponent);
 }
 
+// The powers of ten from 1e-22 to 1e22, each the double pow gives for it.
+constexpr int kTabledPowers = 22;
+constexpr double kPowersOfTen[2 * kTabledPowers + 1] = {
+    1e-22, 1e-21, 1e-20, 1e-19, 1e-18, 1e-17, 1e-16, 1e-15, 1e-14, 1e-13, 1e-12, 1e-11, 1e-10,
+    1e-9, 1e-8, 1e-7, 1e-6, 1e-5, 1e-4, 1e-3, 1e-2, 1e-1, 1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6,
+    1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
 // Halves go toward plus infinity: Round(-2.5, 0) is -2.
 double RoundHalfUp(double number, double numDigits) {
-  const double unit = std::pow(10.0, -std::trunc(numDigits));
+  const double unit = PowerOfTen(-std::trunc(numDigits));
   if (unit == 0) return 0;
   return std::floor((number + 0.5 * unit) / unit) * unit;
 }
 
 double TruncateDigits(double number, double digits) {
-  const double scale = std::pow(10.0, std::trunc(digits));
+  const double scale = PowerOfTen(std::trunc(digits));
   return (SignOf(number) / scale) * std::floor(std::fabs(number) * scale);
 }
 
@@ -90,7 +98,7 @@ double RoundDigits(double number, std::int32_t numDigits, Direction direction) {
     return sign * (away ? std::ceil(magnitude - kWholeNumberTolerance)
                         : std::floor(magnitude + kWholeNumberTolerance));
   }
-  const double scale = std::pow(10.0, numDigits);
+  const double scale = PowerOfTen(numDigits);
   return (sign / scale) * (away ? std::ceil(scale * magnitude) : std::floor(scale * magnitude));
 }
 
@@ -289,6 +297,13 @@ double ClampedFactorial(double x) {
   double product = 1;
   for (double k = 2; k <= limit; ++k) product *= k;
   return product;
+}
+
+double PowerOfTen(double n) {
+  if (n >= -kTabledPowers && n <= kTabledPowers) {
+    return kPowersOfTen[static_cast<int>(n) + kTabledPowers];
+  }
+  return std::pow(10.0, n);
 }
 
 double Combinations(double n, double k) {

@@ -5,8 +5,11 @@
 #include "document/calculator_commands.h"
 #include "document/calculator_file.h"
 #include "engine/conversion.h"
+#include "engine/locale.h"
+#include "engine/opcodes.h"
 #include "engine/pools.h"
 #include "formula/printer.h"
+#include "support/block_builder.h"
 #include "tests/document/document_test_support.h"
 
 namespace kavel {
@@ -105,6 +108,72 @@ TEST_F(CalculatorTest, ALaterFormulaIsEvaluatedOnceOnFirstUse) {
   EXPECT_FALSE(ErrorPending());
   EXPECT_EQ(ControlOf(first).text, ControlOf(random).text);
   EXPECT_EQ(ControlOf(second).text, ControlOf(random).text);
+}
+
+// Field i of n reads field i + 1 (x(n-1-i) = x(n-2-i) + 1): each formula is listed before the
+// one it reads. The last is 0, or reads the first when the chain closes into a cycle. Built
+// without BindName, whose look-up by name would make thousands of fields slow to build.
+class ChainTest : public DocumentTest {
+ protected:
+  void BuildDependentFirstChain(int n, bool closed) {
+    calculator = CreateCalculator(PathFor("chain.ca"));
+    Form& form = calculator->EnsureForm();
+    for (int i = 0; i < n; ++i) {
+      testing::BlockBuilder code;
+      if (i + 1 < n) code.Variable(static_cast<std::uint16_t>(i + 1)).Number(1).Op(OpAdd);
+      else if (closed) code.Variable(0).Number(1).Op(OpAdd);
+      else code.Number(0);
+      calculator->variables.entries.push_back({u"x" + FormatNumber(n - 1 - i), code.Formula()});
+      ComputedField& field = form.AddField<ComputedField>();
+      field.variableIndex = i;
+      field.AttachControl(std::make_unique<MemoryControl>());
+    }
+  }
+  std::u16string Shown(int field) { return ControlOf(*TheForm().fields[field]).text; }
+};
+
+TEST_F(ChainTest, ADependentFirstChainGetsItsValueOnTheFirstRecalculation) {
+  BuildDependentFirstChain(20000, false);
+  Recalculate(*calculator);
+  EXPECT_FALSE(ErrorPending());
+  EXPECT_EQ(Shown(0), u"19999");
+  EXPECT_EQ(Shown(10000), u"9999");
+  EXPECT_EQ(Shown(19999), u"0");
+}
+
+TEST_F(ChainTest, CyclesOfAnyLengthAreReported) {
+  for (const int n : {2, 201, 20000}) {
+    BuildDependentFirstChain(n, true);
+    Recalculate(*calculator);
+    EXPECT_EQ(TheErrorSlot().code, 57) << n;
+    EXPECT_EQ(Shown(0), FormatNumber(n)) << n;  // the last field read the first one's Empty
+    ClearError();
+  }
+}
+
+// A computed field formats its value again only when it changed; these steps change the type
+// with the payload alike, reuse a text's pool item, or keep the value in new regional settings.
+TEST_F(CalculatorTest, AComputedFieldShowsEveryChangeOfItsValue) {
+  InputField& x = AddInput(u"x");
+  ComputedField& y = AddComputed(u"y", u"=x");
+  const struct {
+    std::u16string_view typed;
+    std::u16string_view shown;
+  } steps[] = {{u"", u""},         {u"0", u"0"},     {u"", u""},       {u"abc", u"abc"},
+               {u"abd", u"abd"},   {u"1.5", u"1.5"}, {u"1.5", u"1.5"}, {u"=1/0", u"!!Div0"},
+               {u"=1=1", u"true"}, {u"1", u"1"}};
+  for (const auto& step : steps) {
+    Type(x, step.typed);
+    EXPECT_EQ(ControlOf(y).text, step.shown) << ToUtf8(step.typed);
+  }
+  Type(x, u"1.5");
+  LoadLocaleInfoFor("de_DE");
+  Recalculate(*calculator);
+  EXPECT_EQ(ControlOf(y).text, u"1,5");
+  LoadLocaleInfoFor("en_US");
+  y.AttachControl(std::make_unique<MemoryControl>());
+  Recalculate(*calculator);
+  EXPECT_EQ(ControlOf(y).text, u"1.5");
 }
 
 TEST_F(CalculatorTest, APendingErrorBlocksCommitsUntilShown) {

@@ -162,44 +162,99 @@ TEST_F(InterpreterTest, CircularReferencesSetTheFlagAndUseThePreviousResult) {
   EXPECT_EQ(ValueToText(vars[1].value.Record()->result), u"3");
 }
 
-// A chain of formulas, each naming the next one, nests no deeper than the run limit: the formula
-// at the limit is not run then, the one above it reads its previous result, and it is run later
-// in its own turn.
-TEST_F(InterpreterTest, LongChainsOfNestedRunsAreBounded) {
-  constexpr int kChain = 65000;
-  for (int i = 0; i < kChain; ++i) {
-    BlockBuilder b;
-    if (i + 1 < kChain) b.Variable(static_cast<std::uint16_t>(i + 1)).Number(1).Op(OpAdd);
-    else b.Number(0);
-    AddVariable(u"v" + std::u16string(1, u'x'), b.Formula());
+// Formulas listed before the ones they read run those nested, on first use, at any depth. Each
+// formula here names the next one in the list; the last one reads the first when closed.
+class NestedRunTest : public InterpreterTest {
+ protected:
+  // v(i) = <pending cells> + v(i+1) + 1; the last is 0, or reads v(0) when the chain is closed.
+  void AddChain(int length, int pendingCells, bool closed) {
+    for (int i = 0; i < length; ++i) {
+      BlockBuilder b;
+      for (int cell = 0; cell < pendingCells; ++cell) b.Number(0);
+      if (i + 1 < length) b.Variable(static_cast<std::uint16_t>(i + 1));
+      else if (closed) b.Variable(0);
+      else b.Number(-1);
+      b.Number(1).Op(OpAdd);
+      for (int cell = 0; cell < pendingCells; ++cell) b.Op(OpAdd);
+      AddVariable(u"v", b.Formula());
+    }
   }
-  auto& vars = CurrentVariables().entries;
-  EnsureEvaluated(vars[0]);
-  EXPECT_EQ(ValueToText(vars[0].value.Record()->result), u"200");  // Empty + 1 at the limit
-  EXPECT_EQ(vars[kNestedRunLimit].value.Record()->state, EvalState::NotEvaluated);
-  EXPECT_EQ(StackDepth(), 0);
-  for (auto& v : vars) EnsureEvaluated(v);  // the rest, in list order
-  EXPECT_EQ(ValueToText(vars[kChain - 2].value.Record()->result), u"1");
-  EXPECT_EQ(ValueToText(vars[kNestedRunLimit].value.Record()->result), u"200");
+  std::u16string ResultOf(int index) {
+    return ValueToText(CurrentVariables().entries[index].value.Record()->result);
+  }
+  void ClearVariables() {
+    for (auto& v : CurrentVariables().entries) ReleaseValue(v.value);
+    CurrentVariables().entries.clear();
+  }
+  void RecalculateAll() {
+    auto& variables = CurrentVariables();
+    variables.circularReference = false;
+    for (auto& v : variables.entries) v.value.Record()->state = EvalState::NotEvaluated;
+    for (auto& v : variables.entries) EnsureEvaluated(v);
+  }
+};
+
+// The first formula of the list waits for all the others, nested, and gets the true value on
+// the first run; runs that leave cells pending keep them while the formulas they read run.
+TEST_F(NestedRunTest, ChainsOfAnyLengthGiveTheirValuesOnTheFirstRun) {
+  const struct {
+    int length;
+    int pendingCells;
+  } chains[] = {{65000, 0}, {20000, 1}, {300, 2}, {50, 370}};
+  for (const auto& chain : chains) {
+    ClearVariables();
+    AddChain(chain.length, chain.pendingCells, false);
+    EnsureEvaluated(CurrentVariables().entries[0]);
+    EXPECT_EQ(ResultOf(0), FormatNumber(chain.length - 1)) << chain.length;
+    EXPECT_EQ(ResultOf(chain.length - 1), u"0");
+    EXPECT_EQ(StackDepth(), 0);
+    EXPECT_FALSE(CurrentVariables().circularReference);
+    for (const auto& v : CurrentVariables().entries) {
+      ASSERT_EQ(v.value.Record()->state, EvalState::Evaluated);
+    }
+  }
 }
 
-// Nested runs that each leave cells pending share the stack; it fills up before the run limit,
-// and the runs that would pass its end stop instead.
-TEST_F(InterpreterTest, NestedRunsNeverWritePastTheStack) {
-  constexpr int kChain = 300;
-  for (int i = 0; i < kChain; ++i) {
-    BlockBuilder b;
-    b.Number(1).Number(1);
-    if (i + 1 < kChain) b.Variable(static_cast<std::uint16_t>(i + 1));
-    else b.Number(0);
-    b.Op(OpAdd).Op(OpAdd);
-    AddVariable(u"v", b.Formula());
+// A cycle is found whatever its length; the formula that closes it reads the previous result
+// of the first (Empty, so 0, on the first pass), and every pass raises the first by the length.
+TEST_F(NestedRunTest, CyclesOfAnyLengthAreFound) {
+  for (const int length : {1, 2, 201, 20000}) {
+    ClearVariables();
+    AddChain(length, 0, true);
+    RecalculateAll();
+    EXPECT_TRUE(CurrentVariables().circularReference) << length;
+    EXPECT_EQ(ResultOf(0), FormatNumber(length)) << length;
+    EXPECT_EQ(ResultOf(length - 1), u"1") << length;
+    RecalculateAll();
+    EXPECT_TRUE(CurrentVariables().circularReference) << length;
+    EXPECT_EQ(ResultOf(0), FormatNumber(2 * length)) << length;
+    EXPECT_EQ(StackDepth(), 0);
   }
-  auto& vars = CurrentVariables().entries;
-  for (auto& v : vars) EnsureEvaluated(v);
+}
+
+// A nested run that fails keeps its previous result and leaves the run that waited for it
+// going, with its own pending cells intact.
+TEST_F(NestedRunTest, AFailingNestedRunLeavesItsReaderRunning) {
+  AddVariable(u"a", Num(5).Number(1).Variable(1).Op(OpAdd).Op(OpAdd).Formula());  // =5+(1+b)
+  AddVariable(u"b", Num(1).Op(45).Formula());  // invalid opcode
+  CurrentVariables().entries[1].value.Record()->result = NumberCell(10);
+  EnsureEvaluated(CurrentVariables().entries[0]);
+  EXPECT_EQ(ResultOf(0), u"16");
+  EXPECT_EQ(ResultOf(1), u"10");
   EXPECT_EQ(StackDepth(), 0);
-  EXPECT_EQ(ValueToText(vars[kChain - 1].value.Record()->result), u"2");
-  EXPECT_EQ(vars[0].value.Record()->state, EvalState::Evaluated);
+}
+
+// Each run may hold up to its own limit of cells, however many runs wait beneath it.
+TEST_F(NestedRunTest, EachNestedRunHasTheWholeCellLimit) {
+  AddChain(3, 370, false);
+  EnsureEvaluated(CurrentVariables().entries[0]);
+  EXPECT_EQ(ResultOf(0), u"2");
+  ClearVariables();
+  AddChain(2, kRunCellLimit, false);  // one cell too many in each run
+  CurrentVariables().entries[0].value.Record()->result = NumberCell(7);
+  EnsureEvaluated(CurrentVariables().entries[0]);
+  EXPECT_EQ(ResultOf(0), u"7");
+  EXPECT_EQ(StackDepth(), 0);
 }
 
 }  // namespace

@@ -2,8 +2,11 @@
 // helpers the statistics share.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
+#include <random>
 #include <set>
 
 #include "engine/value_cell.h"
@@ -205,6 +208,73 @@ TEST_F(MathTest, RandIsUniformInTheUnitInterval) {
   }
   EXPECT_GT(seen.size(), kDraws - 5u);
   EXPECT_NEAR(sum / kDraws, 0.5, 0.05);
+}
+
+// The rounding functions read their powers of ten from a table; it must give exactly what pow
+// gives, or rounded values would change in their last bit.
+TEST(MathHelpers, PowerOfTenIsPowBitForBit) {
+  for (int n = -400; n <= 400; ++n) {
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(PowerOfTen(n)),
+              std::bit_cast<std::uint64_t>(std::pow(10.0, n)))
+        << n;
+  }
+  EXPECT_EQ(PowerOfTen(-0.0), 1.0);
+  EXPECT_TRUE(std::isnan(PowerOfTen(NAN)));
+}
+
+// The rounding functions as they were computed with pow, over many numbers and digit counts.
+double SignOfReference(double x) { return x == 0 ? 0 : (x < 0 ? -1 : 1); }
+double RoundReference(double x, double d) {
+  const double unit = std::pow(10.0, -std::trunc(d));
+  return unit == 0 ? 0 : std::floor((x + 0.5 * unit) / unit) * unit;
+}
+double TruncReference(double x, double d) {
+  const double scale = std::pow(10.0, std::trunc(d));
+  return (SignOfReference(x) / scale) * std::floor(std::fabs(x) * scale);
+}
+double RoundUpReference(double x, double d) {
+  const double scale = std::pow(10.0, d);
+  return (SignOfReference(x) / scale) * std::ceil(scale * std::fabs(x));
+}
+double RoundDownReference(double x, double d) {
+  const double scale = std::pow(10.0, d);
+  return (SignOfReference(x) / scale) * std::floor(scale * std::fabs(x));
+}
+
+TEST_F(MathTest, RoundingGivesWhatPowGaveBitForBit) {
+  AddVariable(u"x");
+  AddVariable(u"d");
+  const struct {
+    const char* name;
+    FormulaRecord* record;
+    double (*reference)(double, double);
+    bool wholeDigits;  // RoundUp and RoundDown take their digits as a whole number
+  } functions[] = {
+      {"Round", Compile(u"=Round(x,d)"), RoundReference, false},
+      {"Trunc", Compile(u"=Trunc(x,d)"), TruncReference, false},
+      {"RoundUp", Compile(u"=RoundUp(x,d)"), RoundUpReference, true},
+      {"RoundDown", Compile(u"=RoundDown(x,d)"), RoundDownReference, true},
+  };
+  std::mt19937_64 random(7);
+  std::uniform_real_distribution<double> exponent(-12, 12);
+  auto& variables = CurrentVariables().entries;
+  for (int sample = 0; sample < 1500; ++sample) {
+    const double x = (random() % 2 ? -1 : 1) * std::pow(10.0, exponent(random));
+    variables[0].value = NumberCell(x);
+    for (int digits = -25; digits <= 25; ++digits) {
+      if (digits == 0) continue;  // no power of ten is taken for no digits
+      for (const auto& f : functions) {
+        const double d = f.wholeDigits ? digits : digits + 0.7 * SignOfReference(digits);
+        variables[1].value = NumberCell(d);
+        RunFormula(*f.record);
+        const ValueCell& result = f.record->result;
+        ASSERT_EQ(result.type, ValueType::Number) << f.name << " " << x << " " << d;
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(result.Double()),
+                  std::bit_cast<std::uint64_t>(f.reference(x, d)))
+            << f.name << "(" << x << ", " << d << ")";
+      }
+    }
+  }
 }
 
 TEST(MathHelpers, CombinationsKeepsTheFactorialQuotient) {
