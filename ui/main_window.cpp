@@ -97,6 +97,10 @@ void FocusFirstClearable(const Form& form) {
 
 MainWindow::MainWindow(QString documentsFolder) : documentsFolder_(std::move(documentsFolder)) {}
 
+// The base class destroys the widgets, and a focused one moves the focus as it goes: by then
+// this part of the window is gone and must hear no more of it.
+MainWindow::~MainWindow() { QObject::disconnect(focusWatch_); }
+
 int MainWindow::OnCreate() {
   dpi_ = LogicalDpi(Handle());
   Handle()->setMinimumSize(Scaled(kMinimumWidth, dpi_), Scaled(kMinimumHeight, dpi_));
@@ -199,8 +203,8 @@ void MainWindow::BuildClientArea() {
   QObject::connect(bar, &QScrollBar::actionTriggered, bar,
                    [this](int action) { OnScrollAction(action); });
   QObject::connect(bar, &QScrollBar::valueChanged, bar, [this](int value) { ScrollTo(value); });
-  QObject::connect(qApp, &QApplication::focusChanged, area,
-                   [this](QWidget*, QWidget* now) { OnFocusMoved(now); });
+  focusWatch_ = QObject::connect(qApp, &QApplication::focusChanged, area,
+                                 [this](QWidget*, QWidget* now) { OnFocusMoved(now); });
 
   auto* column = new QVBoxLayout(client);
   column->setContentsMargins(0, 0, 0, 0);

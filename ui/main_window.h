@@ -40,6 +40,7 @@ inline constexpr int kCommandOptions = 40128;
 class MainWindow : public Dialog {
  public:
   explicit MainWindow(QString documentsFolder);
+  ~MainWindow() override;
 
   // Opens the calculator of the start path, or builds the built-in one, lays it out and
   // recalculates. The window takes its size and place of the last run.
@@ -126,6 +127,7 @@ class MainWindow : public Dialog {
   QPointer<QWidget> fieldArea_;
   QPointer<QScrollBar> scrollBar_;
   QPointer<QWidget> notice_;
+  QMetaObject::Connection focusWatch_;  // the application's focus moves, followed by the form
 };
 
 }  // namespace kavel
