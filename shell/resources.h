@@ -8,8 +8,6 @@
 
 namespace kavel {
 
-inline constexpr int kNotAvailableTextId = 1;
-
 struct MenuItemResource {
   int menuId;
   std::u16string_view popup;  // the menu bar button that opens the item's menu

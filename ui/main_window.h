@@ -70,7 +70,7 @@ class MainWindow : public Dialog {
   void ClearField();
   void ClearAllFields();
   void ReadEveryField();
-  void ShowNotAvailable();
+  QWidget* FocusedEdit() const;
   void OnDestroyed();
 
   void TearDownControls();

@@ -202,20 +202,6 @@ TEST_F(MainWindowTest, ClearFieldWithNoFieldFocusedChangesNothing) {
   EXPECT_EQ(Edit(1)->text(), QStringLiteral("4"));
 }
 
-TEST_F(MainWindowTest, CommandsOfDialogsStillToComeSayTheyAreNotAvailable) {
-  Start();
-  const ShownMessage notAvailable{ToQString(AppText(kNotAvailableTextId)), kCaption};
-  for (const int id : {kCommandOpen, kCommandNew, kCommandCreateClone, kCommandEdit,
-                       kCommandOptions, kCommandAbout, kCommandInsertFunction}) {
-    prompts.messages.clear();
-    Command(id);
-    EXPECT_EQ(prompts.messages, std::vector<ShownMessage>{notAvailable}) << id;
-  }
-  prompts.messages.clear();
-  QTest::keyClick(Edit(0), Qt::Key_F1);
-  EXPECT_EQ(prompts.messages, std::vector<ShownMessage>{notAvailable});
-}
-
 TEST_F(MainWindowTest, MenuBarCarriesTheCommands) {
   Start();
   QStringList texts;
