@@ -1,5 +1,5 @@
 // The main window on real widgets: committing input, errors and the caret, comboboxes, clearing,
-// the Field menu's state, and the commands whose dialogs are still to come.
+// and the Field menu's state.
 #include <QAction>
 #include <QApplication>
 #include <QMenu>

@@ -1,0 +1,346 @@
+// Edit... and the field editors: the field list and its buttons, adding (and dropping) fields of
+// each kind, editing, deleting and moving them, the formula editor's compile errors and Insert
+// menu, the note on names no formula can reach, and the form after the dialog.
+#include <QComboBox>
+#include <QGroupBox>
+#include <QMenu>
+#include <QMenuBar>
+#include <QListWidget>
+#include <QPlainTextEdit>
+
+#include "engine/conversion.h"
+#include "engine/locale.h"
+#include "tests/ui/ui_test_support.h"
+#include "ui/edit_calculator_dialog.h"
+
+namespace kavel::ui_testing {
+namespace {
+
+const QString kCaption = QStringLiteral("Kavel Calc");
+
+QStringList Lines(QWidget* dialog) {
+  QStringList lines;
+  auto* list = LabelledAs<QListWidget>(dialog, QStringLiteral("Fields:"));
+  for (int row = 0; row < list->count(); ++row) lines << list->item(row)->text();
+  return lines;
+}
+
+void SelectLine(QWidget* dialog, int row) {
+  LabelledAs<QListWidget>(dialog, QStringLiteral("Fields:"))->setCurrentRow(row);
+}
+
+// Picks the kind in the "Add" group and presses "Add...".
+void AddKind(QWidget* dialog, int kind) {
+  dialog->findChild<QGroupBox*>()->findChild<QComboBox*>()->setCurrentIndex(kind);
+  Click(dialog, QStringLiteral("Add..."));
+}
+
+void FillTitleAndName(QWidget* editor, const QString& title, const QString& name) {
+  LabelledAs<QLineEdit>(editor, QStringLiteral("Title:"))->setText(title);
+  LabelledAs<QLineEdit>(editor, QStringLiteral("Name:"))->setText(name);
+}
+
+class EditCalculatorTest : public AppTest {
+ public:
+  // A calculator that may be edited: an input line, a computed field without a title, a
+  // combobox.
+  void StartWithThreeFields() {
+    WriteCalculator(QStringLiteral("Three.ca"), FieldsStyle::Auto, [](Form& form) {
+      AddInput(form, u"Amount:", u"amount", KindAnyValue);
+      AddComputed(form, u"", u"twice", u"=amount*2");
+      AddCombo(form, u"Size:", u"size", u"S::1||L::2");
+    });
+    Start();
+  }
+
+  std::vector<std::u16string> VariableNames() {
+    std::vector<std::u16string> names;
+    for (const Variable& variable : Main().calculator->variables.entries) names.push_back(variable.name);
+    return names;
+  }
+};
+
+TEST_F(EditCalculatorTest, StandardCalculatorCannotBeEditedNorGivenOptions) {
+  Start();
+  const ShownMessage refusal{
+      QStringLiteral("You cannot edit the _Standard calculator. Choose Calculator>New or "
+                     "Calculatror>Create Clone and then edit the new calculator."),
+      kCaption};
+  for (const int id : {kCommandEdit, kCommandOptions}) {
+    prompts.messages.clear();
+    Command(id);  // a dialog would hang the test: there is no step for it
+    EXPECT_EQ(prompts.messages, std::vector<ShownMessage>{refusal}) << id;
+  }
+}
+
+TEST_F(EditCalculatorTest, ListShowsTitlesOrNamesAndButtonsFollowTheSelection) {
+  StartWithThreeFields();
+  Edit(0)->setFocus();
+  ModalSteps steps({[&](QWidget* dialog) {
+    EXPECT_EQ(Lines(dialog), (QStringList{"Amount:", "(twice)", "Size:"}));
+    // The focused field's line comes selected.
+    EXPECT_EQ(LabelledAs<QListWidget>(dialog, QStringLiteral("Fields:"))->currentRow(), 0);
+    struct Case {
+      int row;
+      bool edit, del, up, down;
+    };
+    const Case cases[] = {
+        {-1, false, false, false, false},
+        {0, true, true, false, true},
+        {1, true, true, true, true},
+        {2, true, true, true, false},
+    };
+    for (const Case& c : cases) {
+      SelectLine(dialog, c.row);
+      EXPECT_EQ(ButtonNamed(dialog, QStringLiteral("Edit..."))->isEnabled(), c.edit) << c.row;
+      EXPECT_EQ(ButtonNamed(dialog, QStringLiteral("Delete"))->isEnabled(), c.del) << c.row;
+      EXPECT_EQ(ButtonNamed(dialog, QStringLiteral("Up"))->isEnabled(), c.up) << c.row;
+      EXPECT_EQ(ButtonNamed(dialog, QStringLiteral("Down"))->isEnabled(), c.down) << c.row;
+    }
+    PressOk(dialog);
+  }});
+  Command(kCommandEdit);
+  EXPECT_TRUE(prompts.messages.empty());
+}
+
+// The new line's variable was bound to the default name before it was dropped: it stays,
+// orphaned, as input followed by the count of variables before plus one.
+TEST_F(EditCalculatorTest, NewInputLineLeftWithoutTitleAndNameIsDropped) {
+  StartWithThreeFields();
+  ModalSteps steps({[&](QWidget* dialog) {
+                      AddKind(dialog, 0);
+                      EXPECT_EQ(Lines(dialog), (QStringList{"Amount:", "(twice)", "Size:"}));
+                      PressOk(dialog);
+                    },
+                    [](QWidget* editor) { PressOk(editor); }});
+  Command(kCommandEdit);
+  EXPECT_EQ(TheForm().fields.size(), 3u);
+  ASSERT_EQ(VariableNames().size(), 4u);
+  EXPECT_EQ(VariableNames().back(), u"input4");
+  EXPECT_TRUE(Main().calculator->variables.entries.back().orphaned);
+}
+
+TEST_F(EditCalculatorTest, NewComboboxGetsADefaultNameAndShowsItsFirstItem) {
+  StartWithThreeFields();
+  ModalSteps steps({[&](QWidget* dialog) {
+                      AddKind(dialog, 1);
+                      EXPECT_EQ(Lines(dialog), (QStringList{"Amount:", "(twice)", "Size:", "Colour"}));
+                      EXPECT_EQ(LabelledAs<QListWidget>(dialog, QStringLiteral("Fields:"))->currentRow(), 3);
+                      PressOk(dialog);
+                    },
+                    [](QWidget* editor) {
+                      EXPECT_EQ(editor->windowTitle(), QStringLiteral("Edit Combobox"));
+                      FillTitleAndName(editor, QStringLiteral("Colour"), QString());
+                      LabelledAs<QPlainTextEdit>(editor, QStringLiteral("Items:"))
+                          ->setPlainText(QStringLiteral("Red||Green"));
+                      PressOk(editor);
+                    }});
+  Command(kCommandEdit);
+  ASSERT_EQ(TheForm().fields.size(), 4u);
+  EXPECT_EQ(VariableNames().back(), u"combo4");
+  QComboBox* colour = List(3);
+  ASSERT_NE(colour, nullptr);
+  EXPECT_EQ(colour->count(), 2);
+  EXPECT_EQ(colour->currentText(), QStringLiteral("Red"));
+  // The field selected last has the focus after the dialog.
+  EXPECT_EQ(Main().Handle()->focusWidget(), colour);
+}
+
+TEST_F(EditCalculatorTest, EditorsShowWhatTheFieldHolds) {
+  StartWithThreeFields();
+  ModalSteps steps({[&](QWidget* dialog) {
+                      for (int row = 0; row < 3; ++row) {
+                        SelectLine(dialog, row);
+                        Click(dialog, QStringLiteral("Edit..."));
+                      }
+                      PressOk(dialog);
+                    },
+                    [](QWidget* input) {
+                      EXPECT_EQ(input->windowTitle(), QStringLiteral("Edit Inputline"));
+                      EXPECT_EQ(LabelledAs<QLineEdit>(input, "Title:")->text(), QStringLiteral("Amount:"));
+                      EXPECT_EQ(LabelledAs<QLineEdit>(input, "Name:")->text(), QStringLiteral("amount"));
+                      auto* what = LabelledAs<QComboBox>(input, "What:");
+                      EXPECT_EQ(what->currentText(), QStringLiteral("Any value"));
+                      QStringList kinds;
+                      for (int i = 0; i < what->count(); ++i) kinds << what->itemText(i);
+                      EXPECT_EQ(kinds, (QStringList{"Any value", "Number", "Date/Time", "Formula"}));
+                      PressOk(input);
+                    },
+                    [](QWidget* formula) {
+                      EXPECT_EQ(formula->windowTitle(), QStringLiteral("Edit Formula"));
+                      EXPECT_EQ(LabelledAs<QLineEdit>(formula, "Title:")->text(), QString());
+                      EXPECT_EQ(LabelledAs<QPlainTextEdit>(formula, "Formula:")->toPlainText(),
+                                QStringLiteral("=amount*2"));
+                      PressOk(formula);
+                    },
+                    [](QWidget* combo) {
+                      EXPECT_EQ(LabelledAs<QPlainTextEdit>(combo, "Items:")->toPlainText(),
+                                QStringLiteral("S::1||L::2"));
+                      PressOk(combo);
+                    }});
+  Command(kCommandEdit);
+  EXPECT_TRUE(prompts.messages.empty());
+}
+
+// A new kind keeps the variable and its value; the next commit checks the value.
+TEST_F(EditCalculatorTest, InputLineTurnedToNumberKeepsItsValueUntilTheNextCommit) {
+  StartWithThreeFields();
+  TypeAndEnter(0, QStringLiteral("abc"));
+  ModalSteps steps({[&](QWidget* dialog) {
+                      SelectLine(dialog, 0);
+                      Click(dialog, QStringLiteral("Edit..."));
+                      PressOk(dialog);
+                    },
+                    [](QWidget* input) {
+                      LabelledAs<QComboBox>(input, "What:")->setCurrentIndex(KindNumber);
+                      PressOk(input);
+                    }});
+  Command(kCommandEdit);
+  EXPECT_EQ(static_cast<InputField&>(*TheForm().fields[0]).kind, KindNumber);
+  EXPECT_EQ(ValueToText(Main().calculator->variables.entries[0].value), u"abc");
+  EXPECT_TRUE(prompts.messages.empty());
+  TypeAndEnter(0, QStringLiteral("abc"));
+  EXPECT_EQ(prompts.messages,
+            (std::vector<ShownMessage>{{QStringLiteral("Number expected"), kCaption}}));
+}
+
+// The caret goes where the compiler stopped, and the editor stays until the formula compiles.
+TEST_F(EditCalculatorTest, FormulaThatDoesNotCompileKeepsTheEditorOpen) {
+  StartWithThreeFields();
+  ModalSteps steps({[&](QWidget* dialog) {
+                      SelectLine(dialog, 1);
+                      Click(dialog, QStringLiteral("Edit..."));
+                      PressOk(dialog);
+                    },
+                    [&](QWidget* editor) {
+                      auto* formula = LabelledAs<QPlainTextEdit>(editor, "Formula:");
+                      formula->setPlainText(QStringLiteral("=amount*nothing+1"));
+                      PressOk(editor);
+                      EXPECT_EQ(prompts.messages,
+                                (std::vector<ShownMessage>{{QStringLiteral("Unknown name"), kCaption}}));
+                      EXPECT_TRUE(editor->isVisible());
+                      EXPECT_EQ(formula->textCursor().position(), 8);
+                      EXPECT_EQ(editor->focusWidget(), formula);
+                      formula->setPlainText(QStringLiteral("=amount * 3"));
+                      PressOk(editor);
+                    }});
+  Command(kCommandEdit);
+  TypeAndEnter(0, QStringLiteral("5"));
+  EXPECT_EQ(Edit(1)->text(), QStringLiteral("15"));
+  EXPECT_EQ(prompts.messages.size(), 1u);
+}
+
+TEST_F(EditCalculatorTest, DeleteUpAndDownChangeTheFormOrder) {
+  StartWithThreeFields();
+  ModalSteps steps({[&](QWidget* dialog) {
+    SelectLine(dialog, 2);
+    Click(dialog, QStringLiteral("Up"));
+    EXPECT_EQ(Lines(dialog), (QStringList{"Amount:", "Size:", "(twice)"}));
+    Click(dialog, QStringLiteral("Up"));
+    EXPECT_EQ(Lines(dialog), (QStringList{"Size:", "Amount:", "(twice)"}));
+    EXPECT_FALSE(ButtonNamed(dialog, QStringLiteral("Up"))->isEnabled());
+    Click(dialog, QStringLiteral("Down"));
+    EXPECT_EQ(LabelledAs<QListWidget>(dialog, "Fields:")->currentRow(), 1);
+    SelectLine(dialog, 2);
+    Click(dialog, QStringLiteral("Delete"));
+    EXPECT_EQ(Lines(dialog), (QStringList{"Amount:", "Size:"}));
+    EXPECT_EQ(LabelledAs<QListWidget>(dialog, "Fields:")->currentRow(), 0);
+    PressOk(dialog);
+  }});
+  Command(kCommandEdit);
+  ASSERT_EQ(TheForm().fields.size(), 2u);
+  EXPECT_EQ(TheForm().fields[1]->title, u"Size:");
+  EXPECT_EQ(Main().Handle()->focusWidget(), Edit(0));
+  // The deleted field's variable stays, orphaned, so formulas keep their indices.
+  EXPECT_EQ(VariableNames().size(), 3u);
+  EXPECT_TRUE(Main().calculator->variables.entries[1].orphaned);
+}
+
+TEST_F(EditCalculatorTest, NameNoFormulaCanReachIsAcceptedWithANote) {
+  StartWithThreeFields();
+  struct Case {
+    QString name;
+    QString note;
+  };
+  const QString function = QStringLiteral("Formulas cannot use this name: it is the name of a function.");
+  const QString word = QStringLiteral("Formulas cannot use this name: it is a word of the formula language.");
+  const Case cases[] = {
+      {"sum", function}, {"N", function},  {"rate", function}, {"if", function},
+      {"while", word},   {"TRUE", word},   {"rate1", ""},      {"summe", ""},
+      {"", ""},
+  };
+  ModalSteps steps({[&](QWidget* dialog) {
+                      AddKind(dialog, 0);
+                      PressOk(dialog);
+                    },
+                    [&](QWidget* editor) {
+                      auto* name = LabelledAs<QLineEdit>(editor, "Name:");
+                      const QLabel* note = nullptr;
+                      for (const Case& c : cases) {
+                        name->setText(c.name);
+                        for (QLabel* label : editor->findChildren<QLabel*>()) {
+                          if (label->text() == c.note && !c.note.isEmpty()) note = label;
+                        }
+                        const bool shown = note != nullptr && note->isVisible() && note->text() == c.note;
+                        EXPECT_EQ(shown, !c.note.isEmpty()) << c.name.toStdString();
+                      }
+                      FillTitleAndName(editor, QStringLiteral("Sum:"), QStringLiteral("sum"));
+                      PressOk(editor);
+                    }});
+  Command(kCommandEdit);
+  ASSERT_EQ(TheForm().fields.size(), 4u);
+  EXPECT_EQ(VariableNames().back(), u"sum");
+}
+
+// The Insert menu puts the locale's separators and the operators at the caret.
+TEST_F(EditCalculatorTest, FormulaEditorInsertMenuUsesTheLocaleSeparators) {
+  StartWithThreeFields();
+  ModalSteps steps({[&](QWidget* dialog) {
+                      SelectLine(dialog, 1);
+                      Click(dialog, QStringLiteral("Edit..."));
+                      PressOk(dialog);
+                    },
+                    [&](QWidget* editor) {
+                      QStringList items;
+                      for (QAction* action : editor->findChild<QMenuBar*>()->actions()[0]->menu()->actions())
+                        items << (action->isSeparator() ? QStringLiteral("-") : action->text());
+                      EXPECT_EQ(items.join(u' '), QStringLiteral(". + - * / ( ) , - Char Insert Function"));
+                      auto* formula = LabelledAs<QPlainTextEdit>(editor, "Formula:");
+                      formula->setPlainText(QStringLiteral("=Round"));
+                      formula->moveCursor(QTextCursor::End);
+                      TriggerMenuItem(editor, QStringLiteral("("));
+                      QTest::keyClicks(formula, QStringLiteral("amount"));
+                      TriggerMenuItem(editor, QStringLiteral(","));
+                      QTest::keyClicks(formula, QStringLiteral("1"));
+                      TriggerMenuItem(editor, QStringLiteral(")"));
+                      EXPECT_EQ(formula->toPlainText(), QStringLiteral("=Round(amount,1)"));
+                      PressOk(editor);
+                    }});
+  Command(kCommandEdit);
+  TypeAndEnter(0, QStringLiteral("1.26"));
+  EXPECT_EQ(Edit(1)->text(), QStringLiteral("1.3"));
+}
+
+TEST_F(EditCalculatorTest, ComboboxEditorInsertsTheSeparators) {
+  StartWithThreeFields();
+  ModalSteps steps({[&](QWidget* dialog) {
+                      SelectLine(dialog, 2);
+                      Click(dialog, QStringLiteral("Edit..."));
+                      PressOk(dialog);
+                    },
+                    [&](QWidget* editor) {
+                      auto* items = LabelledAs<QPlainTextEdit>(editor, "Items:");
+                      items->moveCursor(QTextCursor::End);
+                      TriggerMenuItem(editor, QStringLiteral("Item separator (||)"));
+                      QTest::keyClicks(items, QStringLiteral("XL"));
+                      TriggerMenuItem(editor, QStringLiteral("Value separator (::)"));
+                      QTest::keyClicks(items, QStringLiteral("3"));
+                      EXPECT_EQ(items->toPlainText(), QStringLiteral("S::1||L::2||XL::3"));
+                      PressOk(editor);
+                    }});
+  Command(kCommandEdit);
+  EXPECT_EQ(List(2)->count(), 3);
+}
+
+}  // namespace
+}  // namespace kavel::ui_testing
