@@ -275,6 +275,11 @@ class AppTest : public ::testing::Test {
     SetDpiOverride(dpi);
     app = std::make_unique<CalcApplication>();
     ASSERT_TRUE(app->InitInstance());
+    Activate();
+  }
+
+  // The main window active, as it is when the user gives a command.
+  void Activate() {
     QWidget* frame = Main().Handle();
     frame->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
