@@ -103,21 +103,28 @@ TEST_F(EditCalculatorTest, ListShowsTitlesOrNamesAndButtonsFollowTheSelection) {
   EXPECT_TRUE(prompts.messages.empty());
 }
 
-// The new line's variable was bound to the default name before it was dropped: it stays,
-// orphaned, as input followed by the count of variables before plus one.
-TEST_F(EditCalculatorTest, NewInputLineLeftWithoutTitleAndNameIsDropped) {
+// The new field's variable was bound to the default name before the field was dropped: it stays,
+// orphaned, named after the count of variables before plus one. A computed field is dropped
+// without its formula being compiled, so a half-typed formula never keeps the user in the editor.
+TEST_F(EditCalculatorTest, NewFieldLeftWithoutTitleAndNameIsDropped) {
   StartWithThreeFields();
   ModalSteps steps({[&](QWidget* dialog) {
-                      AddKind(dialog, 0);
+                      for (const int kind : {0, 1, 2}) AddKind(dialog, kind);
                       EXPECT_EQ(Lines(dialog), (QStringList{"Amount:", "(twice)", "Size:"}));
                       PressOk(dialog);
                     },
-                    [](QWidget* editor) { PressOk(editor); }});
+                    [](QWidget* editor) { PressOk(editor); },
+                    [](QWidget* editor) { PressOk(editor); },
+                    [](QWidget* editor) {
+                      LabelledAs<QPlainTextEdit>(editor, "Formula:")->setPlainText(QStringLiteral("=1+"));
+                      PressOk(editor);
+                    }});
   Command(kCommandEdit);
   EXPECT_EQ(TheForm().fields.size(), 3u);
-  ASSERT_EQ(VariableNames().size(), 4u);
-  EXPECT_EQ(VariableNames().back(), u"input4");
-  EXPECT_TRUE(Main().calculator->variables.entries.back().orphaned);
+  EXPECT_EQ(VariableNames(), (std::vector<std::u16string>{u"amount", u"twice", u"size", u"input4",
+                                                          u"combo5", u"computed6"}));
+  for (std::size_t i = 3; i < 6; ++i) EXPECT_TRUE(Main().calculator->variables.entries[i].orphaned);
+  EXPECT_TRUE(prompts.messages.empty());
 }
 
 TEST_F(EditCalculatorTest, NewComboboxGetsADefaultNameAndShowsItsFirstItem) {
@@ -176,10 +183,13 @@ TEST_F(EditCalculatorTest, EditorsShowWhatTheFieldHolds) {
                     [](QWidget* combo) {
                       EXPECT_EQ(LabelledAs<QPlainTextEdit>(combo, "Items:")->toPlainText(),
                                 QStringLiteral("S::1||L::2"));
-                      PressOk(combo);
+                      // The editors have no Cancel: Escape keeps what was typed, as OK does.
+                      LabelledAs<QLineEdit>(combo, "Title:")->setText(QStringLiteral("Cup:"));
+                      QTest::keyClick(combo, Qt::Key_Escape);
                     }});
   Command(kCommandEdit);
   EXPECT_TRUE(prompts.messages.empty());
+  EXPECT_EQ(TheForm().fields[2]->title, u"Cup:");
 }
 
 // A new kind keeps the variable and its value; the next commit checks the value.
@@ -319,6 +329,35 @@ TEST_F(EditCalculatorTest, FormulaEditorInsertMenuUsesTheLocaleSeparators) {
   Command(kCommandEdit);
   TypeAndEnter(0, QStringLiteral("1.26"));
   EXPECT_EQ(Edit(1)->text(), QStringLiteral("1.3"));
+}
+
+// Insert Function over the formula editor leaves the caret between the parentheses.
+TEST_F(EditCalculatorTest, FormulaEditorInsertsAFunction) {
+  StartWithThreeFields();
+  ModalSteps steps({[&](QWidget* dialog) {
+                      SelectLine(dialog, 1);
+                      Click(dialog, QStringLiteral("Edit..."));
+                      PressOk(dialog);
+                    },
+                    [&](QWidget* editor) {
+                      auto* formula = LabelledAs<QPlainTextEdit>(editor, "Formula:");
+                      formula->setPlainText(QStringLiteral("=1+"));
+                      formula->moveCursor(QTextCursor::End);
+                      TriggerMenuItem(editor, QStringLiteral("Insert Function"));
+                      EXPECT_EQ(formula->toPlainText(), QStringLiteral("=1+Sqrt()"));
+                      EXPECT_EQ(formula->textCursor().position(), 8);
+                      QTest::keyClicks(formula, QStringLiteral("amount"));
+                      PressOk(editor);
+                    },
+                    [](QWidget* functions) {
+                      auto* list = LabelledAs<QListWidget>(functions, "Function:");
+                      list->setCurrentRow(static_cast<int>(
+                          list->row(list->findItems(QStringLiteral("Sqrt(number)"), Qt::MatchExactly)[0])));
+                      PressOk(functions);
+                    }});
+  Command(kCommandEdit);
+  TypeAndEnter(0, QStringLiteral("9"));
+  EXPECT_EQ(Edit(1)->text(), QStringLiteral("4"));
 }
 
 TEST_F(EditCalculatorTest, ComboboxEditorInsertsTheSeparators) {
