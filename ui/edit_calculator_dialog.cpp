@@ -147,9 +147,7 @@ bool EditCalculatorDialog::OnCommand(int id, int, QWidget*) {
 }
 
 bool EditCalculatorDialog::OnMessage(QEvent& event) {
-  if (!IsHelpRequest(event)) return false;
-  ShowHelp(Handle());
-  return true;
+  return HelpRequested(event, Handle());
 }
 
 QPushButton* EditCalculatorDialog::Button(int commandId) const {

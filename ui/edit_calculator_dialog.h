@@ -2,7 +2,6 @@
 // Edit... command of the main window around it.
 #pragma once
 
-
 #include "shell/window.h"
 
 class QComboBox;
@@ -43,11 +42,8 @@ class EditCalculatorDialog : public Dialog {
   // The list's selection when the dialog ended, or -1.
   int selected;
 
-  QListWidget* FieldList() const { return list_; }
-  QComboBox* AddKindList() const { return addKind_; }
-  QPushButton* Button(int commandId) const;
-
  private:
+  QPushButton* Button(int commandId) const;
   void FillList(int select);
   void UpdateButtons();
   void AddField(int kind);

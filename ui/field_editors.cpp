@@ -17,6 +17,7 @@
 #include "shell/qt_text.h"
 #include "shell/resources.h"
 #include "ui/dialog_kit.h"
+#include "ui/help_window.h"
 #include "ui/insert_dialogs.h"
 #include "ui/main_window.h"
 #include "ui/ui_texts.h"
@@ -105,6 +106,10 @@ void FieldEditorDialog::OnOK() {
     return;
   }
   if (ApplyKind()) EndDialog(kIdOk);
+}
+
+bool FieldEditorDialog::OnMessage(QEvent& event) {
+  return HelpRequested(event, Handle());
 }
 
 void FieldEditorDialog::ShowNameNote() {

@@ -49,10 +49,7 @@ class FieldEditorDialog : public Dialog {
   // Title and name, then what the kind adds; the dialog stays open while that fails.
   void OnOK() override;
   void OnCancel() override { OnOK(); }
-
-  QLineEdit* TitleEdit() const { return title_; }
-  QLineEdit* NameEdit() const { return name_; }
-  QLabel* NameNote() const { return nameNote_; }
+  bool OnMessage(QEvent& event) override;
 
  protected:
   // The kind's own controls, below the name.
@@ -74,7 +71,6 @@ class FieldEditorDialog : public Dialog {
 class EditInputLineDialog : public FieldEditorDialog {
  public:
   explicit EditInputLineDialog(InputField& field);
-  QComboBox* WhatList() const { return what_; }
 
  protected:
   void AddKindControls(QBoxLayout& column) override;
@@ -92,7 +88,6 @@ class EditFormulaDialog : public FieldEditorDialog {
   explicit EditFormulaDialog(ComputedField& field);
   int OnCreate() override;
   bool OnCommand(int id, int code, QWidget* control) override;
-  QPlainTextEdit* FormulaEdit() const { return formula_; }
 
  protected:
   void AddKindControls(QBoxLayout& column) override;
@@ -110,7 +105,6 @@ class EditComboboxDialog : public FieldEditorDialog {
   explicit EditComboboxDialog(ComboField& field);
   int OnCreate() override;
   bool OnCommand(int id, int code, QWidget* control) override;
-  QPlainTextEdit* ItemsEdit() const { return items_; }
 
  protected:
   void AddKindControls(QBoxLayout& column) override;

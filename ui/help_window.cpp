@@ -1,4 +1,4 @@
-// HelpPagePath, ShowHelp, HelpWindow, IsHelpRequest.
+// HelpPagePath, ShowHelp, HelpWindow, HelpRequested.
 #include "ui/help_window.h"
 
 #include <QCoreApplication>
@@ -60,9 +60,12 @@ QTextBrowser* HelpWindow() {
   return helpWindow;
 }
 
-bool IsHelpRequest(const QEvent& event) {
-  return event.type() == QEvent::KeyPress &&
-         static_cast<const QKeyEvent&>(event).key() == Qt::Key_F1;
+bool HelpRequested(const QEvent& event, QWidget* requester) {
+  if (event.type() != QEvent::KeyPress || static_cast<const QKeyEvent&>(event).key() != Qt::Key_F1) {
+    return false;
+  }
+  ShowHelp(requester);
+  return true;
 }
 
 }  // namespace kavel

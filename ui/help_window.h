@@ -16,7 +16,7 @@ QString HelpPagePath();
 void ShowHelp(QWidget* requester);
 // The help window while it is open, else none.
 QTextBrowser* HelpWindow();
-// F1, the desktop's help key.
-bool IsHelpRequest(const QEvent& event);
+// F1, the desktop's help key: opens the help window over the requester; true when it was F1.
+bool HelpRequested(const QEvent& event, QWidget* requester);
 
 }  // namespace kavel

@@ -140,9 +140,7 @@ void InsertFunctionDialog::OnOK() {
 }
 
 bool InsertFunctionDialog::OnMessage(QEvent& event) {
-  if (!IsHelpRequest(event)) return false;
-  ShowHelp(Handle());
-  return true;
+  return HelpRequested(event, Handle());
 }
 
 void InsertFunctionDialog::FillFunctions(int category) {
@@ -197,9 +195,7 @@ void InsertCharacterDialog::OnOK() {
 }
 
 bool InsertCharacterDialog::OnMessage(QEvent& event) {
-  if (!IsHelpRequest(event)) return false;
-  ShowHelp(Handle());
-  return true;
+  return HelpRequested(event, Handle());
 }
 
 QString CommandCharacter(int commandId) {

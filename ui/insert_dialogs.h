@@ -35,10 +35,6 @@ class InsertFunctionDialog : public Dialog {
 
   std::int32_t result = -1;
 
-  QComboBox* CategoryList() const { return categories_; }
-  QListWidget* FunctionList() const { return functions_; }
-  QLabel* Description() const { return description_; }
-
  private:
   void FillFunctions(int category);
   void ShowDescription();
@@ -58,8 +54,6 @@ class InsertCharacterDialog : public Dialog {
   bool OnMessage(QEvent& event) override;
 
   QChar result;
-
-  QListWidget* CharacterList() const { return characters_; }
 
  private:
   QListWidget* characters_ = nullptr;

@@ -17,11 +17,9 @@
 #include "document/field.h"
 #include "engine/interpreter.h"
 #include "engine/pools.h"
-#include "engine/strings.h"
 #include "shell/controls.h"
 #include "shell/platform.h"
 #include "shell/qt_text.h"
-#include "shell/resources.h"
 #include "shell/settings.h"
 #include "ui/dialog_kit.h"
 #include "ui/edit_calculator_dialog.h"
@@ -128,11 +126,7 @@ bool MainWindow::OnMessage(QEvent& event) {
     OnDestroyed();
     return true;
   }
-  if (event.type() == QEvent::KeyPress && static_cast<QKeyEvent&>(event).key() == Qt::Key_F1) {
-    ShowHelp(Handle());
-    return true;
-  }
-  return false;
+  return HelpRequested(event, Handle());
 }
 
 void MainWindow::Layout() {

@@ -13,6 +13,7 @@
 #include "shell/application.h"
 #include "shell/qt_text.h"
 #include "ui/dialog_kit.h"
+#include "ui/help_window.h"
 #include "ui/main_window.h"
 #include "ui/ui_texts.h"
 
@@ -58,6 +59,10 @@ int OptionsDialog::OnCreate() {
 void OptionsDialog::OnOK() {
   if (styles_->currentIndex() >= 0) form_.fieldsStyle = static_cast<FieldsStyle>(styles_->currentIndex());
   EndDialog(kIdOk);
+}
+
+bool OptionsDialog::OnMessage(QEvent& event) {
+  return HelpRequested(event, Handle());
 }
 
 int AboutDialog::OnCreate() {

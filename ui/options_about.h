@@ -2,7 +2,6 @@
 // and the platform's versions), with the main window's commands that run them.
 #pragma once
 
-
 #include "shell/window.h"
 
 class QComboBox;
@@ -27,8 +26,7 @@ class OptionsDialog : public Dialog {
 
   int OnCreate() override;
   void OnOK() override;
-
-  QComboBox* StyleList() const { return styles_; }
+  bool OnMessage(QEvent& event) override;
 
  private:
   Form& form_;

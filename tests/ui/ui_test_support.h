@@ -285,10 +285,13 @@ class AppTest : public ::testing::Test {
     ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
   }
 
-  // Destroys the application object, as the end of the program does.
+  // Destroys the application object, as the end of the program does. Exit asked the event loop
+  // to end; one runs and ends here, so that the next test's dialogs get loops of their own.
   void Stop() {
     app.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
   }
 
   MainWindow& Main() { return *app->Main(); }
