@@ -22,6 +22,7 @@ namespace {
 
 constexpr int kReplaceQuestionId = 40004;
 constexpr int kHintInset = 10;
+const QColor kHintColour(112, 102, 56);
 
 FileDialogRequest CalculatorFileRequest() {
   return {Text(kFileDialogTitleText), Text(kCalculatorFilterText), DocumentsFolder(),
@@ -54,6 +55,10 @@ void ShowNewCalculatorHint(MainWindow& window) {
     label->setWordWrap(true);
   }
   hint->setEnabled(false);
+  // The style's disabled grey is barely legible on the form's background.
+  QPalette colours = hint->palette();
+  colours.setColor(QPalette::Disabled, QPalette::WindowText, kHintColour);
+  hint->setPalette(colours);
 }
 
 void ShowTitle(MainWindow& window) {

@@ -3,15 +3,13 @@
 // menu, the note on names no formula can reach, and the form after the dialog.
 #include <QComboBox>
 #include <QGroupBox>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
-#include <QListWidget>
 #include <QPlainTextEdit>
 
 #include "engine/conversion.h"
-#include "engine/locale.h"
 #include "tests/ui/ui_test_support.h"
-#include "ui/edit_calculator_dialog.h"
 
 namespace kavel::ui_testing {
 namespace {
@@ -33,6 +31,14 @@ void SelectLine(QWidget* dialog, int row) {
 void AddKind(QWidget* dialog, int kind) {
   dialog->findChild<QGroupBox*>()->findChild<QComboBox*>()->setCurrentIndex(kind);
   Click(dialog, QStringLiteral("Add..."));
+}
+
+QAction* MenuItem(QWidget* dialog, const QString& text) {
+  for (QAction* action : dialog->findChild<QMenuBar*>()->findChildren<QAction*>()) {
+    if (action->text() == text) return action;
+  }
+  ADD_FAILURE() << "no menu item " << text.toStdString();
+  return nullptr;
 }
 
 void FillTitleAndName(QWidget* editor, const QString& title, const QString& name) {
@@ -96,6 +102,9 @@ TEST_F(EditCalculatorTest, ListShowsTitlesOrNamesAndButtonsFollowTheSelection) {
       EXPECT_EQ(ButtonNamed(dialog, QStringLiteral("Delete"))->isEnabled(), c.del) << c.row;
       EXPECT_EQ(ButtonNamed(dialog, QStringLiteral("Up"))->isEnabled(), c.up) << c.row;
       EXPECT_EQ(ButtonNamed(dialog, QStringLiteral("Down"))->isEnabled(), c.down) << c.row;
+      // The dialog's menu follows its buttons.
+      EXPECT_EQ(MenuItem(dialog, QStringLiteral("Edit"))->isEnabled(), c.edit) << c.row;
+      EXPECT_EQ(MenuItem(dialog, QStringLiteral("Up"))->isEnabled(), c.up) << c.row;
     }
     PressOk(dialog);
   }});
@@ -130,7 +139,7 @@ TEST_F(EditCalculatorTest, NewFieldLeftWithoutTitleAndNameIsDropped) {
 TEST_F(EditCalculatorTest, NewComboboxGetsADefaultNameAndShowsItsFirstItem) {
   StartWithThreeFields();
   ModalSteps steps({[&](QWidget* dialog) {
-                      AddKind(dialog, 1);
+                      TriggerMenuItem(dialog, QStringLiteral("Combobox"));  // the Add menu's
                       EXPECT_EQ(Lines(dialog), (QStringList{"Amount:", "(twice)", "Size:", "Colour"}));
                       EXPECT_EQ(LabelledAs<QListWidget>(dialog, QStringLiteral("Fields:"))->currentRow(), 3);
                       PressOk(dialog);

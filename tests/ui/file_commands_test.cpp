@@ -9,7 +9,6 @@
 #include "engine/conversion.h"
 #include "shell/settings.h"
 #include "tests/ui/ui_test_support.h"
-#include "ui/ui_texts.h"
 
 namespace kavel::ui_testing {
 namespace {

@@ -2,7 +2,6 @@
 // functions and their order, where the caret goes after an insertion, and what Cancel leaves.
 #include <QComboBox>
 #include <QListWidget>
-#include <QPlainTextEdit>
 
 #include "engine/strings.h"
 #include "functions/catalogue.h"

@@ -280,6 +280,7 @@ class AppTest : public ::testing::Test {
 
   // The main window active, as it is when the user gives a command.
   void Activate() {
+    QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
     QWidget* frame = Main().Handle();
     frame->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
@@ -308,8 +309,10 @@ class AppTest : public ::testing::Test {
 
   // Replaces the line's text as a user does: focus, select everything, type.
   void Type(std::size_t field, const QString& text) {
+    Activate();  // a dialog may just have closed over it
     QLineEdit* edit = Edit(field);
     edit->setFocus();
+    QTRY_VERIFY(edit->hasFocus());
     edit->selectAll();
     QTest::keyClicks(edit, text);
   }
