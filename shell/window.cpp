@@ -226,7 +226,9 @@ bool Dialog::IsMenuItemEnabled(int commandId) const {
 
 void Dialog::SetMenuItemText(int commandId, std::u16string_view text) {
   const auto found = menuItems_.find(commandId);
-  if (found != menuItems_.end() && found->second != nullptr) found->second->setText(ToQString(text));
+  if (found != menuItems_.end() && found->second != nullptr) {
+    found->second->setText(ToQString(text));
+  }
 }
 
 QWidget* Dialog::ClientArea() const {

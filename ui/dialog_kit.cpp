@@ -59,9 +59,8 @@ QLabel* BuddyLabel(int textId, QWidget* buddy) {
 QPushButton* CommandButton(Dialog& dialog, int textId, int commandId) {
   auto* button = new QPushButton(Text(textId));
   button->setAutoDefault(false);
-  QObject::connect(button, &QPushButton::clicked, button, [&dialog, button, commandId] {
-    dialog.DispatchCommand(commandId, 0, button);
-  });
+  QObject::connect(button, &QPushButton::clicked, button,
+                   [&dialog, button, commandId] { dialog.DispatchCommand(commandId, 0, button); });
   return button;
 }
 

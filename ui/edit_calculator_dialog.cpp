@@ -83,9 +83,9 @@ int EditCalculatorDialog::OnCreate() {
   auto* listRow = new QHBoxLayout;
   auto* buttons = new QVBoxLayout;
   for (const auto& [textId, commandId] : {std::pair{kEditButtonText, kCommandEditField},
-                                         {kDeleteButtonText, kCommandDeleteField},
-                                         {kUpButtonText, kCommandFieldUp},
-                                         {kDownButtonText, kCommandFieldDown}}) {
+                                          {kDeleteButtonText, kCommandDeleteField},
+                                          {kUpButtonText, kCommandFieldUp},
+                                          {kDownButtonText, kCommandFieldDown}}) {
     QPushButton* button = CommandButton(*this, textId, commandId);
     button->setObjectName(QString::number(commandId));
     buttons->addWidget(button);
@@ -98,7 +98,8 @@ int EditCalculatorDialog::OnCreate() {
   auto* group = new QGroupBox(Text(kAddGroupText));
   auto* addRow = new QHBoxLayout(group);
   addKind_ = new QComboBox;
-  for (int kind = 0; kind < kFieldKindCount; ++kind) addKind_->addItem(Text(kFirstFieldKindText + kind));
+  for (int kind = 0; kind < kFieldKindCount; ++kind)
+    addKind_->addItem(Text(kFirstFieldKindText + kind));
   QPushButton* add = CommandButton(*this, kAddButtonText, kCommandAddField);
   add->setObjectName(QString::number(kCommandAddField));
   addRow->addWidget(addKind_, 1);

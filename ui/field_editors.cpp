@@ -123,7 +123,8 @@ EditInputLineDialog::EditInputLineDialog(InputField& field)
 
 void EditInputLineDialog::AddKindControls(QBoxLayout& column) {
   what_ = new QComboBox;
-  for (int kind = 0; kind < kInputKindCount; ++kind) what_->addItem(Text(kFirstInputKindText + kind));
+  for (int kind = 0; kind < kInputKindCount; ++kind)
+    what_->addItem(Text(kFirstInputKindText + kind));
   what_->setCurrentIndex(input_.kind);
   column.addWidget(BuddyLabel(kWhatLabelText, what_));
   column.addWidget(what_);

@@ -32,10 +32,12 @@ FileDialogRequest CalculatorFileRequest() {
 // The path chosen in the save-file dialog, when the user did not cancel and, for a file that
 // exists, agreed to replace it.
 std::optional<std::u16string> ChooseNewPath(MainWindow& window) {
-  const std::optional<QString> path = Prompts().SaveFileName(window.Handle(), CalculatorFileRequest());
+  const std::optional<QString> path =
+      Prompts().SaveFileName(window.Handle(), CalculatorFileRequest());
   if (!path) return std::nullopt;
   if (QFileInfo::exists(*path)) {
-    const QString question = ToQString(StringResource(kReplaceQuestionId)).replace(QStringLiteral("%s"), *path);
+    const QString question =
+        ToQString(StringResource(kReplaceQuestionId)).replace(QStringLiteral("%s"), *path);
     if (!Prompts().AskYesNo(window.Handle(), question,
                             ToQString(StringResource(kApplicationNameId)))) {
       return std::nullopt;

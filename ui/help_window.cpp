@@ -61,7 +61,8 @@ QTextBrowser* HelpWindow() {
 }
 
 bool HelpRequested(const QEvent& event, QWidget* requester) {
-  if (event.type() != QEvent::KeyPress || static_cast<const QKeyEvent&>(event).key() != Qt::Key_F1) {
+  if (event.type() != QEvent::KeyPress ||
+      static_cast<const QKeyEvent&>(event).key() != Qt::Key_F1) {
     return false;
   }
   ShowHelp(requester);

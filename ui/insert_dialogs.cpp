@@ -47,8 +47,8 @@ QString Limited(std::u16string_view text, std::size_t limit) {
 std::optional<FunctionLine> LineFor(FunctionNumber number) {
   const FunctionEntry& row = FunctionCatalogue()[number];
   if (row.name.empty() || row.evaluator == nullptr) return std::nullopt;
-  const QString args = row.argsHelpId != 0 ? Limited(StringResource(row.argsHelpId), kArgsTextLimit)
-                                           : QString();
+  const QString args =
+      row.argsHelpId != 0 ? Limited(StringResource(row.argsHelpId), kArgsTextLimit) : QString();
   return FunctionLine{QStringLiteral("%1(%2)").arg(ToQString(row.name), args), number};
 }
 
@@ -151,7 +151,8 @@ void InsertFunctionDialog::FillFunctions(int category) {
     if (category == kCategoryRecent) {
       for (auto entry = recent_.rbegin(); entry != recent_.rend(); ++entry) {
         if (*entry < 0 || *entry >= static_cast<std::int32_t>(FunctionCatalogue().size())) continue;
-        if (auto line = LineFor(static_cast<FunctionNumber>(*entry))) AddLine(*functions_, *line, 0);
+        if (auto line = LineFor(static_cast<FunctionNumber>(*entry)))
+          AddLine(*functions_, *line, 0);
       }
     } else {
       for (const FunctionLine& line : CategoryLines(category)) {

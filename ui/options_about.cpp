@@ -57,7 +57,8 @@ int OptionsDialog::OnCreate() {
 }
 
 void OptionsDialog::OnOK() {
-  if (styles_->currentIndex() >= 0) form_.fieldsStyle = static_cast<FieldsStyle>(styles_->currentIndex());
+  if (styles_->currentIndex() >= 0)
+    form_.fieldsStyle = static_cast<FieldsStyle>(styles_->currentIndex());
   EndDialog(kIdOk);
 }
 

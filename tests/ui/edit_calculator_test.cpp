@@ -61,7 +61,8 @@ class EditCalculatorTest : public AppTest {
 
   std::vector<std::u16string> VariableNames() {
     std::vector<std::u16string> names;
-    for (const Variable& variable : Main().calculator->variables.entries) names.push_back(variable.name);
+    for (const Variable& variable : Main().calculator->variables.entries)
+      names.push_back(variable.name);
     return names;
   }
 };
@@ -117,17 +118,17 @@ TEST_F(EditCalculatorTest, ListShowsTitlesOrNamesAndButtonsFollowTheSelection) {
 // without its formula being compiled, so a half-typed formula never keeps the user in the editor.
 TEST_F(EditCalculatorTest, NewFieldLeftWithoutTitleAndNameIsDropped) {
   StartWithThreeFields();
-  ModalSteps steps({[&](QWidget* dialog) {
-                      for (const int kind : {0, 1, 2}) AddKind(dialog, kind);
-                      EXPECT_EQ(Lines(dialog), (QStringList{"Amount:", "(twice)", "Size:"}));
-                      PressOk(dialog);
-                    },
-                    [](QWidget* editor) { PressOk(editor); },
-                    [](QWidget* editor) { PressOk(editor); },
-                    [](QWidget* editor) {
-                      LabelledAs<QPlainTextEdit>(editor, "Formula:")->setPlainText(QStringLiteral("=1+"));
-                      PressOk(editor);
-                    }});
+  ModalSteps steps(
+      {[&](QWidget* dialog) {
+         for (const int kind : {0, 1, 2}) AddKind(dialog, kind);
+         EXPECT_EQ(Lines(dialog), (QStringList{"Amount:", "(twice)", "Size:"}));
+         PressOk(dialog);
+       },
+       [](QWidget* editor) { PressOk(editor); }, [](QWidget* editor) { PressOk(editor); },
+       [](QWidget* editor) {
+         LabelledAs<QPlainTextEdit>(editor, "Formula:")->setPlainText(QStringLiteral("=1+"));
+         PressOk(editor);
+       }});
   Command(kCommandEdit);
   EXPECT_EQ(TheForm().fields.size(), 3u);
   EXPECT_EQ(VariableNames(), (std::vector<std::u16string>{u"amount", u"twice", u"size", u"input4",
@@ -138,19 +139,20 @@ TEST_F(EditCalculatorTest, NewFieldLeftWithoutTitleAndNameIsDropped) {
 
 TEST_F(EditCalculatorTest, NewComboboxGetsADefaultNameAndShowsItsFirstItem) {
   StartWithThreeFields();
-  ModalSteps steps({[&](QWidget* dialog) {
-                      TriggerMenuItem(dialog, QStringLiteral("Combobox"));  // the Add menu's
-                      EXPECT_EQ(Lines(dialog), (QStringList{"Amount:", "(twice)", "Size:", "Colour"}));
-                      EXPECT_EQ(LabelledAs<QListWidget>(dialog, QStringLiteral("Fields:"))->currentRow(), 3);
-                      PressOk(dialog);
-                    },
-                    [](QWidget* editor) {
-                      EXPECT_EQ(editor->windowTitle(), QStringLiteral("Edit Combobox"));
-                      FillTitleAndName(editor, QStringLiteral("Colour"), QString());
-                      LabelledAs<QPlainTextEdit>(editor, QStringLiteral("Items:"))
-                          ->setPlainText(QStringLiteral("Red||Green"));
-                      PressOk(editor);
-                    }});
+  ModalSteps steps(
+      {[&](QWidget* dialog) {
+         TriggerMenuItem(dialog, QStringLiteral("Combobox"));  // the Add menu's
+         EXPECT_EQ(Lines(dialog), (QStringList{"Amount:", "(twice)", "Size:", "Colour"}));
+         EXPECT_EQ(LabelledAs<QListWidget>(dialog, QStringLiteral("Fields:"))->currentRow(), 3);
+         PressOk(dialog);
+       },
+       [](QWidget* editor) {
+         EXPECT_EQ(editor->windowTitle(), QStringLiteral("Edit Combobox"));
+         FillTitleAndName(editor, QStringLiteral("Colour"), QString());
+         LabelledAs<QPlainTextEdit>(editor, QStringLiteral("Items:"))
+             ->setPlainText(QStringLiteral("Red||Green"));
+         PressOk(editor);
+       }});
   Command(kCommandEdit);
   ASSERT_EQ(TheForm().fields.size(), 4u);
   EXPECT_EQ(VariableNames().back(), u"combo4");
@@ -164,38 +166,39 @@ TEST_F(EditCalculatorTest, NewComboboxGetsADefaultNameAndShowsItsFirstItem) {
 
 TEST_F(EditCalculatorTest, EditorsShowWhatTheFieldHolds) {
   StartWithThreeFields();
-  ModalSteps steps({[&](QWidget* dialog) {
-                      for (int row = 0; row < 3; ++row) {
-                        SelectLine(dialog, row);
-                        Click(dialog, QStringLiteral("Edit..."));
-                      }
-                      PressOk(dialog);
-                    },
-                    [](QWidget* input) {
-                      EXPECT_EQ(input->windowTitle(), QStringLiteral("Edit Inputline"));
-                      EXPECT_EQ(LabelledAs<QLineEdit>(input, "Title:")->text(), QStringLiteral("Amount:"));
-                      EXPECT_EQ(LabelledAs<QLineEdit>(input, "Name:")->text(), QStringLiteral("amount"));
-                      auto* what = LabelledAs<QComboBox>(input, "What:");
-                      EXPECT_EQ(what->currentText(), QStringLiteral("Any value"));
-                      QStringList kinds;
-                      for (int i = 0; i < what->count(); ++i) kinds << what->itemText(i);
-                      EXPECT_EQ(kinds, (QStringList{"Any value", "Number", "Date/Time", "Formula"}));
-                      PressOk(input);
-                    },
-                    [](QWidget* formula) {
-                      EXPECT_EQ(formula->windowTitle(), QStringLiteral("Edit Formula"));
-                      EXPECT_EQ(LabelledAs<QLineEdit>(formula, "Title:")->text(), QString());
-                      EXPECT_EQ(LabelledAs<QPlainTextEdit>(formula, "Formula:")->toPlainText(),
-                                QStringLiteral("=amount*2"));
-                      PressOk(formula);
-                    },
-                    [](QWidget* combo) {
-                      EXPECT_EQ(LabelledAs<QPlainTextEdit>(combo, "Items:")->toPlainText(),
-                                QStringLiteral("S::1||L::2"));
-                      // The editors have no Cancel: Escape keeps what was typed, as OK does.
-                      LabelledAs<QLineEdit>(combo, "Title:")->setText(QStringLiteral("Cup:"));
-                      QTest::keyClick(combo, Qt::Key_Escape);
-                    }});
+  ModalSteps steps(
+      {[&](QWidget* dialog) {
+         for (int row = 0; row < 3; ++row) {
+           SelectLine(dialog, row);
+           Click(dialog, QStringLiteral("Edit..."));
+         }
+         PressOk(dialog);
+       },
+       [](QWidget* input) {
+         EXPECT_EQ(input->windowTitle(), QStringLiteral("Edit Inputline"));
+         EXPECT_EQ(LabelledAs<QLineEdit>(input, "Title:")->text(), QStringLiteral("Amount:"));
+         EXPECT_EQ(LabelledAs<QLineEdit>(input, "Name:")->text(), QStringLiteral("amount"));
+         auto* what = LabelledAs<QComboBox>(input, "What:");
+         EXPECT_EQ(what->currentText(), QStringLiteral("Any value"));
+         QStringList kinds;
+         for (int i = 0; i < what->count(); ++i) kinds << what->itemText(i);
+         EXPECT_EQ(kinds, (QStringList{"Any value", "Number", "Date/Time", "Formula"}));
+         PressOk(input);
+       },
+       [](QWidget* formula) {
+         EXPECT_EQ(formula->windowTitle(), QStringLiteral("Edit Formula"));
+         EXPECT_EQ(LabelledAs<QLineEdit>(formula, "Title:")->text(), QString());
+         EXPECT_EQ(LabelledAs<QPlainTextEdit>(formula, "Formula:")->toPlainText(),
+                   QStringLiteral("=amount*2"));
+         PressOk(formula);
+       },
+       [](QWidget* combo) {
+         EXPECT_EQ(LabelledAs<QPlainTextEdit>(combo, "Items:")->toPlainText(),
+                   QStringLiteral("S::1||L::2"));
+         // The editors have no Cancel: Escape keeps what was typed, as OK does.
+         LabelledAs<QLineEdit>(combo, "Title:")->setText(QStringLiteral("Cup:"));
+         QTest::keyClick(combo, Qt::Key_Escape);
+       }});
   Command(kCommandEdit);
   EXPECT_TRUE(prompts.messages.empty());
   EXPECT_EQ(TheForm().fields[2]->title, u"Cup:");
@@ -235,8 +238,9 @@ TEST_F(EditCalculatorTest, FormulaThatDoesNotCompileKeepsTheEditorOpen) {
                       auto* formula = LabelledAs<QPlainTextEdit>(editor, "Formula:");
                       formula->setPlainText(QStringLiteral("=amount*nothing+1"));
                       PressOk(editor);
-                      EXPECT_EQ(prompts.messages,
-                                (std::vector<ShownMessage>{{QStringLiteral("Unknown name"), kCaption}}));
+                      EXPECT_EQ(
+                          prompts.messages,
+                          (std::vector<ShownMessage>{{QStringLiteral("Unknown name"), kCaption}}));
                       EXPECT_TRUE(editor->isVisible());
                       EXPECT_EQ(formula->textCursor().position(), 8);
                       EXPECT_EQ(editor->focusWidget(), formula);
@@ -281,12 +285,13 @@ TEST_F(EditCalculatorTest, NameNoFormulaCanReachIsAcceptedWithANote) {
     QString name;
     QString note;
   };
-  const QString function = QStringLiteral("Formulas cannot use this name: it is the name of a function.");
-  const QString word = QStringLiteral("Formulas cannot use this name: it is a word of the formula language.");
+  const QString function =
+      QStringLiteral("Formulas cannot use this name: it is the name of a function.");
+  const QString word =
+      QStringLiteral("Formulas cannot use this name: it is a word of the formula language.");
   const Case cases[] = {
-      {"sum", function}, {"N", function},  {"rate", function}, {"if", function},
-      {"while", word},   {"TRUE", word},   {"rate1", ""},      {"summe", ""},
-      {"", ""},
+      {"sum", function}, {"N", function}, {"rate", function}, {"if", function}, {"while", word},
+      {"TRUE", word},    {"rate1", ""},   {"summe", ""},      {"", ""},
   };
   ModalSteps steps({[&](QWidget* dialog) {
                       AddKind(dialog, 0);
@@ -300,7 +305,8 @@ TEST_F(EditCalculatorTest, NameNoFormulaCanReachIsAcceptedWithANote) {
                         for (QLabel* label : editor->findChildren<QLabel*>()) {
                           if (label->text() == c.note && !c.note.isEmpty()) note = label;
                         }
-                        const bool shown = note != nullptr && note->isVisible() && note->text() == c.note;
+                        const bool shown =
+                            note != nullptr && note->isVisible() && note->text() == c.note;
                         EXPECT_EQ(shown, !c.note.isEmpty()) << c.name.toStdString();
                       }
                       FillTitleAndName(editor, QStringLiteral("Sum:"), QStringLiteral("sum"));
@@ -314,27 +320,28 @@ TEST_F(EditCalculatorTest, NameNoFormulaCanReachIsAcceptedWithANote) {
 // The Insert menu puts the locale's separators and the operators at the caret.
 TEST_F(EditCalculatorTest, FormulaEditorInsertMenuUsesTheLocaleSeparators) {
   StartWithThreeFields();
-  ModalSteps steps({[&](QWidget* dialog) {
-                      SelectLine(dialog, 1);
-                      Click(dialog, QStringLiteral("Edit..."));
-                      PressOk(dialog);
-                    },
-                    [&](QWidget* editor) {
-                      QStringList items;
-                      for (QAction* action : editor->findChild<QMenuBar*>()->actions()[0]->menu()->actions())
-                        items << (action->isSeparator() ? QStringLiteral("-") : action->text());
-                      EXPECT_EQ(items.join(u' '), QStringLiteral(". + - * / ( ) , - Char Insert Function"));
-                      auto* formula = LabelledAs<QPlainTextEdit>(editor, "Formula:");
-                      formula->setPlainText(QStringLiteral("=Round"));
-                      formula->moveCursor(QTextCursor::End);
-                      TriggerMenuItem(editor, QStringLiteral("("));
-                      QTest::keyClicks(formula, QStringLiteral("amount"));
-                      TriggerMenuItem(editor, QStringLiteral(","));
-                      QTest::keyClicks(formula, QStringLiteral("1"));
-                      TriggerMenuItem(editor, QStringLiteral(")"));
-                      EXPECT_EQ(formula->toPlainText(), QStringLiteral("=Round(amount,1)"));
-                      PressOk(editor);
-                    }});
+  ModalSteps steps(
+      {[&](QWidget* dialog) {
+         SelectLine(dialog, 1);
+         Click(dialog, QStringLiteral("Edit..."));
+         PressOk(dialog);
+       },
+       [&](QWidget* editor) {
+         QStringList items;
+         for (QAction* action : editor->findChild<QMenuBar*>()->actions()[0]->menu()->actions())
+           items << (action->isSeparator() ? QStringLiteral("-") : action->text());
+         EXPECT_EQ(items.join(u' '), QStringLiteral(". + - * / ( ) , - Char Insert Function"));
+         auto* formula = LabelledAs<QPlainTextEdit>(editor, "Formula:");
+         formula->setPlainText(QStringLiteral("=Round"));
+         formula->moveCursor(QTextCursor::End);
+         TriggerMenuItem(editor, QStringLiteral("("));
+         QTest::keyClicks(formula, QStringLiteral("amount"));
+         TriggerMenuItem(editor, QStringLiteral(","));
+         QTest::keyClicks(formula, QStringLiteral("1"));
+         TriggerMenuItem(editor, QStringLiteral(")"));
+         EXPECT_EQ(formula->toPlainText(), QStringLiteral("=Round(amount,1)"));
+         PressOk(editor);
+       }});
   Command(kCommandEdit);
   TypeAndEnter(0, QStringLiteral("1.26"));
   EXPECT_EQ(Edit(1)->text(), QStringLiteral("1.3"));
@@ -360,8 +367,8 @@ TEST_F(EditCalculatorTest, FormulaEditorInsertsAFunction) {
                     },
                     [](QWidget* functions) {
                       auto* list = LabelledAs<QListWidget>(functions, "Function:");
-                      list->setCurrentRow(static_cast<int>(
-                          list->row(list->findItems(QStringLiteral("Sqrt(number)"), Qt::MatchExactly)[0])));
+                      list->setCurrentRow(static_cast<int>(list->row(
+                          list->findItems(QStringLiteral("Sqrt(number)"), Qt::MatchExactly)[0])));
                       PressOk(functions);
                     }});
   Command(kCommandEdit);

@@ -25,7 +25,8 @@ QByteArray Contents(const QString& path) {
 
 QLabel* Hint(MainWindow& window) {
   for (QLabel* label : window.FieldArea()->findChildren<QLabel*>()) {
-    if (label->text() == QStringLiteral("Choose Calculator > Edit... to add new fileds")) return label;
+    if (label->text() == QStringLiteral("Choose Calculator > Edit... to add new fileds"))
+      return label;
   }
   return nullptr;
 }
@@ -62,17 +63,17 @@ TEST_F(FileCommandsTest, NewGivesAnEmptySavedCalculatorWithAHintUntilTheNextLayo
   QLabel* hint = Hint(Main());
   ASSERT_NE(hint, nullptr);
   EXPECT_FALSE(hint->isEnabled());
-  EXPECT_EQ(hint->geometry(), QRect(10, 10, Main().FieldArea()->width() - 20,
-                                    Main().FieldArea()->height() - 20));
+  EXPECT_EQ(hint->geometry(),
+            QRect(10, 10, Main().FieldArea()->width() - 20, Main().FieldArea()->height() - 20));
   Main().Layout();
   EXPECT_EQ(Hint(Main()), nullptr);
 }
 
 // No leaves the open calculator and the file as they were; Yes empties the file.
 TEST_F(FileCommandsTest, NewOnAnExistingNameAsksBeforeReplacingIt) {
-  const QString path = WriteCalculator(QStringLiteral("Loan.ca"), FieldsStyle::Auto, [](Form& form) {
-    AddInput(form, u"Amount:", u"amount", KindNumber);
-  });
+  const QString path =
+      WriteCalculator(QStringLiteral("Loan.ca"), FieldsStyle::Auto,
+                      [](Form& form) { AddInput(form, u"Amount:", u"amount", KindNumber); });
   const QByteArray before = Contents(path);
   QSettings settings = TheSettings();
   settings.remove(QStringLiteral("LastCalc"));
@@ -113,17 +114,17 @@ TEST_F(FileCommandsTest, CloneOfTheStandardCalculatorCanBeEdited) {
   EXPECT_EQ(Contents(DocumentsPath(QStringLiteral("_Standard.ca"))), standard);
 
   // Its result field's formula is printed back from the compiled code.
-  ModalSteps steps({[](QWidget* dialog) {
-                      LabelledAs<QListWidget>(dialog, QStringLiteral("Fields:"))->setCurrentRow(1);
-                      Click(dialog, QStringLiteral("Edit..."));
-                      PressOk(dialog);
-                    },
-                    [](QWidget* editor) {
-                      EXPECT_EQ(LabelledAs<QPlainTextEdit>(editor, QStringLiteral("Formula:"))
-                                    ->toPlainText(),
-                                QStringLiteral("=expr"));
-                      PressOk(editor);
-                    }});
+  ModalSteps steps(
+      {[](QWidget* dialog) {
+         LabelledAs<QListWidget>(dialog, QStringLiteral("Fields:"))->setCurrentRow(1);
+         Click(dialog, QStringLiteral("Edit..."));
+         PressOk(dialog);
+       },
+       [](QWidget* editor) {
+         EXPECT_EQ(LabelledAs<QPlainTextEdit>(editor, QStringLiteral("Formula:"))->toPlainText(),
+                   QStringLiteral("=expr"));
+         PressOk(editor);
+       }});
   Command(kCommandEdit);
   EXPECT_TRUE(prompts.messages.empty());
   Stop();
@@ -151,10 +152,11 @@ TEST_F(FileCommandsTest, OpenOfAnotherFormatReportsAReadError) {
 
 // A file copied after it was saved names its old path inside; the chosen path wins.
 TEST_F(FileCommandsTest, OpenKeepsTheChosenPathOverTheStoredOne) {
-  const QString original = WriteCalculator(QStringLiteral("Loan.ca"), FieldsStyle::Auto, [](Form& form) {
-    AddInput(form, u"Amount:", u"amount", KindNumber);
-    AddComputed(form, u"Double:", u"twice", u"=amount*2");
-  });
+  const QString original =
+      WriteCalculator(QStringLiteral("Loan.ca"), FieldsStyle::Auto, [](Form& form) {
+        AddInput(form, u"Amount:", u"amount", KindNumber);
+        AddComputed(form, u"Double:", u"twice", u"=amount*2");
+      });
   const QString copied = DocumentsPath(QStringLiteral("Copy.ca"));
   ASSERT_TRUE(QFile::copy(original, copied));
   const QByteArray originalBytes = Contents(original);

@@ -1,12 +1,13 @@
 // Insert Function and Insert Character: the categories and their lines, the recently used
 // functions and their order, where the caret goes after an insertion, and what Cancel leaves.
+#include "ui/insert_dialogs.h"
+
 #include <QComboBox>
 #include <QListWidget>
 
 #include "engine/strings.h"
 #include "functions/catalogue.h"
 #include "tests/ui/ui_test_support.h"
-#include "ui/insert_dialogs.h"
 
 namespace kavel::ui_testing {
 namespace {
@@ -59,15 +60,16 @@ TEST_F(InsertDialogsTest, CategoriesOfferTheirEvaluatedFunctionsSorted) {
     auto* categories = LabelledAs<QComboBox>(dialog, QStringLiteral("Category:"));
     QStringList names;
     for (int i = 0; i < categories->count(); ++i) names << categories->itemText(i);
-    EXPECT_EQ(names, (QStringList{"All", "Most Recently Used", "Math & Trig", "Statistical",
-                                  "Financial", "Date & Time", "Logical", "Text",
-                                  "Information & Lookup"}));
+    EXPECT_EQ(names,
+              (QStringList{"All", "Most Recently Used", "Math & Trig", "Statistical", "Financial",
+                           "Date & Time", "Logical", "Text", "Information & Lookup"}));
     EXPECT_EQ(categories->currentIndex(), 0);
     const QStringList all = FunctionLines(dialog);
     EXPECT_TRUE(all.contains(QStringLiteral("Sum(number, number, ...)")));
     EXPECT_TRUE(all.contains(QStringLiteral("Pi()")));
     for (const QString& line : all) {
-      EXPECT_FALSE(line.startsWith(QStringLiteral("Len(")) || line.startsWith(QStringLiteral("IsBlank(")))
+      EXPECT_FALSE(line.startsWith(QStringLiteral("Len(")) ||
+                   line.startsWith(QStringLiteral("IsBlank(")))
           << line.toStdString();
     }
     QStringList sorted = all;
@@ -84,7 +86,8 @@ TEST_F(InsertDialogsTest, CategoriesOfferTheirEvaluatedFunctionsSorted) {
       offered += FunctionLines(dialog).size();
     }
     int evaluated = 0;
-    for (FunctionNumber number = 0; number < kFunctionCount; ++number) evaluated += IsEvaluated(number);
+    for (FunctionNumber number = 0; number < kFunctionCount; ++number)
+      evaluated += IsEvaluated(number);
     EXPECT_EQ(offered, evaluated);
 
     ShowCategory(dialog, 7);

@@ -34,21 +34,22 @@ TEST_F(OptionsAboutHelpTest, OptionsSetTheFieldsStyleAndSaveIt) {
   const QString path = WriteLongTitleCalculator();
   Start();
   const int twoLineTop = Edit(0)->y();
-  ModalSteps steps({[](QWidget* dialog) {
-                      EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Options"));
-                      auto* styles = LabelledAs<QComboBox>(dialog, QStringLiteral("Fields style:"));
-                      QStringList texts;
-                      for (int i = 0; i < styles->count(); ++i) texts << styles->itemText(i);
-                      EXPECT_EQ(texts, (QStringList{"Auto", "1 line", "2 lines"}));
-                      EXPECT_EQ(styles->currentIndex(), 0);
-                      styles->setCurrentIndex(1);
-                      PressOk(dialog);
-                    },
-                    [](QWidget* dialog) {
-                      // Escape leaves the style alone.
-                      LabelledAs<QComboBox>(dialog, QStringLiteral("Fields style:"))->setCurrentIndex(2);
-                      QTest::keyClick(dialog, Qt::Key_Escape);
-                    }});
+  ModalSteps steps(
+      {[](QWidget* dialog) {
+         EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Options"));
+         auto* styles = LabelledAs<QComboBox>(dialog, QStringLiteral("Fields style:"));
+         QStringList texts;
+         for (int i = 0; i < styles->count(); ++i) texts << styles->itemText(i);
+         EXPECT_EQ(texts, (QStringList{"Auto", "1 line", "2 lines"}));
+         EXPECT_EQ(styles->currentIndex(), 0);
+         styles->setCurrentIndex(1);
+         PressOk(dialog);
+       },
+       [](QWidget* dialog) {
+         // Escape leaves the style alone.
+         LabelledAs<QComboBox>(dialog, QStringLiteral("Fields style:"))->setCurrentIndex(2);
+         QTest::keyClick(dialog, Qt::Key_Escape);
+       }});
   Command(kCommandOptions);
   EXPECT_EQ(TheForm().fieldsStyle, FieldsStyle::OneLine);
   EXPECT_LT(Edit(0)->y(), twoLineTop);  // the long title no longer takes a line of its own

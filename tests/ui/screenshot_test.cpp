@@ -9,9 +9,8 @@
 #include <QScrollBar>
 #include <QTextBrowser>
 
-#include "ui/help_window.h"
-
 #include "tests/ui/ui_test_support.h"
+#include "ui/help_window.h"
 
 namespace kavel::ui_testing {
 namespace {
@@ -91,8 +90,10 @@ TEST_P(DialogShotTest, EveryDialog) {
       Shot(QStringLiteral("edit_combobox"), [](QWidget* editor) { PressOk(editor); }),
       Shot(QStringLiteral("insert_function"),
            [](QWidget* dialog) { Click(dialog, QStringLiteral("Cancel")); }),
-      Shot(QStringLiteral("insert_character"), [](QWidget* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); }),
-      Shot(QStringLiteral("options"), [](QWidget* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); }),
+      Shot(QStringLiteral("insert_character"),
+           [](QWidget* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); }),
+      Shot(QStringLiteral("options"),
+           [](QWidget* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); }),
       Shot(QStringLiteral("about"), [](QWidget* dialog) { PressOk(dialog); }),
   });
   Command(kCommandEdit);
