@@ -217,5 +217,14 @@ TEST_F(InsertDialogsTest, InsertCharacterOffersItsCharactersInOrder) {
   EXPECT_EQ(Edit(0)->text(), QStringLiteral("a;b"));
 }
 
+// The main window's character commands put the locale's separators and the operators at the
+// caret of the focused line.
+TEST_F(InsertDialogsTest, CharacterCommandsInsertIntoTheFocusedLine) {
+  Start();
+  Type(0, QString());
+  for (int id = 40056; id <= 40063; ++id) Command(id);
+  EXPECT_EQ(Edit(0)->text(), QStringLiteral(".+-*/(),"));
+}
+
 }  // namespace
 }  // namespace kavel::ui_testing

@@ -3,6 +3,7 @@
 // a dialog.
 #include <QComboBox>
 #include <QFile>
+#include <QListWidget>
 #include <QRegularExpression>
 #include <QTextBrowser>
 #include <set>
@@ -58,6 +59,26 @@ TEST_F(OptionsAboutHelpTest, OptionsSetTheFieldsStyleAndSaveIt) {
   EXPECT_TRUE(prompts.messages.empty());
   Stop();
   EXPECT_EQ(StoredStyle(path), FieldsStyle::OneLine);
+}
+
+// Auto keeps two lines while a title is too wide; shortening it in its editor gives one line.
+TEST_F(OptionsAboutHelpTest, AutoStyleFollowsTheTitlesAfterAnEdit) {
+  WriteLongTitleCalculator();
+  Start();
+  const int twoLineTop = Edit(0)->y();
+  ModalSteps steps(
+      {[](QWidget* dialog) {
+         LabelledAs<QListWidget>(dialog, QStringLiteral("Fields:"))->setCurrentRow(0);
+         Click(dialog, QStringLiteral("Edit..."));
+         PressOk(dialog);
+       },
+       [](QWidget* editor) {
+         LabelledAs<QLineEdit>(editor, QStringLiteral("Title:"))->setText(QStringLiteral("Short:"));
+         PressOk(editor);
+       }});
+  Command(kCommandEdit);
+  EXPECT_EQ(TheForm().fieldsStyle, FieldsStyle::Auto);
+  EXPECT_LT(Edit(0)->y(), twoLineTop);
 }
 
 TEST_F(OptionsAboutHelpTest, AboutShowsTheProgramAndThePlatformVersions) {
