@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/engine_reset.h"
 #include "engine/interpreter.h"
 #include "engine/value_cell.h"
 #include "formula/compiler.h"
@@ -41,7 +42,7 @@ class CompiledFormulas {
 
 // For BENCHMARK_CAPTURE: the formula is compiled once and run in the loop.
 inline void RunCompiledFormula(benchmark::State& state, std::u16string_view text) {
-  ResetInterpreter();
+  ResetEngine();
   CompiledFormulas formula({&text, 1});
   if (!formula.Compiled()) return state.SkipWithError("the formula does not compile");
   FormulaRecord& record = *formula.Cells().front().Record();

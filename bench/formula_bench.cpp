@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "engine/engine_reset.h"
 #include "engine/interpreter.h"
 #include "engine/locale.h"
 #include "engine/value_cell.h"
@@ -25,7 +26,7 @@ class CorpusVariables {
       CurrentVariables().entries.push_back(
           {std::u16string(variable.name), NumberCell(variable.value)});
   }
-  ~CorpusVariables() { CurrentVariables().entries.clear(); }
+  ~CorpusVariables() { ResetEngine(); }
   CorpusVariables(const CorpusVariables&) = delete;
   CorpusVariables& operator=(const CorpusVariables&) = delete;
 };

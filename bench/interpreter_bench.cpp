@@ -2,10 +2,10 @@
 // a compiled If, a variable load and a text join.
 #include <benchmark/benchmark.h>
 
+#include "engine/engine_reset.h"
 #include "engine/interpreter.h"
 #include "engine/locale.h"
 #include "engine/opcodes.h"
-#include "engine/pools.h"
 #include "tests/support/block_builder.h"
 
 namespace kavel {
@@ -15,7 +15,7 @@ using testing::BlockBuilder;
 
 void BM_RunHandBuiltBlock(benchmark::State& state) {
   LoadLocaleInfoFor("en_US");
-  ResetInterpreter();
+  ResetEngine();
   CurrentVariables().entries.push_back({u"x", NumberCell(3)});
   // =If((x*2+1)/4 > 1, (x-1)^2 * 0.5 + -x, 0) + (x<>2)
   BlockBuilder condition;
@@ -34,8 +34,7 @@ void BM_RunHandBuiltBlock(benchmark::State& state) {
   }
   state.counters["instructions"] = 27;
   ReleaseValue(formula);
-  CurrentVariables() = {};
-  ClearPools();
+  ResetEngine();
 }
 BENCHMARK(BM_RunHandBuiltBlock);
 

@@ -3,6 +3,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstddef>
+#include <iterator>
 
 #include "statistics/kernels.h"
 
@@ -57,6 +59,56 @@ KAVEL_BENCH(Gammainv, GammaInverse(0.3, 3, 2));
 KAVEL_BENCH(Gammainv_SmallShape, GammaInverse(0.3, 0.05, 1));
 KAVEL_BENCH(Critbinom, CriticalBinomial(100, 0.3, 0.5));
 KAVEL_BENCH(Critbinom_MillionTrials, CriticalBinomial(1e6, 0.3, 0.5));
+
+// ---- The mean of one call over eight functions ----
+
+// Normsinv, Tinv, Chiinv, Finv, Betainv, Gammainv, Chidist and Gammadist, each at four points
+// from the body to a tail; one iteration is one call, taken from the list in turn, so the time
+// per iteration is the mean of a call over the spread.
+using Call = double (*)();
+constexpr Call kSpread[] = {
+    [] { return static_cast<double>(InverseStandardNormal(0.975L)); },
+    [] { return static_cast<double>(InverseStandardNormal(0.3L)); },
+    [] { return static_cast<double>(InverseStandardNormal(1e-6L)); },
+    [] { return static_cast<double>(InverseStandardNormal(0.5001L)); },
+    [] { return StudentTwoTailInverse(0.05, 10); },
+    [] { return StudentTwoTailInverse(0.5, 3); },
+    [] { return StudentTwoTailInverse(0.001, 30); },
+    [] { return StudentTwoTailInverse(0.2, 1); },
+    [] { return ChiSquareInverse(0.05, 5); },
+    [] { return ChiSquareInverse(0.5, 1); },
+    [] { return ChiSquareInverse(0.99, 20); },
+    [] { return ChiSquareInverse(1e-6, 3); },
+    [] { return FInverse(0.05, 5, 10); },
+    [] { return FInverse(0.5, 1, 1); },
+    [] { return FInverse(0.01, 20, 3); },
+    [] { return FInverse(0.9, 3, 40); },
+    [] { return BetaInverse(0.3, 2.5, 4, 0, 1); },
+    [] { return BetaInverse(0.5, 0.5, 0.5, 0, 1); },
+    [] { return BetaInverse(0.01, 10, 15, 0, 1); },
+    [] { return BetaInverse(0.95, 1, 3, 0, 1); },
+    [] { return GammaInverse(0.3, 3, 2); },
+    [] { return GammaInverse(0.95, 1, 1); },
+    [] { return GammaInverse(0.01, 0.5, 2); },
+    [] { return GammaInverse(0.7, 20, 1); },
+    [] { return ChiSquareUpperTail(7.5, 5); },
+    [] { return ChiSquareUpperTail(1, 1); },
+    [] { return ChiSquareUpperTail(30, 20); },
+    [] { return ChiSquareUpperTail(0.5, 3); },
+    [] { return GammaDistribution(2, 3, 2, true); },
+    [] { return GammaDistribution(0.5, 0.5, 1, true); },
+    [] { return GammaDistribution(25, 20, 1, true); },
+    [] { return GammaDistribution(1, 2, 1, true); },
+};
+
+void EightFunctionMean(benchmark::State& state) {
+  std::size_t next = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(kSpread[next]());
+    next = next + 1 == std::size(kSpread) ? 0 : next + 1;
+  }
+}
+BENCHMARK(EightFunctionMean);
 
 }  // namespace
 }  // namespace kavel

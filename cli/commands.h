@@ -7,15 +7,21 @@
 
 namespace kavel::cli {
 
-inline constexpr int kExitOk = 0;
-inline constexpr int kExitError = 1;
-inline constexpr int kExitUsage = 2;
-
+// eval [--set NAME=TEXT]... [--repeat N] TEXT...: each formula run once in a calculator of the
+// --set variables, its result printed.
 int EvalCommand(std::span<const std::string> args, bool json);
+// print [--set NAME=TEXT]... TEXT...: each formula printed back from its compiled code.
 int PrintCommand(std::span<const std::string> args, bool json);
+// functions: the catalogue.
 int FunctionsCommand(std::span<const std::string> args, bool json);
-
-// Prints "kavelcalc-cli: <message>" on stderr and returns kExitUsage.
-int UsageError(const std::string& message);
+// run FILE.ca [--set NAME=TEXT]... [--recalc N] [--save]: load, recalculate, type each TEXT into
+// the field bound to NAME (a combobox selects the item with that text), commit as the OK command
+// does, and print every field's title and display text.
+int RunCommand(std::span<const std::string> args, bool json);
+// export FILE.ca: the whole calculator as one JSON document.
+int ExportCommand(std::span<const std::string> args);
+// import FILE.json FILE.ca: a calculator built from such a document as the field editors would,
+// committed and saved; nothing is written when anything fails.
+int ImportCommand(std::span<const std::string> args, bool json);
 
 }  // namespace kavel::cli

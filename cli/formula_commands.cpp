@@ -4,12 +4,13 @@
 #include <iostream>
 #include <optional>
 
+#include "cli/command_line.h"
 #include "cli/commands.h"
 #include "cli/value_json.h"
 #include "engine/conversion.h"
+#include "engine/engine_reset.h"
 #include "engine/error_slot.h"
 #include "engine/interpreter.h"
-#include "engine/pools.h"
 #include "engine/strings.h"
 #include "engine/unicode_text.h"
 #include "formula/compiler.h"
@@ -20,91 +21,29 @@ namespace kavel::cli {
 
 namespace {
 
-struct FormulaArguments {
-  std::vector<std::pair<std::string, std::string>> settings;  // --set NAME=TEXT, in order
-  long repeat = 0;
-  std::vector<std::string> texts;
-};
-
-std::optional<long> ParseCount(const std::string& word) {
-  try {
-    std::size_t used = 0;
-    const long n = std::stol(word, &used);
-    if (used == word.size() && n >= 0) return n;
-  } catch (const std::exception&) {
-  }
-  return std::nullopt;
-}
-
-// Returns an error text for a usage error.
-std::optional<std::string> ParseFormulaArguments(std::span<const std::string> args,
-                                                 bool allowRepeat, FormulaArguments& out) {
-  bool optionsEnded = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& word = args[i];
-    if (optionsEnded || !word.starts_with("--")) {
-      out.texts.push_back(word);
-    } else if (word == "--") {
-      optionsEnded = true;
-    } else if (word == "--set" && i + 1 < args.size()) {
-      const std::string& setting = args[++i];
-      const auto equals = setting.find('=');
-      if (equals == std::string::npos || equals == 0) return "--set needs NAME=TEXT";
-      out.settings.emplace_back(setting.substr(0, equals), setting.substr(equals + 1));
-    } else if (word == "--repeat" && allowRepeat && i + 1 < args.size()) {
-      const auto n = ParseCount(args[++i]);
-      if (!n) return "--repeat needs a count";
-      out.repeat = *n;
-    } else {
-      return "unknown option " + word;
-    }
-  }
-  if (out.texts.empty()) return "no formula given";
-  return std::nullopt;
-}
-
-void StartFreshCalculator() {
-  for (Variable& variable : CurrentVariables().entries) ReleaseValue(variable.value);
-  CurrentVariables() = {};
-  ClearPools();
-  ResetInterpreter();
-  ClearError();
-}
-
-void ReportError(const std::string& text, bool json) {
-  const auto& slot = TheErrorSlot();
-  if (json) {
-    std::cout << ErrorJson(slot.code, slot.position).dump() << '\n';
-  } else {
-    std::cerr << "kavelcalc-cli: " << ToUtf8(MessageText(slot.code)) << " at position "
-              << slot.position << " in " << text << '\n';
-  }
-  ClearError();
-}
-
 // Appends each --set variable holding its text read as typed input; a formula is run once.
-bool DefineVariables(const FormulaArguments& arguments, bool json) {
-  for (const auto& [name, text] : arguments.settings) {
+bool DefineVariables(Calculator& calculator, const std::vector<Setting>& settings, bool json) {
+  for (const auto& [name, text] : settings) {
     ParsedValue parsed = ParseValue(FromUtf8(text), ParseMode::Input);
     if (!parsed.ok) {
-      ReportError(text, json);
+      ReportPendingError(json, {Subject::Kind::Formula, text});
       return false;
     }
-    CurrentVariables().entries.push_back({FromUtf8(name), parsed.cell});
+    calculator.variables.entries.push_back({FromUtf8(name), parsed.cell});
   }
-  for (Variable& variable : CurrentVariables().entries) EnsureEvaluated(variable);
+  for (Variable& variable : calculator.variables.entries) EnsureEvaluated(variable);
   return true;
 }
 
 std::optional<ValueCell> Compile(const std::string& text, bool json) {
   ValueCell formula;
   if (CompileFormula(formula, {}, FromUtf8(text))) return formula;
-  ReportError(text, json);
+  ReportPendingError(json, {Subject::Kind::Formula, text});
   return std::nullopt;
 }
 
 void PrintValue(const ValueCell& value, bool json) {
-  if (json) std::cout << ValueJson(value).dump() << '\n';
+  if (json) std::cout << Dump(ValueJson(value)) << '\n';
   else std::cout << ToUtf8(ValueToText(value)) << '\n';
 }
 
@@ -116,25 +55,27 @@ void TimeRuns(FormulaRecord& record, long runs, const std::string& text) {
             << runs << " runs)\n";
 }
 
+// Compiles each TEXT in a calculator of the --set variables and hands it on; a TEXT that does
+// not compile is reported and the rest still run. perFormula returns false when it reported an
+// error of its own.
 template <class PerFormula>
-int ForEachFormula(std::span<const std::string> args, bool json, bool allowRepeat,
+int ForEachFormula(std::span<const std::string> args, bool json, OptionSet options,
                    PerFormula perFormula) {
-  FormulaArguments arguments;
-  if (const auto problem = ParseFormulaArguments(args, allowRepeat, arguments))
-    return UsageError(*problem);
-  StartFreshCalculator();
-  if (!DefineVariables(arguments, json)) return kExitError;
+  Arguments arguments;
+  if (const auto problem = ParseArguments(args, options, arguments)) return UsageError(*problem);
+  if (arguments.words.empty()) return UsageError("no formula given");
+  const std::unique_ptr<Calculator> calculator = CommandCalculator(u"", Contents::Empty);
+  if (!DefineVariables(*calculator, arguments.settings, json)) return kExitError;
   int status = kExitOk;
-  for (const std::string& text : arguments.texts) {
+  for (const std::string& text : arguments.words) {
     auto formula = Compile(text, json);
     if (!formula) {
       status = kExitError;
       continue;
     }
-    perFormula(*formula->Record(), text, arguments.repeat);
+    if (!perFormula(*formula->Record(), text, arguments.count)) status = kExitError;
     ReleaseValue(*formula);
   }
-  StartFreshCalculator();
   return status;
 }
 
@@ -144,25 +85,28 @@ std::string CategoryName(std::uint16_t category) {
 
 }  // namespace
 
-int UsageError(const std::string& message) {
-  std::cerr << "kavelcalc-cli: " << message << '\n';
-  return kExitUsage;
-}
-
 int EvalCommand(std::span<const std::string> args, bool json) {
-  return ForEachFormula(args, json, true, [json](FormulaRecord& record, const std::string& text, long repeat) {
+  const auto run = [json](FormulaRecord& record, const std::string& text, long repeat) {
     RunFormula(record);
     PrintValue(record.result, json);
     if (repeat > 0) TimeRuns(record, repeat, text);
-  });
+    return true;
+  };
+  return ForEachFormula(args, json, {"--repeat"}, run);
 }
 
 int PrintCommand(std::span<const std::string> args, bool json) {
-  return ForEachFormula(args, json, false, [json](FormulaRecord& record, const std::string&, long) {
+  const auto print = [json](FormulaRecord& record, const std::string& formula, long) {
     const std::string text = ToUtf8(PrintFormula(record));
-    if (json) std::cout << nlohmann::ordered_json{{"formula", text}}.dump() << '\n';
+    if (ErrorPending()) {  // too long to print: what was printed is only its end
+      ReportPendingError(json, {Subject::Kind::Formula, formula});
+      return false;
+    }
+    if (json) std::cout << Dump(nlohmann::ordered_json{{"formula", text}}) << '\n';
     else std::cout << text << '\n';
-  });
+    return true;
+  };
+  return ForEachFormula(args, json, {}, print);
 }
 
 int FunctionsCommand(std::span<const std::string> args, bool json) {
@@ -173,12 +117,11 @@ int FunctionsCommand(std::span<const std::string> args, bool json) {
     const std::string arguments = ToUtf8(StringResource(row.argsHelpId));
     const std::string description = ToUtf8(StringResource(row.descriptionId));
     if (json) {
-      std::cout << nlohmann::ordered_json{{"number", number}, {"name", ToUtf8(row.name)},
+      std::cout << Dump(nlohmann::ordered_json{{"number", number}, {"name", ToUtf8(row.name)},
                                   {"minArgs", row.minArgs}, {"maxArgs", row.maxArgs},
                                   {"category", CategoryName(row.category)},
                                   {"arguments", arguments}, {"description", description},
-                                  {"evaluated", row.evaluator != nullptr}}
-                       .dump()
+                                  {"evaluated", row.evaluator != nullptr}})
                 << '\n';
     } else {
       std::cout << number << '\t' << ToUtf8(row.name) << '\t' << int{row.minArgs} << '-'

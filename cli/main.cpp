@@ -1,12 +1,13 @@
 // kavelcalc-cli: evaluate formulas, and run, export and import calculators, without a display.
 #include <cstdio>
 #include <iostream>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "cli/command_line.h"
 #include "cli/commands.h"
-#include "cli/document_commands.h"
 #include "engine/locale.h"
 
 namespace {
@@ -26,6 +27,7 @@ Options:
   --locale NAME   regional settings by ICU id (en_US, de_DE, ...); default from the environment
   --json          JSON output, one object per line
   --help          this text
+  --version       the program's version
 
 Exit status: 0 success, 1 an error was reported, 2 usage error.
 )";
@@ -36,6 +38,7 @@ struct CommandLine {
   std::optional<std::string> locale;
   bool json = false;
   bool help = false;
+  bool version = false;
 };
 
 // The common options may stand before or after the subcommand; everything else is the
@@ -52,6 +55,8 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv) {
       line.json = true;
     } else if (!optionsEnded && (word == "--help" || word == "-h")) {
       line.help = true;
+    } else if (!optionsEnded && word == "--version") {
+      line.version = true;
     } else if (!optionsEnded && word == "--locale") {
       if (++i == argc) return std::nullopt;
       line.locale = argv[i];
@@ -71,26 +76,45 @@ int Dispatch(const CommandLine& line) {
   if (line.command == "eval") return cli::EvalCommand(line.args, line.json);
   if (line.command == "print") return cli::PrintCommand(line.args, line.json);
   if (line.command == "functions") return cli::FunctionsCommand(line.args, line.json);
-  if (line.command == "run") return kavel::RunFileCommand(line.args, line.json);
-  if (line.command == "export") return kavel::ExportCommand(line.args);
-  if (line.command == "import") return kavel::ImportCommand(line.args, line.json);
+  if (line.command == "run") return cli::RunCommand(line.args, line.json);
+  if (line.command == "export") return cli::ExportCommand(line.args);
+  if (line.command == "import") return cli::ImportCommand(line.args, line.json);
   return cli::UsageError("unknown command \"" + line.command + "\" (see --help)");
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// The commands report their errors themselves; what still escapes (memory exhausted, a library's
+// exception) ends the program with a message and status 1, never an abort.
+int RunCommandLine(int argc, char** argv) {
   const auto line = ParseCommandLine(argc, argv);
   if (!line) return kavel::cli::UsageError("--locale needs a locale name");
   if (line->help) {
     std::fputs(kUsage, stdout);
     return kavel::cli::kExitOk;
   }
+  if (line->version) {
+    std::fputs("kavelcalc-cli " KAVEL_VERSION "\n", stdout);
+    return kavel::cli::kExitOk;
+  }
   if (line->command.empty()) {
     std::fputs(kUsage, stderr);
     return kavel::cli::kExitUsage;
   }
-  if (line->locale) kavel::LoadLocaleInfoFor(*line->locale);
-  else kavel::LoadLocaleInfo();
+  const std::string localeName = line->locale.value_or(kavel::EnvironmentLocaleName());
+  if (const auto unusable = kavel::LoadLocaleInfoFor(localeName)) {
+    std::cerr << "kavelcalc-cli: unknown locale \"" << *unusable << "\", using en_US\n";
+  }
   return Dispatch(*line);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return RunCommandLine(argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::cerr << "kavelcalc-cli: out of memory\n";
+  } catch (const std::exception& error) {
+    std::cerr << "kavelcalc-cli: " << error.what() << '\n';
+  }
+  return kavel::cli::kExitError;
 }

@@ -7,7 +7,7 @@
 #include "engine/strings.h"
 #include "engine/unicode_text.h"
 
-namespace kavel {
+namespace kavel::cli {
 
 namespace {
 
@@ -47,4 +47,4 @@ nlohmann::ordered_json ErrorJson(int code, int position) {
            {{"code", code}, {"message", ToUtf8(MessageText(code))}, {"position", position}}}};
 }
 
-}  // namespace kavel
+}  // namespace kavel::cli

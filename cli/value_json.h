@@ -5,7 +5,7 @@
 
 #include "engine/value_cell.h"
 
-namespace kavel {
+namespace kavel::cli {
 
 // {"type": "Number", "display": "0.5", "number": 0.5}; "logical" for Logical, "code" for Error.
 // Keys keep this order; a whole number prints without a fraction.
@@ -13,4 +13,4 @@ nlohmann::ordered_json ValueJson(const ValueCell& cell);
 // {"error": {"code": 29, "message": "Unknown name", "position": 1}}
 nlohmann::ordered_json ErrorJson(int code, int position);
 
-}  // namespace kavel
+}  // namespace kavel::cli

@@ -3,14 +3,12 @@
 #include "document/calculator.h"
 
 #include "document/field.h"
+#include "engine/engine_reset.h"
 #include "engine/error_slot.h"
 #include "engine/locale.h"
-#include "engine/pools.h"
 
 namespace kavel {
 namespace {
-
-constexpr std::int32_t kCircularReference = 57;
 
 Calculator* liveCalculator = nullptr;
 
@@ -60,22 +58,19 @@ Form& Calculator::EnsureForm() {
   return *form;
 }
 
-// Fields first (combobox items own values), then the variables, then the pools they point into.
+// Fields first (combobox items own values), then the variables and the pools.
 void Calculator::Retire() {
   if (!live_) return;
   live_ = false;
   form.reset();
-  for (Variable& variable : variables.entries) ReleaseValue(variable.value);
-  variables.entries.clear();
-  variables.circularReference = false;
-  ClearPools();
+  ResetEngine(ResetKeeps::PendingError);
   liveCalculator = nullptr;
 }
 
+// An error still pending (the previous calculator's failed save) stays for its command to report.
 std::unique_ptr<Calculator> CreateCalculator(std::u16string_view path) {
   if (liveCalculator != nullptr) liveCalculator->Retire();
-  ClearPools();
-  ResetInterpreter();
+  ResetEngine(ResetKeeps::PendingError);
   auto calculator = std::make_unique<Calculator>(Calculator::Key{}, path);
   liveCalculator = calculator.get();
   return calculator;
@@ -99,19 +94,14 @@ void SetCalculatorPath(Calculator& calculator, std::u16string_view path) {
 }
 
 std::int32_t FindVariable(const VariableList& variables, std::u16string_view name) {
-  for (std::size_t i = 0; i < variables.entries.size(); ++i) {
-    if (CompareIgnoringCase(variables.entries[i].name, name) == 0) {
-      return static_cast<std::int32_t>(i);
-    }
-  }
-  return -1;
+  return variables.entries.Find(name);
 }
 
 void BindName(Field& field, std::u16string_view name) {
   VariableList& variables = field.form.calculator.variables;
   const std::int32_t found = FindVariable(variables, name);
   if (field.BoundVariable() != nullptr && (found < 0 || found == field.variableIndex)) {
-    field.BoundVariable()->name = name;
+    variables.entries.Rename(static_cast<std::size_t>(field.variableIndex), name);
     return;
   }
   Variable fresh{std::u16string(name), EmptyCell(), false};
@@ -139,7 +129,7 @@ void Recalculate(Calculator& calculator) {
   variables.circularReference = false;
   MarkFormulasNotEvaluated(variables);
   for (Variable& variable : variables.entries) EnsureEvaluated(variable);
-  if (variables.circularReference) SetError(kCircularReference);
+  if (variables.circularReference) SetError(Message::CircularReference);
   if (calculator.form == nullptr) return;
   for (const auto& field : calculator.form->fields) field->ShowValue();
 }

@@ -2,24 +2,23 @@
 // calculator file.
 #include "document/calculator_file.h"
 
-#include "document/code_verifier.h"
 #include "document/combo_field.h"
 #include "document/computed_field.h"
-#include "document/field.h"
 #include "document/file_stream.h"
 #include "document/input_field.h"
 #include "document/records.h"
 #include "engine/error_slot.h"
-#include "engine/pools.h"
 
 namespace kavel {
 namespace {
 
 void WriteVariable(RecordWriter& out, const Variable& variable) {
-  out.Header(TagVariable, CountedStringSize(variable.name) + 1 + ValueSize(variable.value));
-  out.CountedString(variable.name);
-  out.U8(variable.orphaned ? 1 : 0);
-  out.Value(variable.value);
+  out.Record(TagVariable, [&variable](RecordWriter& body) {
+    body.CountedString(variable.name);
+    body.U8(variable.orphaned ? 1 : 0);
+    body.Value(variable.value);
+  });
+  out.TextLiterals(variable.value);
 }
 
 bool ReadHeader(RecordReader& in) {
@@ -94,33 +93,6 @@ bool ReadRecord(RecordReader& in, Calculator& calculator, bool& ended) {
   return true;
 }
 
-// Code may name variables stored after it, so the indices are checked against the whole list
-// once it is read. A formula naming a variable the file does not have is dropped: error 13.
-bool DropFormulaIfNamingMissingVariable(ValueCell& cell, std::size_t variableCount) {
-  if (cell.type != ValueType::Formula) return true;
-  const auto needed = VerifyBlock(Codes().Code(cell.Record()->code));
-  if (needed && *needed <= variableCount) return true;
-  ReleaseValue(cell);
-  SetError(kFileReadError);
-  return false;
-}
-
-bool DropFormulasNamingMissingVariables(Calculator& calculator) {
-  const std::size_t count = calculator.variables.entries.size();
-  bool sound = true;
-  for (Variable& variable : calculator.variables.entries) {
-    sound = DropFormulaIfNamingMissingVariable(variable.value, count) && sound;
-  }
-  if (calculator.form == nullptr) return sound;
-  for (const auto& field : calculator.form->fields) {
-    if (field->Kind() != FieldKind::Combo) continue;
-    for (ComboItem& item : static_cast<ComboField&>(*field).items) {
-      sound = DropFormulaIfNamingMissingVariable(item.value, count) && sound;
-    }
-  }
-  return sound;
-}
-
 }  // namespace
 
 // Once saved, the file holds the whole calculator again.
@@ -136,7 +108,7 @@ bool SaveCalculator(Calculator& calculator) {
 bool LoadCalculator(Calculator& calculator) {
   const auto stream = FileStream::OpenForReading(calculator.path);
   if (stream == nullptr) {
-    SetError(kFileOpenError);
+    SetError(Message::FileOpenError);
     return false;
   }
   return ReadCalculator(calculator, *stream);
@@ -144,20 +116,19 @@ bool LoadCalculator(Calculator& calculator) {
 
 void WriteCalculator(const Calculator& calculator, FileStream& stream) {
   RecordWriter out(stream);
-  out.Header(TagHeader, sizeof kFileVersion);
-  out.U16(kFileVersion);
-  out.Header(TagPath, CountedStringSize(calculator.path));
-  out.CountedString(calculator.path);
+  out.Record(TagHeader, [](RecordWriter& body) { body.U16(kFileVersion); });
+  out.Record(TagPath, [&calculator](RecordWriter& body) { body.CountedString(calculator.path); });
   for (const Variable& variable : calculator.variables.entries) WriteVariable(out, variable);
-  out.Header(TagFormBegin, 0);
-  out.Header(TagFieldsStyle, sizeof(std::int32_t));
+  out.Record(TagFormBegin);
   const Form* form = calculator.form.get();
-  out.I32(static_cast<std::int32_t>(form != nullptr ? form->fieldsStyle : FieldsStyle::Auto));
+  const FieldsStyle style = form != nullptr ? form->fieldsStyle : FieldsStyle::Auto;
+  out.Record(TagFieldsStyle,
+             [style](RecordWriter& body) { body.I32(static_cast<std::int32_t>(style)); });
   if (form != nullptr) {
     for (const auto& field : form->fields) field->WriteRecord(out);
   }
-  out.Header(TagFormEnd, 0);
-  out.Header(TagEnd, 0);
+  out.Record(TagFormEnd);
+  out.Record(TagEnd);
 }
 
 bool ReadCalculator(Calculator& calculator, FileStream& stream) {
@@ -166,8 +137,8 @@ bool ReadCalculator(Calculator& calculator, FileStream& stream) {
   bool ended = false;
   while (ReadRecord(in, calculator, ended)) {
   }
-  const bool sound = DropFormulasNamingMissingVariables(calculator);
-  return ended && sound && !in.Failed();
+  in.CheckVariablesNamed(calculator.variables.entries.size());
+  return ended && !in.Failed();
 }
 
 }  // namespace kavel

@@ -1,5 +1,5 @@
-// VerifyBlock and TextLiteralOperands: walks over compiled blocks, with the operand lengths of
-// the one instruction table.
+// VerifyBlock and TextLiteralOperands: walks over compiled blocks by the one instruction walk,
+// with operand lengths and stack effects from the instruction table.
 #include "document/code_verifier.h"
 
 #include <algorithm>
@@ -21,20 +21,15 @@ constexpr int kUnknownDepth = -1;
 // operand runs past the end, or OpEnd is missing or not the last instruction.
 std::optional<std::vector<Instruction>> Decode(std::span<const std::uint8_t> code) {
   std::vector<Instruction> instructions;
-  std::size_t offset = 0;
-  while (offset < code.size()) {
-    const std::uint8_t op = code[offset];
-    if (!IsValidOpcode(op) || !kOpcodes[op].emitted) return std::nullopt;
-    const std::size_t next = offset + InstructionLength(op);
-    if (next > code.size()) return std::nullopt;
-    instructions.push_back({offset, op});
-    if (op == OpEnd) {
-      if (next != code.size()) return std::nullopt;
-      return instructions;
-    }
-    offset = next;
-  }
-  return std::nullopt;
+  const auto keep = [&instructions](std::size_t at, std::uint8_t op) {
+    if (!IsValidOpcode(op) || !kOpcodes[op].emitted) return false;
+    instructions.push_back({at, op});
+    return true;
+  };
+  const std::size_t end = ForEachInstruction(code, keep);
+  if (end != code.size() || instructions.empty() || instructions.back().op != OpEnd)
+    return std::nullopt;
+  return instructions;
 }
 
 std::size_t JumpTarget(std::span<const std::uint8_t> code, const Instruction& jump) {
@@ -48,26 +43,19 @@ bool IsInstructionStart(const std::vector<Instruction>& instructions, std::size_
       [](const Instruction& a, const Instruction& b) { return a.offset < b.offset; });
 }
 
-bool IsIfTail(std::uint16_t function, std::uint8_t count) {
-  return function == kIfFunction && count > kIfTailCountOffset;
-}
-
 // A call names a catalogue row and passes a count the row allows; a compiled If's tail call
 // directly follows the OpJump 3 that steps over it.
 bool CallIsSound(std::span<const std::uint8_t> code, const std::vector<Instruction>& instructions,
                  std::size_t index) {
-  const std::uint8_t* operand = &code[instructions[index].offset + 1];
-  const std::uint16_t function = ReadU16(operand);
-  std::uint8_t count = operand[2];
-  if (function >= kFunctionCount) return false;
-  if (IsIfTail(function, count)) {
+  const CallOperand call = ReadCall(&code[instructions[index].offset + 1]);
+  if (call.function >= kFunctionCount) return false;
+  if (call.ifTail) {
     if (index == 0) return false;
     const Instruction& before = instructions[index - 1];
     if (before.op != OpJump || ReadS16(&code[before.offset + 1]) != 3) return false;
-    count -= kIfTailCountOffset;
   }
-  const FunctionEntry& entry = FunctionCatalogue()[function];
-  return count >= entry.minArgs && count <= entry.maxArgs;
+  const FunctionEntry& entry = FunctionCatalogue()[call.function];
+  return call.count >= entry.minArgs && call.count <= entry.maxArgs;
 }
 
 bool OperandsAreSound(std::span<const std::uint8_t> code,
@@ -83,40 +71,17 @@ bool OperandsAreSound(std::span<const std::uint8_t> code,
   return true;
 }
 
-// Cells an instruction pops, and whether it pushes one (jumps and OpEnd push nothing).
 struct StackEffect {
   int pops;
   int pushes;
 };
 
+// From the opcode table, but for OpCall, which pops its arguments (an If's tail call none).
 StackEffect EffectOf(std::span<const std::uint8_t> code, const Instruction& instruction) {
-  switch (instruction.op) {
-    case OpNumber:
-    case OpText:
-    case OpError:
-    case OpLogical:
-    case OpDateTime:
-    case OpVariable:
-    case OpEmpty:
-      return {0, 1};
-    case OpPlus:
-    case OpNeg:
-    case OpPercent:
-    case OpParen:
-      return {1, 1};
-    case OpJumpIfFalse:
-      return {1, 0};
-    case OpJump:
-    case OpEnd:
-      return {0, 0};
-    case OpCall: {
-      const std::uint16_t function = ReadU16(&code[instruction.offset + 1]);
-      const std::uint8_t count = code[instruction.offset + 3];
-      return IsIfTail(function, count) ? StackEffect{0, 1} : StackEffect{count, 1};
-    }
-    default:  // the two-operand operators
-      return {2, 1};
-  }
+  const OpcodeInfo& info = kOpcodes[instruction.op];
+  if (instruction.op != OpCall) return {info.pops, info.pushes};
+  const CallOperand call = ReadCall(&code[instruction.offset + 1]);
+  return {call.ifTail ? 0 : call.count, info.pushes};
 }
 
 // Follows the stack depth along the code. Jumps only go forward, so every path into an
@@ -173,14 +138,9 @@ std::optional<std::size_t> VerifyBlock(std::span<const std::uint8_t> code) {
 
 std::vector<std::size_t> TextLiteralOperands(std::span<const std::uint8_t> code) {
   std::vector<std::size_t> operands;
-  std::size_t offset = 0;
-  while (offset < code.size() && code[offset] != OpEnd) {
-    const std::uint8_t op = code[offset];
-    const std::size_t next = offset + InstructionLength(op);
-    if (next > code.size()) break;
-    if (op == OpText) operands.push_back(offset + 1);
-    offset = next;
-  }
+  ForEachInstruction(code, [&operands](std::size_t at, std::uint8_t op) {
+    if (op == OpText) operands.push_back(at + 1);
+  });
   return operands;
 }
 

@@ -38,19 +38,17 @@ void ComboField::ShowValue() {
 }
 
 void ComboField::WriteRecord(RecordWriter& out) const {
-  std::size_t length = 3 * sizeof(std::int32_t) + CountedStringSize(title);
-  for (const ComboItem& item : items) {
-    length += CountedStringSize(item.text) + ValueSize(item.value) + LiteralRecordsSize(item.value);
-  }
-  out.Header(TagComboField, length);
-  out.I32(selectedIndex);
-  out.I32(variableIndex);
-  out.CountedString(title);
-  out.I32(static_cast<std::int32_t>(items.size()));
-  for (const ComboItem& item : items) {
-    out.CountedString(item.text);
-    out.Value(item.value);
-  }
+  out.Record(TagComboField, [this](RecordWriter& body) {
+    body.I32(selectedIndex);
+    body.I32(variableIndex);
+    body.CountedString(title);
+    body.I32(static_cast<std::int32_t>(items.size()));
+    for (const ComboItem& item : items) {
+      body.CountedString(item.text);
+      body.Value(item.value);
+      body.TextLiterals(item.value);
+    }
+  });
 }
 
 // Items are read one by one, so a count larger than the file can hold fails at the end of the

@@ -12,9 +12,10 @@ void ComputedField::ShowValue() {
 }
 
 void ComputedField::WriteRecord(RecordWriter& out) const {
-  out.Header(TagComputedField, sizeof(std::int32_t) + CountedStringSize(title));
-  out.I32(variableIndex);
-  out.CountedString(title);
+  out.Record(TagComputedField, [this](RecordWriter& body) {
+    body.I32(variableIndex);
+    body.CountedString(title);
+  });
 }
 
 void ComputedField::ReadBody(RecordReader& in) {

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstring>
 
@@ -29,6 +30,51 @@ std::uint64_t SizeOf(std::FILE* file) {
 
 bool IsDiskFull(int error) {
   return error == ENOSPC || error == EDQUOT;
+}
+
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// A path that is a link is saved at the file the link names, as editors do, so that the link
+// stays a link and the file it names gets the new contents. A chain is followed to its end.
+std::string LinkTarget(std::string path) {
+  constexpr int kMaxLinks = 40;
+  for (int links = 0; links < kMaxLinks; ++links) {
+    std::array<char, 4096> named{};
+    const ssize_t length = readlink(path.c_str(), named.data(), named.size());
+    if (length <= 0 || static_cast<std::size_t>(length) == named.size()) return path;
+    const std::string target(named.data(), static_cast<std::size_t>(length));
+    path = target.starts_with('/') ? target : FolderOf(path) + "/" + target;
+  }
+  return path;
+}
+
+// A new file beside the target with a name no other writer uses: this process's id and a
+// counter, created exclusively so that neither a file nor a link already at that name (a
+// leftover of a killed writer, or one planted there) is ever opened or followed.
+int CreateTemporary(const std::string& target, mode_t mode, std::string& name) {
+  constexpr int kAttempts = 100;
+  static unsigned counter = 0;
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    name = target + ".kavel-saving-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
+    const int descriptor =
+        open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (descriptor >= 0) return descriptor;
+    if (errno != EEXIST) break;
+  }
+  name.clear();
+  return -1;
+}
+
+// The rename itself reaches the disk with the folder's entry.
+void SyncFolderOf(const std::string& path) {
+  const int folder = open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder < 0) return;
+  fsync(folder);
+  close(folder);
 }
 
 }  // namespace
@@ -65,7 +111,7 @@ bool FileStream::Read(void* bytes, std::size_t n) {
   if (delivered == n) return true;
   std::memset(static_cast<std::byte*>(bytes) + delivered, 0, n - delivered);
   failed_ = true;
-  SetError(kFileReadError);
+  SetError(Message::FileReadError);
   return false;
 }
 
@@ -85,21 +131,22 @@ bool FileStream::Close() {
 bool FileStream::ReportWriteFailure() {
   const int error = errno;
   failed_ = true;
-  SetError(IsDiskFull(error) ? kDiskFullError : kFileWriteError);
+  SetError(IsDiskFull(error) ? Message::DiskFull : Message::FileWriteError);
   return false;
 }
 
-ReplacingFile::ReplacingFile(std::u16string_view path)
-    : target_(ToUtf8(path)), temporary_(target_ + ".kavel-saving") {
+ReplacingFile::ReplacingFile(std::u16string_view path) : target_(LinkTarget(ToUtf8(path))) {
   // The new file keeps the permissions of the one it replaces.
   struct stat existing;
   const bool replaces = stat(target_.c_str(), &existing) == 0;
   const mode_t mode = replaces ? existing.st_mode & 07777 : 0666;
-  const int descriptor = open(temporary_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+  const int descriptor = CreateTemporary(target_, mode, temporary_);
   std::FILE* file = descriptor >= 0 ? fdopen(descriptor, "wb") : nullptr;
   if (file == nullptr) {
     if (descriptor >= 0) close(descriptor);
-    SetError(kFileCreationError);
+    if (!temporary_.empty()) unlink(temporary_.c_str());
+    temporary_.clear();
+    SetError(Message::FileCreationError);
     return;
   }
   if (replaces) fchmod(descriptor, mode);
@@ -118,10 +165,11 @@ bool ReplacingFile::Commit() {
   stream_.reset();
   if (!written) return false;
   if (std::rename(temporary_.c_str(), target_.c_str()) != 0) {
-    SetError(kFileCreationError);
+    SetError(Message::FileCreationError);
     return false;
   }
   temporary_.clear();
+  SyncFolderOf(target_);
   return true;
 }
 

@@ -11,12 +11,6 @@
 
 namespace kavel {
 
-inline constexpr std::int32_t kFileCreationError = 10;
-inline constexpr std::int32_t kFileOpenError = 11;
-inline constexpr std::int32_t kFileReadError = 13;
-inline constexpr std::int32_t kFileWriteError = 14;
-inline constexpr std::int32_t kDiskFullError = 48;
-
 // Moves bytes to and from an open file and keeps the running total. A failed or short write is
 // error 48 when the disk is full, else 14; a read that cannot deliver every byte asked for is 13.
 // Later calls are still attempted; the ErrorSlot keeps the first error.
@@ -49,9 +43,10 @@ class FileStream {
   bool failed_ = false;
 };
 
-// Writes go to a temporary file beside the target, which Commit renames over the target once
-// every write and the flush succeeded; otherwise the temporary file is removed and the previous
-// file stays as it was.
+// Writes go to a temporary file of its own beside the target, which Commit syncs and renames over
+// the target once every write succeeded; otherwise the temporary file is removed and the previous
+// file stays as it was. Writers at once each write their own file and the last rename wins. A
+// target that is a link is replaced at the file the link names.
 class ReplacingFile {
  public:
   explicit ReplacingFile(std::u16string_view path);  // error 10 when it cannot be created

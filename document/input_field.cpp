@@ -9,17 +9,14 @@
 namespace kavel {
 namespace {
 
-constexpr std::int32_t kNumberExpected = 58;
-constexpr std::int32_t kDateTimeExpected = 59;
-
 // The value stays in the variable even when it is not of the kind's type.
 void CheckKind(InputKind kind, const ValueCell& value) {
   const bool empty = value.type == ValueType::Empty;
   if (kind == KindNumber && !empty && value.type != ValueType::Number) {
-    SetError(kNumberExpected);
+    SetError(Message::NumberExpected);
   }
   if (kind == KindDateTime && !empty && value.type != ValueType::DateTime) {
-    SetError(kDateTimeExpected);
+    SetError(Message::DateTimeExpected);
   }
 }
 
@@ -49,10 +46,11 @@ void InputField::ShowValue() {
 }
 
 void InputField::WriteRecord(RecordWriter& out) const {
-  out.Header(TagInputField, 2 * sizeof(std::int32_t) + CountedStringSize(title));
-  out.I32(variableIndex);
-  out.I32(kind);
-  out.CountedString(title);
+  out.Record(TagInputField, [this](RecordWriter& body) {
+    body.I32(variableIndex);
+    body.I32(kind);
+    body.CountedString(title);
+  });
 }
 
 void InputField::ReadBody(RecordReader& in) {

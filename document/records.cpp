@@ -1,4 +1,4 @@
-// RecordWriter, RecordReader and the sizes of counted strings and values.
+// RecordWriter and RecordReader.
 #include "document/records.h"
 
 #include <algorithm>
@@ -63,58 +63,43 @@ bool Allows(ValueSlot slot, ValueType type) {
 
 }  // namespace
 
-std::size_t CountedStringSize(std::u16string_view text) {
-  return 2 * StoredText(text).size() + 4;
-}
-
-std::size_t ValueSize(const ValueCell& cell) {
-  std::size_t size = kCellSize;
-  if (cell.type == ValueType::Text) size += CountedStringSize(TextOf(cell));
-  if (cell.type == ValueType::Formula) {
-    const FormulaRecord& record = *cell.Record();
-    size += kCellSize + sizeof(std::uint32_t) + CodeOf(record).size();
-    if (record.result.type == ValueType::Text) size += CountedStringSize(TextOf(record.result));
+void RecordWriter::Bytes(const void* bytes, std::size_t n) {
+  if (stream_ != nullptr) {
+    stream_->Write(bytes, n);
+    return;
   }
-  return size;
+  const auto* first = static_cast<const std::uint8_t*>(bytes);
+  body_.insert(body_.end(), first, first + n);
 }
 
-std::size_t LiteralRecordsSize(const ValueCell& cell) {
-  if (cell.type != ValueType::Formula) return 0;
-  const auto code = CodeOf(*cell.Record());
-  std::size_t size = 0;
-  for (std::size_t operand : TextLiteralOperands(code)) {
-    size += kRecordHeaderSize + CountedStringSize(LiteralText(code, operand));
-  }
-  return size;
-}
-
-void RecordWriter::Header(RecordTag tag, std::size_t bodyLength) {
+void RecordWriter::Emit(RecordTag tag, const std::vector<std::uint8_t>& body) {
   U16(tag);
-  U16(static_cast<std::uint16_t>(bodyLength));
+  U16(static_cast<std::uint16_t>(body.size()));
+  Bytes(body.data(), body.size());
 }
 
 void RecordWriter::U8(std::uint8_t value) {
-  stream_.Write(&value, sizeof value);
+  Bytes(&value, sizeof value);
 }
 void RecordWriter::U16(std::uint16_t value) {
-  stream_.Write(&value, sizeof value);
+  Bytes(&value, sizeof value);
 }
 void RecordWriter::U32(std::uint32_t value) {
-  stream_.Write(&value, sizeof value);
+  Bytes(&value, sizeof value);
 }
 void RecordWriter::I32(std::int32_t value) {
-  stream_.Write(&value, sizeof value);
+  Bytes(&value, sizeof value);
 }
 
 void RecordWriter::CountedString(std::u16string_view text) {
   const std::u16string_view stored = StoredText(text);
   U16(static_cast<std::uint16_t>(stored.size()));
-  stream_.Write(stored.data(), stored.size() * sizeof(char16_t));
+  Bytes(stored.data(), stored.size() * sizeof(char16_t));
   U16(0);
 }
 
 void RecordWriter::Cell(const ValueCell& cell) {
-  std::array<std::uint8_t, kCellSize> bytes = {};
+  std::array<std::uint8_t, sizeof(ValueCell)> bytes = {};
   bytes[0] = static_cast<std::uint8_t>(cell.type);
   std::size_t payloadUsed = 0;
   switch (cell.type) {
@@ -131,7 +116,7 @@ void RecordWriter::Cell(const ValueCell& cell) {
       break;
   }
   std::copy_n(cell.payload, payloadUsed, bytes.begin() + offsetof(ValueCell, payload));
-  stream_.Write(bytes.data(), bytes.size());
+  Bytes(bytes.data(), bytes.size());
 }
 
 void RecordWriter::Value(const ValueCell& cell) {
@@ -145,22 +130,27 @@ void RecordWriter::Value(const ValueCell& cell) {
 void RecordWriter::Formula(const FormulaRecord& record) {
   Cell(record.result);
   const auto code = CodeOf(record);
-  const std::vector<std::size_t> operands = TextLiteralOperands(code);
   std::vector<std::uint8_t> stored(code.begin(), code.end());
-  for (std::size_t operand : operands) std::fill_n(&stored[operand], sizeof(std::int32_t), 0);
+  for (std::size_t operand : TextLiteralOperands(code)) {
+    std::fill_n(&stored[operand], sizeof(std::int32_t), 0);
+  }
   U32(static_cast<std::uint32_t>(stored.size()));
-  stream_.Write(stored.data(), stored.size());
+  Bytes(stored.data(), stored.size());
   if (record.result.type == ValueType::Text) CountedString(TextOf(record.result));
-  for (std::size_t operand : operands) {
-    const std::u16string_view text = LiteralText(code, operand);
-    Header(TagTextLiteral, CountedStringSize(text));
-    CountedString(text);
+}
+
+void RecordWriter::TextLiterals(const ValueCell& cell) {
+  if (cell.type != ValueType::Formula) return;
+  const auto code = CodeOf(*cell.Record());
+  for (std::size_t operand : TextLiteralOperands(code)) {
+    Record(TagTextLiteral,
+           [&](RecordWriter& body) { body.CountedString(LiteralText(code, operand)); });
   }
 }
 
 void RecordReader::Fail() {
   failed_ = true;
-  SetError(kFileReadError);
+  SetError(Message::FileReadError);
 }
 
 bool RecordReader::Bytes(void* bytes, std::size_t n) {
@@ -226,7 +216,8 @@ void RecordReader::Formula(ValueCell& cell) {
   Bytes(code.data(), code.size());
   const std::u16string resultText = result.type == ValueType::Text ? CountedString() : u"";
   if (failed_) return;
-  if (!VerifyBlock(code)) return Fail();
+  const auto variablesNamed = VerifyBlock(code);
+  if (!variablesNamed) return Fail();
 
   const std::vector<std::size_t> operands = TextLiteralOperands(code);
   std::vector<std::u16string> literals;
@@ -248,6 +239,19 @@ void RecordReader::Formula(ValueCell& cell) {
     record->result = result;
   }
   cell.SetRecord(record);
+  if (*variablesNamed > 0) formulasNaming_.emplace_back(record, *variablesNamed);
+  variablesNamed_ = std::max(variablesNamed_, *variablesNamed);
+}
+
+void RecordReader::CheckVariablesNamed(std::size_t variableCount) {
+  if (variablesNamed_ <= variableCount) return;
+  for (auto [record, variablesNamed] : formulasNaming_) {
+    if (variablesNamed <= variableCount) continue;
+    Codes().Release(record->code);
+    record->code = -1;
+    ReleaseValue(record->result);
+  }
+  Fail();
 }
 
 }  // namespace kavel

@@ -1,12 +1,39 @@
 // The record layer of calculator files: RecordTag, RecordWriter and RecordReader with counted
-// strings, cells and values (a cell and what follows it: a text, or a formula's result, code,
-// result text and text-literal records).
+// strings, cells and values.
+//
+// A file is a sequence of records: u16 tag, u16 length of the body (modulo 65536; readers use it
+// only to skip a tag they do not know), the body. Numbers are little-endian and unaligned; a
+// counted string is a u16 count n, n UTF-16 units and a closing 0 (texts are cut to 65535 units).
+// Records in the order they are written:
+//
+//   1  TagHeader         u16 version: 1 (0 is read too)
+//   3  TagPath           counted string: the path saved at (a reader keeps the path it opened)
+//   4  TagVariable       counted string name; u8 orphaned (1 or 0); value
+//  11  TagTextLiteral    counted string: the text of one OpText of the formula just before; one
+//                        record per OpText, in code order, directly after its TagVariable
+//   5  TagFormBegin      (no body)
+//  10  TagFieldsStyle    i32 fields style
+//   7  TagInputField     i32 variable index (-1 none); i32 input kind; counted string title
+//   8  TagComputedField  i32 variable index; counted string title
+//   9  TagComboField     i32 selected index; i32 variable index; counted string title; i32 item
+//                        count; per item: counted string text, value, and for a formula its
+//                        TagTextLiteral records, inside this record's body
+//   6  TagFormEnd        (no body)
+//   2  TagEnd            (no body)
+//
+// A value is a 12-byte cell (type, three reserved bytes, eight payload bytes; bytes its type does
+// not use, a Text's pool index and a Formula's address are written 0), then
+//   Text:     counted string
+//   Formula:  the result cell; u32 code length L; L bytes of code ending in OpEnd, each OpText's
+//             pool index written 0; the result's counted string when the result is a Text
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "engine/value_cell.h"
 
@@ -29,7 +56,6 @@ enum RecordTag : std::uint16_t {
 };
 
 inline constexpr std::uint16_t kFileVersion = 1;
-inline constexpr std::size_t kCellSize = sizeof(ValueCell);
 inline constexpr std::size_t kRecordHeaderSize = 4;
 
 // Where a value is stored decides which types it may have.
@@ -39,19 +65,20 @@ enum class ValueSlot {
   Result,     // a formula's result: plain values only
 };
 
-// Bytes a counted string takes: u16 count, the units and a closing 0. Texts longer than a count
-// can say are stored cut to 65535 units.
-std::size_t CountedStringSize(std::u16string_view text);
-// Bytes of a value's cell and what follows it, without a formula's text-literal records.
-std::size_t ValueSize(const ValueCell& cell);
-// Bytes of a formula's text-literal records (0 for any other value).
-std::size_t LiteralRecordsSize(const ValueCell& cell);
-
+// Writes to the file, or, inside Record, to the body being measured.
 class RecordWriter {
  public:
-  explicit RecordWriter(FileStream& stream) : stream_(stream) {}
+  explicit RecordWriter(FileStream& stream) : stream_(&stream) {}
 
-  void Header(RecordTag tag, std::size_t bodyLength);  // the length is written modulo 65536
+  // One record: the tag, the length of the body writeBody(RecordWriter&) writes, the body.
+  template <class WriteBody>
+  void Record(RecordTag tag, WriteBody&& writeBody) {
+    RecordWriter body;
+    writeBody(body);
+    Emit(tag, body.body_);
+  }
+  void Record(RecordTag tag) { Emit(tag, {}); }  // a record without a body
+
   void U8(std::uint8_t value);
   void U16(std::uint16_t value);
   void U32(std::uint32_t value);
@@ -60,12 +87,19 @@ class RecordWriter {
   // The cell's type and the payload its type uses; reserved and unused bytes are written 0, and
   // so are the pool index of a Text and the address of a Formula, which mean nothing in a file.
   void Cell(const ValueCell& cell);
-  // The cell, then its text, or its formula's result, code, result text and literal records.
+  // The cell, then its text, or its formula's result, code and result text.
   void Value(const ValueCell& cell);
+  // A formula's TagTextLiteral records; nothing for any other value.
+  void TextLiterals(const ValueCell& cell);
 
  private:
+  RecordWriter() = default;
+  void Bytes(const void* bytes, std::size_t n);
+  void Emit(RecordTag tag, const std::vector<std::uint8_t>& body);
   void Formula(const FormulaRecord& record);
-  FileStream& stream_;
+
+  FileStream* stream_ = nullptr;  // none while a body is being measured
+  std::vector<std::uint8_t> body_;
 };
 
 // Reads fail softly: after the first failure (error 13 pending) every read gives zeros and
@@ -86,10 +120,14 @@ class RecordReader {
   std::u16string CountedString();
   ValueCell Cell();
   void Skip(std::size_t n);
-  // Reads what RecordWriter::Value wrote into an Empty cell. A type the slot does not allow, or
-  // code that fails verification, is error 13 and leaves the cell Empty. A formula enters the
-  // pools only once all of it, literals included, has been read.
+  // Reads what RecordWriter::Value and TextLiterals wrote into an Empty cell. A type the slot
+  // does not allow, or code that fails verification, is error 13 and leaves the cell Empty. A
+  // formula enters the pools only once all of it, literals included, has been read.
   void Value(ValueCell& cell, ValueSlot slot);
+  // Code may name variables stored after it, so the names are checked once the whole list is
+  // read, against the highest the verifier reported. A formula naming a variable beyond the
+  // list loses its code and result, which leaves the empty formula: error 13.
+  void CheckVariablesNamed(std::size_t variableCount);
 
  private:
   // A little-endian number; 0 when the file has already failed.
@@ -103,6 +141,8 @@ class RecordReader {
   void Formula(ValueCell& cell);
   FileStream& stream_;
   bool failed_ = false;
+  std::size_t variablesNamed_ = 0;  // one more than the highest index any formula read names
+  std::vector<std::pair<FormulaRecord*, std::size_t>> formulasNaming_;  // with their counts
 };
 
 }  // namespace kavel

@@ -37,6 +37,14 @@ TimeOfDay NormalizedTime(int hour, int minute, int second, int millisecond);
 double TimeFraction(const TimeOfDay& time);
 void SetYearAndDayOfYear(std::int64_t dayCount, CalendarFields& fields);
 
+// The locale's short date, its "yy" widened to "yyyy" for full years.
+std::u16string DateFormat(const LocaleInfo& locale, YearDigits year) {
+  std::u16string format = locale.shortDateFormat;
+  const std::size_t twoDigits = format.find(u"yy");
+  if (year == YearDigits::Full && twoDigits != std::u16string::npos) format.insert(twoDigits, u"yy");
+  return format;
+}
+
 }  // namespace
 
 // Without validation every field carries into the next larger one, in both directions, the way
@@ -74,13 +82,14 @@ std::optional<CalendarFields> SerialToCalendar(double serial) {
   return fields;
 }
 
-std::u16string FormatDateTime(double serial) {
+std::u16string FormatDateTime(double serial, YearDigits year) {
   const std::optional<CalendarFields> fields = SerialToCalendar(serial);
   if (!fields) return u"!!ErrDateTime";
   const LocaleInfo& locale = TheLocaleInfo();
-  const bool showsDate = serial >= 1;
+  const bool fullYear = year == YearDigits::Full;
+  const bool showsDate = serial >= 1 || (fullYear && serial < 0);
   std::u16string text;
-  if (showsDate) text = FormatCalendarFields(locale.shortDateFormat, *fields);
+  if (showsDate) text = FormatCalendarFields(DateFormat(locale, year), *fields);
   if (serial != std::trunc(serial) || serial == 0) {
     if (showsDate) text += u' ';
     text += FormatCalendarFields(locale.timeFormat, *fields);

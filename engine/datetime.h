@@ -17,7 +17,9 @@ inline constexpr double kLastSerial = 2958465;   // 31 December 9999
 std::optional<double> CalendarToSerial(int year, int month, int day, int hour, int minute,
                                        int second, int millisecond, bool validate);
 std::optional<CalendarFields> SerialToCalendar(double serial);
+enum class YearDigits { Short, Full };
 // The display of a DateTime value: short date, time, or both; "!!ErrDateTime" out of range.
-std::u16string FormatDateTime(double serial);
+// With Full years the date is shown with its four-digit year, also before 1900.
+std::u16string FormatDateTime(double serial, YearDigits year = YearDigits::Short);
 
 }  // namespace kavel

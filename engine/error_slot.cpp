@@ -7,12 +7,12 @@ ErrorSlot& TheErrorSlot() {
   return slot;
 }
 
-void SetError(std::int32_t code) { SetErrorAt(code, 0); }
+void SetError(Message message) { SetErrorAt(message, 0); }
 
-void SetErrorAt(std::int32_t code, std::int32_t position) {
+void SetErrorAt(Message message, std::int32_t position) {
   ErrorSlot& slot = TheErrorSlot();
   if (slot.code != 0) return;
-  slot.code = code;
+  slot.code = static_cast<std::int32_t>(message);
   slot.position = position;
 }
 

@@ -6,8 +6,36 @@
 
 namespace kavel {
 
+// The messages of the string table the ErrorSlot carries: string 2000 + the value. They are not
+// the error codes that values carry (ErrorCode), even where the numbers agree.
+enum class Message : std::int32_t {
+  UnexpectedEnd = 1,
+  UnexpectedCharacter = 2,
+  NumberOutOfBounds = 3,
+  UnexpectedToken = 4,
+  FileCreationError = 10,
+  FileOpenError = 11,
+  FileReadError = 13,
+  FileWriteError = 14,
+  OutOfMemory = 15,
+  FewArguments = 17,
+  TooManyArguments = 18,
+  OpenParenMissing = 19,
+  CloseParenMissing = 20,
+  FormulaTooComplex = 22,
+  UnterminatedString = 24,
+  RedundantCloseParen = 28,
+  UnknownName = 29,
+  InvalidDateTime = 32,
+  DiskFull = 48,
+  CircularReference = 57,
+  NumberExpected = 58,
+  DateTimeExpected = 59,
+  CannotEditStandard = 60,
+};
+
 struct ErrorSlot {
-  std::int32_t code = 0;      // 0: none
+  std::int32_t code = 0;      // a Message; 0: none
   std::int32_t position = 0;  // character position of the error, 0 when none
   bool report = true;
 };
@@ -15,8 +43,8 @@ struct ErrorSlot {
 ErrorSlot& TheErrorSlot();
 
 // Both record only while no error is pending: the first error wins.
-void SetError(std::int32_t code);
-void SetErrorAt(std::int32_t code, std::int32_t position);
+void SetError(Message message);
+void SetErrorAt(Message message, std::int32_t position);
 bool ErrorPending();
 void ClearError();
 

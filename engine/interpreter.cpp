@@ -1,8 +1,10 @@
 // The run loop and the instructions. Each instruction is a small function reached through a
-// 256-entry table indexed by the opcode byte; it reads its operand at pc and steps past it.
+// 256-entry table indexed by the opcode byte; it takes its operand at pc, stepping past it by the
+// opcode table's length.
 #include "engine/interpreter.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <tuple>
 
@@ -28,16 +30,18 @@ VariableList& CurrentVariables() {
 
 namespace {
 
-// --- operand reads and jumps -----------------------------------------------------------------
+// --- operands and jumps ------------------------------------------------------------------------
 
-template <class T>
-T TakeOperand() {
-  T value = ReadOperand<T>(State().pc);
-  State().pc += sizeof(T);
-  return value;
+// The operand of the running instruction op, at pc; steps pc past it by the opcode table's
+// length (a constant here, so operand-free instructions cost the loop nothing).
+template <Opcode op>
+const std::uint8_t* TakeOperand() {
+  const std::uint8_t* operand = State().pc;
+  State().pc += OperandLength(op);
+  return operand;
 }
 
-const std::uint8_t* CurrentOpcode() { return State().pc - 1; }
+const std::uint8_t* OpcodeOf(const std::uint8_t* operand) { return operand - 1; }
 
 void JumpTo(const std::uint8_t* target) {
   auto& s = State();
@@ -47,42 +51,49 @@ void JumpTo(const std::uint8_t* target) {
 
 // --- literals ----------------------------------------------------------------------------------
 
-void PushTypedOperand(ValueType type, int operandLength) {
+template <Opcode op, ValueType type>
+void PushTypedOperand() {
   ValueCell cell;
   cell.type = type;
-  std::copy_n(State().pc, std::min(operandLength, 8), cell.payload);
-  State().pc += operandLength;
+  std::copy_n(TakeOperand<op>(), std::min(OperandLength(op), 8), cell.payload);
   PushValue(cell);
+}
+
+// OpCell and the sheet references hold a whole value cell.
+template <Opcode op>
+ValueCell CellOperand() {
+  static_assert(OperandLength(op) == sizeof(ValueCell));
+  ValueCell cell;
+  std::copy_n(TakeOperand<op>(), sizeof cell, reinterpret_cast<std::uint8_t*>(&cell));
+  return cell;
 }
 
 void ExecCell() {
-  ValueCell cell;
-  std::copy_n(State().pc, sizeof cell, reinterpret_cast<std::uint8_t*>(&cell));
-  State().pc += sizeof cell;
   ValueCell copy;
-  CopyValue(cell, copy);
+  CopyValue(CellOperand<OpCell>(), copy);
   PushValue(copy);
 }
 
-void ExecSheetReference(ValueType type) {
-  ValueCell cell;
-  std::copy_n(State().pc, sizeof cell, reinterpret_cast<std::uint8_t*>(&cell));
-  State().pc += sizeof cell;
+template <Opcode op, ValueType type>
+void ExecSheetReference() {
+  ValueCell cell = CellOperand<op>();
   cell.type = type;
   PushValue(cell);
 }
 
-template <class Operand>
+template <Opcode op, class Operand>
 void ExecInteger() {
+  static_assert(OperandLength(op) == sizeof(Operand));
   ValueCell cell;
-  cell.SetInt32(ValueType::Integer, TakeOperand<Operand>());
+  cell.SetInt32(ValueType::Integer, ReadOperand<Operand>(TakeOperand<op>()));
   PushValue(cell);
 }
 
-void ExecText() { PushTextIndex(Strings().AddRef(TakeOperand<std::int32_t>())); }
+void ExecText() { PushTextIndex(Strings().AddRef(ReadS32(TakeOperand<OpText>()))); }
 
-void ExecBadReference(int operandLength) {
-  State().pc += operandLength;
+template <Opcode op>
+void ExecBadReference() {
+  TakeOperand<op>();
   PushError(ErrRef);
 }
 
@@ -96,14 +107,14 @@ void ContinueAfterIf(const std::uint8_t* elseStart) {
 }
 
 void ExecJump() {
-  const std::uint8_t* opcode = CurrentOpcode();
-  JumpTo(opcode + kJumpBase + TakeOperand<std::int16_t>());
+  const std::uint8_t* operand = TakeOperand<OpJump>();
+  JumpTo(OpcodeOf(operand) + kJumpBase + ReadS16(operand));
 }
 
 // An Error condition is the If's result: it stays on the stack and both branches are skipped.
 void ExecJumpIfFalse() {
-  const std::uint8_t* opcode = CurrentOpcode();
-  const std::uint8_t* elseStart = opcode + kJumpIfFalseBase + TakeOperand<std::int16_t>();
+  const std::uint8_t* operand = TakeOperand<OpJumpIfFalse>();
+  const std::uint8_t* elseStart = OpcodeOf(operand) + kJumpIfFalseBase + ReadS16(operand);
   if (TopIs(ValueType::Error)) {
     SetPendingError(0);
     return ContinueAfterIf(elseStart);
@@ -114,24 +125,19 @@ void ExecJumpIfFalse() {
 }
 
 void ExecCall() {
-  const auto index = TakeOperand<std::uint16_t>();
-  const auto count = TakeOperand<std::uint8_t>();
-  auto& s = State();
-  s.argCount = count;
-  if (index == kIfFunction && count > kIfTailCountOffset) {
-    s.argCount = static_cast<std::uint8_t>(count - kIfTailCountOffset);
-    return PushLogical(0);
-  }
-  if (index >= kFunctionCount) return AbortRun();
-  const Evaluator evaluate = FunctionCatalogue()[index].evaluator;
+  const CallOperand call = ReadCall(TakeOperand<OpCall>());
+  State().argCount = call.count;
+  if (call.ifTail) return PushLogical(0);
+  if (call.function >= kFunctionCount) return AbortRun();
+  const Evaluator evaluate = FunctionCatalogue()[call.function].evaluator;
   if (evaluate) return evaluate();
   // A catalogued function without an evaluation consumes its arguments and yields !!NA.
-  DropValues(count);
+  DropValues(call.count);
   PushError(ErrNA);
 }
 
 void ExecVariable() {
-  const auto index = TakeOperand<std::uint16_t>();
+  const std::uint16_t index = ReadU16(TakeOperand<OpVariable>());
   auto& variables = CurrentVariables();
   if (index >= variables.entries.size()) return AbortRun();
   const ValueCell& value = variables.entries[index].value;
@@ -155,10 +161,10 @@ constexpr std::array<Instruction, 256> MakeDispatchTable() {
   std::array<Instruction, 256> table{};
   table.fill(&AbortRun);  // invalid and reserved opcodes end the run
   table[OpEnd] = [] { State().running = false; };
-  table[OpNumber] = [] { PushNumber(TakeOperand<double>()); };
+  table[OpNumber] = [] { PushNumber(ReadDouble(TakeOperand<OpNumber>())); };
   table[OpCall] = &ExecCall;
   table[OpCell] = &ExecCell;
-  table[OpInt16] = &ExecInteger<std::uint16_t>;
+  table[OpInt16] = &ExecInteger<OpInt16, std::uint16_t>;
   table[OpAdd] = [] { detail::ExecArithmetic(Arithmetic::Add); };
   table[OpSub] = [] { detail::ExecArithmetic(Arithmetic::Sub); };
   table[OpMul] = [] { detail::ExecArithmetic(Arithmetic::Mul); };
@@ -166,11 +172,11 @@ constexpr std::array<Instruction, 256> MakeDispatchTable() {
   table[OpPlus] = [] {};
   table[OpNeg] = &detail::ExecNeg;
   table[OpText] = &ExecText;
-  table[OpCellRef] = [] { PushTypedOperand(ValueType::CellRef, 4); };
-  table[OpInt32] = &ExecInteger<std::int32_t>;
-  table[OpRangeRef] = [] { PushTypedOperand(ValueType::RangeRef, 8); };
-  table[OpSheetCellRef] = [] { ExecSheetReference(ValueType::SheetCellRef); };
-  table[OpSheetRangeRef] = [] { ExecSheetReference(ValueType::SheetRangeRef); };
+  table[OpCellRef] = &PushTypedOperand<OpCellRef, ValueType::CellRef>;
+  table[OpInt32] = &ExecInteger<OpInt32, std::int32_t>;
+  table[OpRangeRef] = &PushTypedOperand<OpRangeRef, ValueType::RangeRef>;
+  table[OpSheetCellRef] = &ExecSheetReference<OpSheetCellRef, ValueType::SheetCellRef>;
+  table[OpSheetRangeRef] = &ExecSheetReference<OpSheetRangeRef, ValueType::SheetRangeRef>;
   table[OpEq] = [] { detail::ExecCompare(Relation::Eq); };
   table[OpLt] = [] { detail::ExecCompare(Relation::Lt); };
   table[OpGt] = [] { detail::ExecCompare(Relation::Gt); };
@@ -181,13 +187,13 @@ constexpr std::array<Instruction, 256> MakeDispatchTable() {
   table[OpPow] = &detail::ExecPow;
   table[OpPercent] = &detail::ExecPercent;
   table[OpParen] = [] {};
-  table[OpError] = [] { PushError(TakeOperand<std::uint16_t>() & 0xFF); };
-  table[OpLogical] = [] { PushLogical(TakeOperand<std::uint8_t>()); };
-  table[OpBadSheetCellRef] = [] { ExecBadReference(12); };
-  table[OpBadSheetRangeRef] = [] { ExecBadReference(12); };
-  table[OpBadCellRef] = [] { ExecBadReference(4); };
-  table[OpBadRangeRef] = [] { ExecBadReference(8); };
-  table[OpDateTime] = [] { PushDateTime(TakeOperand<double>()); };
+  table[OpError] = [] { PushError(ReadU16(TakeOperand<OpError>()) & 0xFF); };
+  table[OpLogical] = [] { PushLogical(*TakeOperand<OpLogical>()); };
+  table[OpBadSheetCellRef] = &ExecBadReference<OpBadSheetCellRef>;
+  table[OpBadSheetRangeRef] = &ExecBadReference<OpBadSheetRangeRef>;
+  table[OpBadCellRef] = &ExecBadReference<OpBadCellRef>;
+  table[OpBadRangeRef] = &ExecBadReference<OpBadRangeRef>;
+  table[OpDateTime] = [] { PushDateTime(ReadDouble(TakeOperand<OpDateTime>())); };
   table[OpJump] = &ExecJump;
   table[OpJumpIfFalse] = &ExecJumpIfFalse;
   table[OpDrop] = [] { DropValues(1); };
@@ -204,6 +210,11 @@ void Execute(const std::uint8_t* code, std::size_t length) {
   s.blockBegin = code;
   s.blockEnd = code + length;
   while (s.running) {
+    // Code that reaches the loop was compiled or verified: every instruction lies inside its
+    // block, and the stack operations never leave the run's own cells.
+    assert(s.pc >= s.blockBegin && s.pc < s.blockEnd &&
+           s.pc + InstructionLength(*s.pc) <= s.blockEnd);
+    assert(s.runBase <= s.depth && s.depth <= kValueStackCells);
     if (s.depth - s.runBase > kRunCellLimit || s.depth >= kValueStackCells) {
       s.ok = false;
       break;

@@ -1,6 +1,7 @@
 // Regional settings read from ICU, the local time, and the Unicode character and case services.
-// Defines: TheLocaleInfo, LoadLocaleInfo, LoadLocaleInfoFor, IsSpace, IsLetter, IsDigit,
-// ToLowerChar, ToUpperChar, ToLowerText, ToUpperText, CompareIgnoringCase, LocalNow,
+// Defines: TheLocaleInfo, EnvironmentLocaleName, LoadLocaleInfo, LoadLocaleInfoFor, IsSpace,
+// IsLetter, IsDigit, ToLowerChar, ToUpperChar, ToLowerText, ToUpperText, CompareIgnoringCase,
+// FoldCase, LocalNow,
 // FormatCalendarFields.
 
 #include "engine/locale.h"
@@ -17,6 +18,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <memory>
 #include <optional>
@@ -28,12 +30,16 @@ namespace {
 LocaleInfo theLocaleInfo;
 
 constexpr std::size_t kMaxDesignatorLength = 15;
+constexpr const char* kFallbackLocale = "en_US";
 
 using CaseMapper = int32_t (*)(UChar*, int32_t, const UChar*, int32_t, const char*, UErrorCode*);
 
 std::string NormalizedLocaleName(std::string_view name);
+bool IsKnownLocale(const icu::Locale& locale);
 LocaleInfo ReadLocaleInfo(const icu::Locale& locale);
 std::u16string MapCase(CaseMapper mapper, std::u16string_view text);
+int32_t FoldWithDefaultOptions(UChar* out, int32_t capacity, const UChar* text, int32_t length,
+                               const char* locale, UErrorCode* status);
 std::optional<std::u16string> FieldText(char16_t letter, std::size_t count,
                                         const CalendarFields& fields);
 
@@ -43,22 +49,30 @@ const LocaleInfo& TheLocaleInfo() {
   return theLocaleInfo;
 }
 
-void LoadLocaleInfo() {
+std::string EnvironmentLocaleName() {
   for (const char* variable : {"KAVELCALC_LOCALE", "LC_ALL", "LC_NUMERIC", "LANG"}) {
     const char* value = std::getenv(variable);
-    if (value != nullptr && *value != '\0') {
-      LoadLocaleInfoFor(value);
-      return;
-    }
+    if (value != nullptr && *value != '\0') return value;
   }
-  LoadLocaleInfoFor("");
+  return {};
 }
 
-void LoadLocaleInfoFor(std::string_view localeName) {
+std::optional<std::string> LoadLocaleInfo() {
+  return LoadLocaleInfoFor(EnvironmentLocaleName());
+}
+
+std::optional<std::string> LoadLocaleInfoFor(std::string_view localeName) {
   const std::string name = NormalizedLocaleName(localeName);
-  LocaleInfo info = ReadLocaleInfo(icu::Locale(name.c_str()));
-  info.localeName = name;
+  icu::Locale locale(name.c_str());
+  std::optional<std::string> unusable;
+  if (!IsKnownLocale(locale)) {
+    unusable = name;
+    locale = icu::Locale(kFallbackLocale);
+  }
+  LocaleInfo info = ReadLocaleInfo(locale);
+  info.localeName = unusable ? kFallbackLocale : name;
   theLocaleInfo = std::move(info);
+  return unusable;
 }
 
 bool IsSpace(char16_t c) {
@@ -95,6 +109,10 @@ int CompareIgnoringCase(std::u16string_view a, std::u16string_view b) {
       u_strCaseCompare(a.data(), static_cast<int32_t>(a.size()), b.data(),
                        static_cast<int32_t>(b.size()), U_FOLD_CASE_DEFAULT, &status);
   return (order > 0) - (order < 0);
+}
+
+std::u16string FoldCase(std::u16string_view text) {
+  return MapCase(&FoldWithDefaultOptions, text);
 }
 
 CalendarFields LocalNow() {
@@ -140,8 +158,20 @@ namespace {
 // "de_DE.UTF-8@euro" names de_DE; an empty name, C and POSIX name en_US.
 std::string NormalizedLocaleName(std::string_view name) {
   name = name.substr(0, name.find_first_of(".@"));
-  if (name.empty() || name == "C" || name == "POSIX") return "en_US";
+  if (name.empty() || name == "C" || name == "POSIX") return kFallbackLocale;
   return std::string(name);
+}
+
+// ICU accepts any name and answers one it has no data for with the root locale's data, and
+// some malformed names crash its date formats: only a language ICU has data for is used.
+bool IsKnownLocale(const icu::Locale& locale) {
+  if (locale.isBogus() || *locale.getLanguage() == '\0') return false;
+  int32_t count = 0;
+  const icu::Locale* available = icu::Locale::getAvailableLocales(count);
+  for (int32_t i = 0; i < count; ++i) {
+    if (std::strcmp(available[i].getLanguage(), locale.getLanguage()) == 0) return true;
+  }
+  return false;
 }
 
 std::u16string ToU16(const icu::UnicodeString& text) {
@@ -267,6 +297,12 @@ LocaleInfo ReadLocaleInfo(const icu::Locale& locale) {
   info.shortDateFormat = ShortDateFormat(info.dateOrder, info.dateSeparator);
   info.timeFormat = WithSeparator(u"H:mm:ss", u':', info.timeSeparator);
   return info;
+}
+
+// Folding ignores the locale, as the caseless comparison does.
+int32_t FoldWithDefaultOptions(UChar* out, int32_t capacity, const UChar* text, int32_t length,
+                               const char*, UErrorCode* status) {
+  return u_strFoldCase(out, capacity, text, length, U_FOLD_CASE_DEFAULT, status);
 }
 
 // Full case mapping can change the length (ß upper-cases to SS): measure first, then map.

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -25,10 +26,14 @@ struct LocaleInfo {
 
 const LocaleInfo& TheLocaleInfo();
 
-// From KAVELCALC_LOCALE, else LC_ALL, LC_NUMERIC, LANG; C and POSIX mean en_US.
-void LoadLocaleInfo();
-// From an ICU locale id such as "de_DE" (tests, the CLI's --locale).
-void LoadLocaleInfoFor(std::string_view localeName);
+// KAVELCALC_LOCALE, else LC_ALL, LC_NUMERIC, LANG; empty when none is set.
+std::string EnvironmentLocaleName();
+// From an ICU locale id such as "de_DE" (the CLI's --locale, tests); an encoding or modifier
+// (".UTF-8", "@euro") is ignored, and an empty name, C and POSIX mean en_US. A name ICU has no
+// data for, or cannot read, loads en_US instead: that name is returned for the caller to warn.
+std::optional<std::string> LoadLocaleInfoFor(std::string_view localeName);
+// From the locale the environment names, as above.
+std::optional<std::string> LoadLocaleInfo();
 
 // Character classes and case mapping as the locale's Unicode services define them.
 bool IsSpace(char16_t c);
@@ -40,6 +45,8 @@ std::u16string ToLowerText(std::u16string_view text);
 std::u16string ToUpperText(std::u16string_view text);
 // Case-insensitive comparison: negative, zero or positive.
 int CompareIgnoringCase(std::u16string_view a, std::u16string_view b);
+// The text case-folded: two texts fold alike exactly when CompareIgnoringCase finds them equal.
+std::u16string FoldCase(std::u16string_view text);
 
 // Calendar fields laid out like the platform's system-time record.
 struct CalendarFields {

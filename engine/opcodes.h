@@ -1,5 +1,7 @@
-// The instruction set. Every reader of bytecode (interpreter, compiler, printer, file loader,
-// verifier) takes operand lengths from this one table.
+// The instruction set. The table below says everything about an instruction: operand length,
+// whether the compiler emits it, stack effect and meaning. Blocks are walked by ForEachInstruction
+// and calls decoded by ReadCall only; the interpreter, compiler, printer, verifier and the code
+// pool all take operand lengths from here.
 #pragma once
 
 #include <array>
@@ -7,6 +9,7 @@
 #include <cstring>
 #include <span>
 #include <string_view>
+#include <type_traits>
 
 namespace kavel {
 
@@ -60,36 +63,65 @@ enum Opcode : std::uint8_t {
 
 inline constexpr int kOpcodeCount = 45;  // 45..255 are invalid
 
+// pops and pushes are the instruction's stack effect. OpCall is the one exception: it pops its
+// argument count, which its operand holds, and an If's tail call pops nothing (see ReadCall).
 struct OpcodeInfo {
   std::string_view name;
   std::uint8_t operandLength;
   bool emitted;  // produced by the compiler
+  std::uint8_t pops;
+  std::uint8_t pushes;
+  std::string_view meaning;
 };
 
 inline constexpr std::array<OpcodeInfo, kOpcodeCount> kOpcodes = {{
-    {"OpEnd", 0, true},           {"OpNumber", 8, true},
-    {"OpCall", 3, true},          {"OpCell", 12, false},
-    {"OpInt16", 2, false},        {"OpAdd", 0, true},
-    {"OpSub", 0, true},           {"OpMul", 0, true},
-    {"OpDiv", 0, true},           {"OpPlus", 0, true},
-    {"OpNeg", 0, true},           {"OpText", 4, true},
-    {"OpCellRef", 4, false},      {"OpInt32", 4, false},
-    {"OpRangeRef", 8, false},     {"OpSheetCellRef", 12, false},
-    {"OpSheetRangeRef", 12, false}, {"OpEq", 0, true},
-    {"OpLt", 0, true},            {"OpGt", 0, true},
-    {"OpLe", 0, true},            {"OpGe", 0, true},
-    {"OpNe", 0, true},            {"OpConcat", 0, true},
-    {"OpPow", 0, true},           {"OpPercent", 0, true},
-    {"OpParen", 0, true},         {"OpError", 2, true},
-    {"OpLogical", 1, true},       {"OpBadSheetCellRef", 12, false},
-    {"OpBadSheetRangeRef", 12, false}, {"OpBadCellRef", 4, false},
-    {"OpBadRangeRef", 8, false},  {"OpDateTime", 8, true},
-    {"OpJump", 2, true},          {"OpJumpIfFalse", 2, true},
-    {"reserved", 2, false},       {"OpDrop", 0, false},
-    {"reserved", 2, false},       {"reserved", 2, false},
-    {"reserved", 2, false},       {"reserved", 4, false},
-    {"reserved", 4, false},       {"OpVariable", 2, true},
-    {"OpEmpty", 0, true},
+    {"OpEnd", 0, true, 0, 0, "ends the block; its one value is the result"},
+    {"OpNumber", 8, true, 0, 1, "pushes the double operand as a Number"},
+    {"OpCall", 3, true, 0, 1, "runs catalogue function u16 with u8 arguments; see ReadCall"},
+    {"OpCell", 12, false, 0, 1, "pushes a copy of the value cell held in the operand"},
+    {"OpInt16", 2, false, 0, 1, "pushes the u16 operand as an Integer"},
+    {"OpAdd", 0, true, 2, 1, "a + b"},
+    {"OpSub", 0, true, 2, 1, "a - b"},
+    {"OpMul", 0, true, 2, 1, "a * b"},
+    {"OpDiv", 0, true, 2, 1, "a / b"},
+    {"OpPlus", 0, true, 1, 1, "unary +: leaves its operand as it is"},
+    {"OpNeg", 0, true, 1, 1, "unary -"},
+    {"OpText", 4, true, 0, 1, "pushes the StringPool text the s32 operand names"},
+    {"OpCellRef", 4, false, 0, 1, "pushes a cell reference"},
+    {"OpInt32", 4, false, 0, 1, "pushes the s32 operand as an Integer"},
+    {"OpRangeRef", 8, false, 0, 1, "pushes a range reference"},
+    {"OpSheetCellRef", 12, false, 0, 1, "pushes a cell reference on a sheet"},
+    {"OpSheetRangeRef", 12, false, 0, 1, "pushes a range reference on a sheet"},
+    {"OpEq", 0, true, 2, 1, "a = b"},
+    {"OpLt", 0, true, 2, 1, "a < b"},
+    {"OpGt", 0, true, 2, 1, "a > b"},
+    {"OpLe", 0, true, 2, 1, "a <= b"},
+    {"OpGe", 0, true, 2, 1, "a >= b"},
+    {"OpNe", 0, true, 2, 1, "a <> b"},
+    {"OpConcat", 0, true, 2, 1, "a & b: the texts of both joined"},
+    {"OpPow", 0, true, 2, 1, "a ^ b"},
+    {"OpPercent", 0, true, 1, 1, "a %: a times 0.01"},
+    {"OpParen", 0, true, 1, 1, "marks a parenthesis for the printer; leaves its operand"},
+    {"OpError", 2, true, 0, 1, "pushes the error whose code is the operand's low byte"},
+    {"OpLogical", 1, true, 0, 1, "pushes the u8 operand as a Logical"},
+    {"OpBadSheetCellRef", 12, false, 0, 1, "pushes !!Ref"},
+    {"OpBadSheetRangeRef", 12, false, 0, 1, "pushes !!Ref"},
+    {"OpBadCellRef", 4, false, 0, 1, "pushes !!Ref"},
+    {"OpBadRangeRef", 8, false, 0, 1, "pushes !!Ref"},
+    {"OpDateTime", 8, true, 0, 1, "pushes the double operand as a DateTime"},
+    {"OpJump", 2, true, 0, 0, "continues at opcode + 4 + the s16 operand"},
+    {"OpJumpIfFalse", 2, true, 1, 0,
+     "pops an If's condition: FALSE continues at opcode + 3 + the s16 operand, an error is the "
+     "If's result"},
+    {"reserved", 2, false, 0, 0, "ends the run"},
+    {"OpDrop", 0, false, 1, 0, "discards the top value"},
+    {"reserved", 2, false, 0, 0, "ends the run"},
+    {"reserved", 2, false, 0, 0, "ends the run"},
+    {"reserved", 2, false, 0, 0, "ends the run"},
+    {"reserved", 4, false, 0, 0, "ends the run"},
+    {"reserved", 4, false, 0, 0, "ends the run"},
+    {"OpVariable", 2, true, 0, 1, "pushes the value (a formula's result) of variable u16"},
+    {"OpEmpty", 0, true, 0, 1, "pushes the Empty value of an empty formula"},
 }};
 
 inline constexpr bool IsValidOpcode(std::uint8_t op) { return op < kOpcodeCount; }
@@ -122,5 +154,48 @@ inline constexpr int kJumpIfFalseBase = 3;
 // The If function's catalogue row, and the count offset marking a compiled If's tail call.
 inline constexpr std::uint16_t kIfFunction = 37;
 inline constexpr std::uint8_t kIfTailCountOffset = 10;
+
+// OpCall's operand: the catalogue row (u16) and a count byte. A compiled If ends with a call of
+// If whose count byte is the argument count + kIfTailCountOffset; only a FALSE condition without
+// an else-branch reaches it, and it takes nothing from the stack and pushes FALSE.
+struct CallOperand {
+  std::uint16_t function;
+  std::uint8_t count;  // the arguments, without the tail's offset
+  bool ifTail;
+};
+
+inline CallOperand ReadCall(const std::uint8_t* operand) {
+  const std::uint16_t function = ReadU16(operand);
+  const std::uint8_t countByte = operand[2];
+  if (function == kIfFunction && countByte > kIfTailCountOffset)
+    return {function, static_cast<std::uint8_t>(countByte - kIfTailCountOffset), true};
+  return {function, countByte, false};
+}
+
+inline constexpr std::uint8_t CallCountByte(int count, bool ifTail) {
+  return static_cast<std::uint8_t>(ifTail ? count + kIfTailCountOffset : count);
+}
+
+// Calls visit(offset, opcode) for each instruction of the code in order, up to and including the
+// first OpEnd. The walk stops before an instruction whose operand would run past the code, and
+// where visit returns false (a visit returning nothing never stops it). The answer is the offset
+// just past the last instruction the walk went over.
+template <class Visit>
+std::size_t ForEachInstruction(std::span<const std::uint8_t> code, Visit visit) {
+  std::size_t at = 0;
+  while (at < code.size()) {
+    const std::uint8_t op = code[at];
+    const std::size_t next = at + static_cast<std::size_t>(InstructionLength(op));
+    if (next > code.size()) break;
+    if constexpr (std::is_void_v<std::invoke_result_t<Visit&, std::size_t, std::uint8_t>>) {
+      visit(at, op);
+    } else if (!visit(at, op)) {
+      break;
+    }
+    at = next;
+    if (op == OpEnd) break;
+  }
+  return at;
+}
 
 }  // namespace kavel

@@ -8,6 +8,7 @@
 #include "engine/interpreter_state.h"
 #include "engine/locale.h"
 #include "engine/pools.h"
+#include "engine/stack_ops.h"
 
 namespace kavel::detail {
 

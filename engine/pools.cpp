@@ -131,14 +131,12 @@ namespace {
 
 // The text references a block's literals hold: OpText operands and Text cells inside OpCell.
 void ReleaseLiteralTexts(std::span<const std::uint8_t> code) {
-  for (std::size_t at = 0; at < code.size() && code[at] != OpEnd;
-       at += static_cast<std::size_t>(InstructionLength(code[at]))) {
-    if (at + static_cast<std::size_t>(InstructionLength(code[at])) > code.size()) break;
+  ForEachInstruction(code, [code](std::size_t at, std::uint8_t op) {
     const std::uint8_t* operand = code.data() + at + 1;
-    if (code[at] == OpText) Strings().Release(ReadS32(operand));
-    if (code[at] == OpCell && operand[0] == static_cast<std::uint8_t>(3))
+    if (op == OpText) Strings().Release(ReadS32(operand));
+    if (op == OpCell && operand[0] == static_cast<std::uint8_t>(3))
       Strings().Release(ReadS32(operand + 4));
-  }
+  });
 }
 
 }  // namespace

@@ -26,7 +26,6 @@ class IndexedPool {
 
   std::int32_t RefCount(std::int32_t index) const;
   std::int32_t SlotCount() const { return slotCount_; }
-  std::int32_t Capacity() const { return capacity_; }
   std::int32_t FreeHead() const { return freeHead_; }
 
  private:

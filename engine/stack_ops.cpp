@@ -1,6 +1,8 @@
-// The stack operations every operator and evaluator works through: pops that convert the top
-// cell to the type they need, and pushes.
+// The stack operations: pops that convert the top cell to the type they need, and pushes.
+#include "engine/stack_ops.h"
+
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 
 #include "engine/conversion.h"
@@ -73,7 +75,9 @@ std::int32_t PendingError() { return State().pendingError; }
 void SetPendingError(std::int32_t code) { State().pendingError = code; }
 int StackDepth() { return State().depth; }
 const ValueCell& StackCell(int fromTop) {
-  return State().stack[static_cast<std::size_t>(State().depth - 1 - fromTop)];
+  const int at = State().depth - 1 - fromTop;
+  assert(fromTop >= 0 && at >= State().runBase);  // an evaluator reads only its own arguments
+  return State().stack[static_cast<std::size_t>(at)];
 }
 const ValueCell& StackTop() { return StackCell(0); }
 

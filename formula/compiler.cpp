@@ -44,7 +44,7 @@ class Compiler {
 
  private:
   bool Failed() const { return ErrorPending(); }
-  void Error(std::int32_t code) { SetErrorAt(code, scanner_.TokenStart()); }
+  void Error(Message message) { SetErrorAt(message, scanner_.TokenStart()); }
   void Next() { scanner_.Next(); }
 
   void Expression();
@@ -151,7 +151,7 @@ std::optional<std::int32_t> Compiler::Compile(std::u16string_view text) {
     Emit<OpEmpty>();
   } else {
     Expression();
-    if (!Failed() && scanner_.Kind() != TokenKind::End) Error(ErrUnexpectedToken);
+    if (!Failed() && scanner_.Kind() != TokenKind::End) Error(Message::UnexpectedToken);
   }
   Emit<OpEnd>();
   if (Failed()) return std::nullopt;
@@ -161,7 +161,7 @@ std::optional<std::int32_t> Compiler::Compile(std::u16string_view text) {
 
 void Compiler::Expression() {
   const NestingLevel level(depth_);
-  if (level.TooDeep()) Error(ErrFormulaTooComplex);
+  if (level.TooDeep()) Error(Message::FormulaTooComplex);
   if (!Failed()) BinaryLevel(0);
 }
 
@@ -198,7 +198,7 @@ void Compiler::Unary() {
   const bool plus = scanner_.Is(Operator::Plus);
   if (!plus && !scanner_.Is(Operator::Minus)) return Primary();
   const NestingLevel level(depth_);
-  if (level.TooDeep()) return Error(ErrFormulaTooComplex);
+  if (level.TooDeep()) return Error(Message::FormulaTooComplex);
   Next();
   Unary();
   plus ? Emit<OpPlus>() : Emit<OpNeg>();
@@ -217,16 +217,16 @@ void Compiler::Primary() {
     case TokenKind::FunctionName:
       return FunctionCall();
     case TokenKind::End:
-      return Error(ErrUnexpectedEnd);
+      return Error(Message::UnexpectedEnd);
     case TokenKind::UnmatchedName:
-      return Error(ErrUnknownName);
+      return Error(Message::UnknownName);
     case TokenKind::Operator:
       if (scanner_.Is(Operator::OpenParen)) return Parenthesis();
-      if (scanner_.Is(Operator::CloseParen)) return Error(ErrRedundantCloseParen);
-      return Error(ErrUnexpectedToken);
+      if (scanner_.Is(Operator::CloseParen)) return Error(Message::RedundantCloseParen);
+      return Error(Message::UnexpectedToken);
     case TokenKind::ListSeparator:
     case TokenKind::Keyword:
-      return Error(ErrUnexpectedToken);
+      return Error(Message::UnexpectedToken);
   }
 }
 
@@ -262,7 +262,7 @@ void Compiler::Parenthesis() {
   Next();
   Expression();
   if (Failed()) return;
-  if (!scanner_.Is(Operator::CloseParen)) return Error(ErrCloseParenMissing);
+  if (!scanner_.Is(Operator::CloseParen)) return Error(Message::CloseParenMissing);
   Emit<OpParen>();
   Next();
 }
@@ -274,17 +274,16 @@ void Compiler::FunctionCall() {
   if (function == kIfFunction) jumps.emplace(IfJumps{scanner_.TokenStart()});
   Next();
   if (Failed()) return;
-  if (!scanner_.Is(Operator::OpenParen)) return Error(ErrOpenParenMissing);
+  if (!scanner_.Is(Operator::OpenParen)) return Error(Message::OpenParenMissing);
   Next();
   const int count = Arguments(jumps ? &*jumps : nullptr);
   if (Failed()) return;
   const FunctionEntry& entry = FunctionCatalogue()[function];
-  if (count < entry.minArgs) return Error(ErrFewArguments);
-  if (count > entry.maxArgs) return Error(ErrTooManyArguments);
-  if (!scanner_.Is(Operator::CloseParen)) return Error(ErrCloseParenMissing);
+  if (count < entry.minArgs) return Error(Message::FewArguments);
+  if (count > entry.maxArgs) return Error(Message::TooManyArguments);
+  if (!scanner_.Is(Operator::CloseParen)) return Error(Message::CloseParenMissing);
   if (jumps) EndIf(*jumps, count);
-  const int countByte = jumps ? count + kIfTailCountOffset : count;
-  Emit<OpCall>(function, static_cast<std::uint8_t>(countByte));
+  Emit<OpCall>(function, CallCountByte(count, jumps.has_value()));
   Next();
 }
 
@@ -305,7 +304,7 @@ int Compiler::Arguments(IfJumps* jumps) {
     if (scanner_.Kind() != TokenKind::ListSeparator) return count;
     Next();
     // An empty last argument is an unexpected token, not a redundant parenthesis.
-    if (scanner_.Is(Operator::CloseParen)) Error(ErrUnexpectedToken);
+    if (scanner_.Is(Operator::CloseParen)) Error(Message::UnexpectedToken);
   }
 }
 
@@ -321,7 +320,7 @@ void Compiler::EndIf(const IfJumps& jumps, int count) {
 
 void Compiler::EmitBytes(std::span<const std::uint8_t> bytes) {
   if (Failed()) return;
-  if (!code_.Append(bytes)) Error(ErrOutOfMemory);
+  if (!code_.Append(bytes)) Error(Message::OutOfMemory);
 }
 
 template <Opcode op, class... Fields>
@@ -355,7 +354,7 @@ void Compiler::PatchJump(std::size_t jumpAt, std::size_t target, int errorPositi
   const auto distance =
       static_cast<std::ptrdiff_t>(target) - static_cast<std::ptrdiff_t>(jumpAt) - base;
   if (distance > std::numeric_limits<std::int16_t>::max()) {
-    SetErrorAt(ErrFormulaTooComplex, errorPosition);
+    SetErrorAt(Message::FormulaTooComplex, errorPosition);
     return;
   }
   const std::int16_t d = static_cast<std::int16_t>(distance);

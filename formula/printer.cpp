@@ -16,6 +16,7 @@
 #include "engine/opcodes.h"
 #include "engine/pools.h"
 #include "formula/compiler.h"
+#include "formula/scanner.h"
 #include "functions/catalogue.h"
 
 namespace kavel {
@@ -33,7 +34,7 @@ class OutputArea {
     if (overflowed_) return;
     if (text.size() > start_) {
       overflowed_ = true;
-      SetError(ErrFormulaTooComplex);
+      SetError(Message::FormulaTooComplex);
       return;
     }
     start_ -= text.size();
@@ -93,13 +94,25 @@ bool ReadsAsDateAfter(std::u16string_view operatorText, std::u16string_view foll
   return digitsEnd != following.begin() && digitsEnd != following.end() && *digitsEnd == separator;
 }
 
+// A date literal reads back as the same date: two-digit years where they expand to the year
+// itself, four digits for every other year and for dates before 1900 (which the display leaves
+// out). A time of day alone needs no date.
+std::u16string DateTimeLiteral(double serial) {
+  const std::optional<CalendarFields> fields = SerialToCalendar(serial);
+  const bool timeOfDay = serial >= 0 && serial < 1;
+  if (!fields || timeOfDay || ExpandYear(fields->year % 100) == fields->year) {
+    return FormatDateTime(serial);
+  }
+  return FormatDateTime(serial, YearDigits::Full);
+}
+
 std::u16string_view FunctionName(std::uint16_t function) {
   return function < FunctionCatalogue().size() ? FunctionCatalogue()[function].name : u"!!Err";
 }
 
 // A variable index past the list is a reference to nothing.
 std::u16string_view VariableName(std::uint16_t index) {
-  const std::vector<Variable>& variables = CurrentVariables().entries;
+  const VariableEntries& variables = CurrentVariables().entries;
   return index < variables.size() ? std::u16string_view(variables[index].name) : u"!!Ref";
 }
 
@@ -118,7 +131,7 @@ namespace {
 
 std::u16string Printer::Print() {
   if (!IndexInstructions()) {
-    SetError(ErrFormulaTooComplex);
+    SetError(Message::FormulaTooComplex);
     return {};
   }
   current_ = indexed_ + 1;
@@ -130,13 +143,14 @@ std::u16string Printer::Print() {
 
 // Records the offset of every instruction before OpEnd; false when there are too many.
 bool Printer::IndexInstructions() {
-  for (std::size_t at = 0; at < code_.size() && code_[at] != OpEnd;
-       at += static_cast<std::size_t>(InstructionLength(code_[at]))) {
-    if (at + static_cast<std::size_t>(InstructionLength(code_[at])) > code_.size()) break;
-    if (indexed_ == kIndexCapacity) return false;
-    offsets_[indexed_++] = static_cast<std::uint16_t>(at);
-  }
-  return true;
+  bool fits = true;
+  ForEachInstruction(code_, [this, &fits](std::size_t at, std::uint8_t op) {
+    if (op == OpEnd) return true;
+    fits = indexed_ < kIndexCapacity;
+    if (fits) offsets_[indexed_++] = static_cast<std::uint16_t>(at);
+    return fits;
+  });
+  return fits;
 }
 
 // Moves to the previous instruction; before the first one the opcode is OpEnd, which no
@@ -187,7 +201,7 @@ void Printer::Primary() {
       output_.Prepend(FormatNumber(ReadDouble(Operand())));
       break;
     case OpDateTime:
-      output_.Prepend(FormatDateTime(ReadDouble(Operand())));
+      output_.Prepend(DateTimeLiteral(ReadDouble(Operand())));
       break;
     case OpLogical:
       output_.Prepend(*Operand() != 0 ? u"true" : u"false");
@@ -226,11 +240,10 @@ void Printer::Primary() {
 
 // The arguments are printed last first; the jumps of a compiled If are stepped over.
 void Printer::Call() {
-  const std::uint16_t function = ReadU16(Operand());
-  int count = Operand()[2];
+  const CallOperand call = ReadCall(Operand());
+  int count = call.count;
   Fetch();
   if (AtJump()) Fetch();
-  if (function == kIfFunction && count > kIfTailCountOffset) count -= kIfTailCountOffset;
   output_.Prepend(u")");
   if (count != 0) {
     Expression();
@@ -243,7 +256,7 @@ void Printer::Call() {
     Expression();
   }
   output_.Prepend(u"(");
-  output_.Prepend(FunctionName(function));
+  output_.Prepend(FunctionName(call.function));
 }
 
 }  // namespace

@@ -54,12 +54,6 @@ struct DateFields {
   int day = 30;
 };
 
-// Two-digit years: below 30 in this century, otherwise in the last.
-int ExpandYear(int year) {
-  if (year >= 100) return year;
-  return year < 30 ? 2000 + year : 1900 + year;
-}
-
 // Assigns the three numbers of a date by the locale's date order.
 DateFields FullDate(int first, int second, int third, int order) {
   switch (order) {
@@ -113,7 +107,7 @@ void FormulaScanner::Begin(std::u16string_view text, std::size_t start) {
 
 std::int32_t FormulaScanner::Next() {
   if (kind_ == TokenKind::End)
-    Fail(ErrUnexpectedEnd, position_);
+    Fail(Message::UnexpectedEnd, position_);
   else
     ReadToken();
   return TheErrorSlot().code;
@@ -140,12 +134,12 @@ void FormulaScanner::ReadToken() {
   } else if (c == u'\0') {
     kind_ = TokenKind::End;
   } else {
-    Fail(ErrUnexpectedCharacter, tokenStart_);
+    Fail(Message::UnexpectedCharacter, tokenStart_);
   }
 }
 
-void FormulaScanner::Fail(std::int32_t code, std::size_t at) {
-  SetErrorAt(code, static_cast<std::int32_t>(at));
+void FormulaScanner::Fail(Message message, std::size_t at) {
+  SetErrorAt(message, static_cast<std::int32_t>(at));
   kind_ = TokenKind::End;
 }
 
@@ -157,7 +151,7 @@ void FormulaScanner::ReadErrorLiteral() {
   } else if (EqualIgnoringCase(word, u"Ref")) {
     errorCode_ = ErrRef;
   } else {
-    Fail(ErrUnexpectedCharacter, tokenStart_);
+    Fail(Message::UnexpectedCharacter, tokenStart_);
     return;
   }
   kind_ = TokenKind::ErrorLiteral;
@@ -215,14 +209,11 @@ void FormulaScanner::ResolveName(std::u16string_view name) {
     }
   }
   // Compiled code names a variable with 16 bits: entries past that cannot be reached.
-  const std::vector<Variable>& variables = CurrentVariables().entries;
-  const std::size_t reachable = std::min<std::size_t>(variables.size(), 0x10000);
-  for (std::size_t i = 0; i < reachable; ++i) {
-    if (EqualIgnoringCase(variables[i].name, name)) {
-      kind_ = TokenKind::Variable;
-      index_ = static_cast<std::uint16_t>(i);
-      return;
-    }
+  const std::int32_t variable = CurrentVariables().entries.Find(name);
+  if (variable >= 0 && variable < 0x10000) {
+    kind_ = TokenKind::Variable;
+    index_ = static_cast<std::uint16_t>(variable);
+    return;
   }
   kind_ = TokenKind::UnmatchedName;
 }
@@ -244,6 +235,11 @@ int ReadDigitRun(std::u16string_view source, std::size_t& at) {
 }
 
 }  // namespace
+
+int ExpandYear(int year) {
+  if (year >= 100) return year;
+  return year < 30 ? 2000 + year : 1900 + year;
+}
 
 // Returns false when the text at the token start is no date/time literal, so that a number is
 // read instead: 10/4 is a division, 10/4/6 a date. A literal whose fields are out of range is
@@ -279,13 +275,13 @@ bool FormulaScanner::ReadDateTime() {
   int minute = 0;
   int second = 0;
   if (hour && !ReadTime(at, *hour, minute, second)) {
-    Fail(ErrInvalidDateTime, tokenStart_);
+    Fail(Message::InvalidDateTime, tokenStart_);
     return true;
   }
   const std::optional<double> serial = CalendarToSerial(ExpandYear(date.year), date.month, date.day,
                                                         hour.value_or(0), minute, second, 0, true);
   if (!serial) {
-    Fail(ErrInvalidDateTime, tokenStart_);
+    Fail(Message::InvalidDateTime, tokenStart_);
     return true;
   }
   kind_ = TokenKind::DateTime;
@@ -338,7 +334,7 @@ void FormulaScanner::ReadNumber() {
     copyDigits();
   }
   if (mantissa.find_first_of("0123456789") == std::string::npos) {
-    Fail(ErrUnexpectedCharacter, tokenStart_);  // a lone decimal separator starts no token
+    Fail(Message::UnexpectedCharacter, tokenStart_);  // a lone decimal separator starts no token
     return;
   }
   int exponent = 0;
@@ -356,7 +352,7 @@ void FormulaScanner::ReadNumber() {
   const std::errc status = std::from_chars(text.data(), text.data() + text.size(), value).ec;
   if (status == std::errc::result_out_of_range) {
     if (Overflows(mantissa, exponent)) {
-      Fail(ErrNumberOutOfBounds, tokenStart_);
+      Fail(Message::NumberOutOfBounds, tokenStart_);
       return;
     }
     value = 0;
@@ -373,7 +369,7 @@ void FormulaScanner::ReadTextLiteral() {
   while (true) {
     const char16_t c = At(at);
     if (c == u'\0') {
-      Fail(ErrUnterminatedString, tokenStart_);
+      Fail(Message::UnterminatedString, tokenStart_);
       return;
     }
     if (c == u'"') {

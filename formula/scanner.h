@@ -5,7 +5,12 @@
 #include <string>
 #include <string_view>
 
+#include "engine/error_slot.h"
+
 namespace kavel {
+
+// The year a date literal's year field names: two digits are 2000-2029 below 30, else 1930-1999.
+int ExpandYear(int year);
 
 enum class TokenKind : std::uint8_t {
   End,
@@ -45,31 +50,13 @@ enum class Operator : std::uint8_t {
 // Words recognised only so that they are refused.
 enum class Keyword : std::uint8_t { If, Then, Else, End, While, Do, Elsif, For, To, Step };
 
-// Compile error codes raised while scanning and parsing (message 2000 + code).
-enum CompileError : std::int32_t {
-  ErrUnexpectedEnd = 1,
-  ErrUnexpectedCharacter = 2,
-  ErrNumberOutOfBounds = 3,
-  ErrUnexpectedToken = 4,
-  ErrOutOfMemory = 15,
-  ErrFewArguments = 17,
-  ErrTooManyArguments = 18,
-  ErrOpenParenMissing = 19,
-  ErrCloseParenMissing = 20,
-  ErrFormulaTooComplex = 22,
-  ErrUnterminatedString = 24,
-  ErrRedundantCloseParen = 28,
-  ErrUnknownName = 29,
-  ErrInvalidDateTime = 32,
-};
-
 // Reads one token at a time. Errors go to the ErrorSlot with the offending token's start,
 // counted in characters from the first character of the text; the token then reads as End.
 class FormulaScanner {
  public:
   // Starts at `start` (the compiler passes 1 to step over a leading "=").
   void Begin(std::u16string_view text, std::size_t start = 0);
-  // Reads the next token; returns the pending error code (0 when none).
+  // Reads the next token; returns the pending error's code (0 when none).
   std::int32_t Next();
 
   TokenKind Kind() const { return kind_; }
@@ -91,7 +78,7 @@ class FormulaScanner {
   char16_t At(std::size_t i) const { return i < source_.size() ? source_[i] : u'\0'; }
   char16_t Current() const { return At(position_); }
   void ReadToken();
-  void Fail(std::int32_t code, std::size_t at);
+  void Fail(Message message, std::size_t at);
   void ReadErrorLiteral();
   void ReadOperator();
   void ReadName();

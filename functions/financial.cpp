@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <optional>
 #include <tuple>
 
 #include "engine/interpreter.h"
@@ -93,8 +94,78 @@ RateEstimate SolveRate(const Annuity& a, double guess) {
   return {current, false};
 }
 
+// The cash-flow equation continued to x = 0 by its limit, where AnnuityBalance divides 0 by 0.
+double BalanceAt(double x, const Annuity& a) {
+  if (x == 0) return (a.n * a.pmt + a.pv) + a.fv;
+  return AnnuityBalance(x, a);
+}
+
+// Trial rates for bracketing a root, from losing almost everything each period to 1000 %.
+inline constexpr double kTrialRates[] = {
+    -0.999, -0.99, -0.9,  -0.5, -0.2, -0.1, -0.05, -0.02, -0.01, -0.001, -1e-4, 0, 1e-4,
+    0.001,  0.002, 0.005, 0.01, 0.02, 0.05, 0.1,   0.2,   0.5,   1,      2,     5, 10};
+inline constexpr int kBisectionSteps = 200;  // far more than halving a double's range needs
+
+struct Bracket {
+  double low, high;  // the balance differs in sign at the two ends, or is 0 where they meet
+};
+
+double DistanceTo(double guess, const Bracket& bracket) {
+  if (guess < bracket.low) return bracket.low - guess;
+  return std::max(0.0, guess - bracket.high);
+}
+
+// Of the trial rates where the balance is 0 and the adjacent pairs across which it changes sign,
+// the one nearest the guess; rates where the balance is not finite are passed over.
+std::optional<Bracket> BracketRoot(const Annuity& a, double guess) {
+  std::optional<Bracket> nearest;
+  const auto consider = [&](const Bracket& bracket) {
+    if (!nearest || DistanceTo(guess, bracket) < DistanceTo(guess, *nearest)) nearest = bracket;
+  };
+  std::optional<double> last;
+  double lastBalance = 0;
+  for (const double x : kTrialRates) {
+    const double balance = BalanceAt(x, a);
+    if (!std::isfinite(balance)) continue;
+    if (balance == 0) consider({x, x});
+    if (last && lastBalance != 0 && balance != 0 && (lastBalance < 0) != (balance < 0)) {
+      consider({*last, x});
+    }
+    last = x;
+    lastBalance = balance;
+  }
+  return nearest;
+}
+
+// Halves the bracket until no double lies between its ends, or the balance is 0.
+double Bisect(const Annuity& a, Bracket bracket) {
+  const bool lowIsNegative = BalanceAt(bracket.low, a) < 0;
+  for (int i = 0; i < kBisectionSteps; ++i) {
+    const double middle = bracket.low + (bracket.high - bracket.low) / 2;
+    if (middle <= bracket.low || middle >= bracket.high) break;
+    const double balance = BalanceAt(middle, a);
+    if (balance == 0) return middle;
+    (balance < 0) == lowIsNegative ? bracket.low = middle : bracket.high = middle;
+  }
+  return std::fabs(BalanceAt(bracket.low, a)) <= std::fabs(BalanceAt(bracket.high, a))
+             ? bracket.low
+             : bracket.high;
+}
+
+// Newton's method first; where it does not settle, a root bracketed between trial rates and
+// bisected, when there is one.
+RateEstimate FindRate(const Annuity& a, double guess) {
+  const RateEstimate newton = SolveRate(a, guess);
+  if (newton.settled) return newton;
+  const std::optional<Bracket> bracket = BracketRoot(a, guess);
+  if (!bracket) return newton;
+  return {Bisect(a, *bracket), true};
+}
+
 // Any timing other than 0 means payments at the start of each period.
-double Timing(double type) { return type != 0 ? 1 : 0; }
+double Timing(double type) {
+  return type != 0 ? 1 : 0;
+}
 
 // Pops the call's arguments with PopNumber, the last one first, into the leading slots of
 // `args`; the slots of optional arguments not given keep their defaults. A count beyond the
@@ -119,7 +190,7 @@ void AnnuityEvaluator() {
 
 void Rate() {
   const auto [n, pmt, pv, fv, type, guess] = PopNumbers<6>({0, 0, 0, 0, 0, 0.1});
-  const RateEstimate estimate = SolveRate({n, pmt, pv, fv, Timing(type)}, guess);
+  const RateEstimate estimate = FindRate({n, pmt, pv, fv, Timing(type)}, guess);
   if (!CheckPendingError()) return;
   if (estimate.settled) {
     PushNumber(estimate.rate);
@@ -222,6 +293,8 @@ constexpr EvaluatorBinding kFinancialEvaluators[] = {
 
 }  // namespace
 
-std::span<const EvaluatorBinding> FinancialEvaluators() { return kFinancialEvaluators; }
+std::span<const EvaluatorBinding> FinancialEvaluators() {
+  return kFinancialEvaluators;
+}
 
 }  // namespace kavel

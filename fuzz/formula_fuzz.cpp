@@ -1,16 +1,18 @@
 // Formula text and typed input, end to end: scan and compile, run, print and compile the printed
-// text again; read the same bytes as typed input. The first byte picks the locale.
+// text again, which must give the same code; read the same bytes as typed input. The first byte
+// picks the locale.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "engine/conversion.h"
+#include "engine/engine_reset.h"
 #include "engine/error_slot.h"
 #include "engine/interpreter.h"
 #include "engine/locale.h"
-#include "engine/pools.h"
 #include "formula/compiler.h"
 #include "formula/printer.h"
+#include "tests/support/same_code.h"
 
 namespace {
 
@@ -25,14 +27,6 @@ void SetUpVariables() {
   if (CompileFormula(formula, {}, u"=x*2")) CurrentVariables().entries.push_back({u"y", formula});
 }
 
-void ReleaseEverything() {
-  for (Variable& variable : CurrentVariables().entries) ReleaseValue(variable.value);
-  CurrentVariables() = {};
-  ClearPools();
-  ResetInterpreter();
-  ClearError();
-}
-
 // Loading a locale is slow; only a change of locale loads one.
 void UseLocale(std::uint8_t choice) {
   static const char* const kLocales[] = {"en_US", "de_DE", "ja_JP", "fr_FR"};
@@ -42,16 +36,30 @@ void UseLocale(std::uint8_t choice) {
   LoadLocaleInfoFor(kLocales[loaded]);
 }
 
+// The printed text must compile back to the same code, numbers aside, which print with 14
+// significant digits. A formula too long to print has no text to compare.
+void ExpectPrintedTextCompilesBack(const FormulaRecord& record) {
+  const std::u16string printed = PrintFormula(record);
+  if (ErrorPending()) return ClearError();
+  ValueCell again;
+  if (!CompileFormula(again, {}, printed)) __builtin_trap();
+  const std::int32_t code = again.Record()->code;
+  if ((record.code == -1) != (code == -1)) __builtin_trap();
+  if (code != -1 && !testing::SameCode(Codes().Code(record.code), Codes().Code(code),
+                                       testing::Numbers::AsPrinted)) {
+    __builtin_trap();
+  }
+  ReleaseValue(again);
+}
+
 void CompileRunPrint(std::u16string_view text) {
   ClearError();
   ValueCell formula;
   if (!CompileFormula(formula, {}, text)) return ClearError();
   RunFormula(*formula.Record());
   (void)ValueToText(formula.Record()->result);
-  const std::u16string printed = PrintFormula(*formula.Record());
-  ValueCell again;
-  if (CompileFormula(again, {}, printed)) ReleaseValue(again);
   ClearError();
+  ExpectPrintedTextCompilesBack(*formula.Record());
   ReleaseValue(formula);
 }
 
@@ -74,6 +82,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ReleaseValue(typed.cell);
     ClearError();
   }
-  ReleaseEverything();
+  ResetEngine();
   return 0;
 }

@@ -2,6 +2,7 @@
 #include "shell/application.h"
 
 #include <QApplication>
+#include <QDialog>
 
 #include "document/field.h"
 #include "engine/error_slot.h"
@@ -20,7 +21,8 @@ Application::Application() {
   TheErrorSlot() = ErrorSlot{};
   SetSelectAllOnFocus(true);
   platformVersion = ReadPlatformVersion();
-  LoadLocaleInfo();
+  if (const auto unusable = LoadLocaleInfo())
+    qWarning("unknown locale \"%s\", using en_US", unusable->c_str());
   documentsFolder = DocumentsFolder();
 }
 
@@ -31,7 +33,9 @@ Application::~Application() {
 
 bool Application::InitInstance() {
   const std::u16string_view name = StringResource(kApplicationNameId);
-  if (!singleInstance_.Acquire([this] { RaiseWindows(); })) return false;
+  if (!singleInstance_.Acquire(startFile, [this](const QString& file) { HandOver(file); })) {
+    return false;
+  }
   CreateMainWindow();
   if (mainWindow == nullptr || mainWindow->Handle() == nullptr) return false;
   mainWindow->SetWindowText(name);
@@ -45,6 +49,23 @@ int Application::Run() {
   // Windows destroyed while the last event was handled go now, not with the process.
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   return code;
+}
+
+void Application::OpenFile(const QString&) {}
+
+// A modal dialog may be working on what is open: the file waits until the dialog has ended.
+void Application::HandOver(const QString& file) {
+  auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+  QWidget* main = mainWindow != nullptr ? mainWindow->Handle() : nullptr;
+  if (!file.isEmpty() && modal != nullptr && main != nullptr) {
+    QObject::connect(modal, &QDialog::finished, main,
+                     [this, file] { HandOver(file); },
+                     static_cast<Qt::ConnectionType>(Qt::QueuedConnection |
+                                                     Qt::SingleShotConnection));
+  } else if (!file.isEmpty()) {
+    OpenFile(file);
+  }
+  RaiseWindows();
 }
 
 void Application::RaiseWindows() {

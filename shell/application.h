@@ -27,13 +27,18 @@ class Application {
   virtual int Run();
   virtual int ExitInstance() { return 0; }
   virtual void CreateMainWindow() = 0;
+  // A file that a later start was given; the base ignores it.
+  virtual void OpenFile(const QString& path);
 
   std::unique_ptr<Dialog> mainWindow;
   QString documentsFolder;
   PlatformVersion platformVersion;
+  QString startFile;  // the absolute path given on the command line, or empty
 
  private:
-  // A later start's request: the modeless windows, and the dialogs they own, to the front.
+  // A later start's request: open its file, then the modeless windows, and the dialogs they
+  // own, to the front.
+  void HandOver(const QString& file);
   void RaiseWindows();
 
   SingleInstance singleInstance_;

@@ -96,6 +96,20 @@ void ChildControl::SetSelectedIndex(int index) {
   if (List() != nullptr) List()->setCurrentIndex(index);
 }
 
+bool ChildControl::OnMessage(QEvent& event) {
+  if (owner == nullptr) return false;
+  switch (event.type()) {
+    case QEvent::KeyPress:
+      return owner->OnMessage(event);
+    case QEvent::Wheel:
+      if (List() == nullptr || List()->hasFocus()) return false;
+      owner->OnMessage(event);
+      return true;
+    default:
+      return false;
+  }
+}
+
 QLineEdit* ChildControl::Edit() const {
   return qobject_cast<QLineEdit*>(Handle());
 }
@@ -118,20 +132,26 @@ bool EditControl::OnMessage(QEvent& event) {
       sink->OnFocusChanged(false);
       return false;
     case QEvent::KeyPress:
-      if (!IsEnterKey(event)) return false;
+      if (!IsEnterKey(event)) return ChildControl::OnMessage(event);
       if (!IsAutoRepeat(event)) enterDown_ = true;
       return true;
     case QEvent::KeyRelease:
       if (!IsEnterKey(event) || IsAutoRepeat(event) || !enterDown_) return false;
       return OnEnterReleased();
     default:
-      return false;
+      return ChildControl::OnMessage(event);
   }
 }
 
 bool EditControl::OnEnterReleased() {
   enterDown_ = false;
-  if (!sink->OnEnterKey() && owner != nullptr) owner->DispatchCommand(kIdOk, 0, nullptr);
+  const bool handled = sink->OnEnterKey();
+  if (owner == nullptr) return true;
+  if (handled) {
+    owner->DispatchCommand(id, kEnterHandled, Handle());
+  } else {
+    owner->DispatchCommand(kIdOk, 0, nullptr);
+  }
   return true;
 }
 
@@ -157,7 +177,7 @@ int CreateChild(ChildControl& control, const ControlParams& params, Window& owne
   return control.OnCreate();
 }
 
-QWidget* CreateStaticText(QWidget& parent, std::u16string_view text, const QRect& rect,
+QLabel* CreateStaticText(QWidget& parent, std::u16string_view text, const QRect& rect,
                           Qt::Alignment alignment) {
   auto* label = new QLabel(ToQString(text), &parent);
   label->setGeometry(rect);

@@ -11,6 +11,7 @@
 #include "shell/window.h"
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
 
 namespace kavel {
@@ -29,9 +30,12 @@ struct ControlParams {
 ControlSink& DefaultSink();
 
 // Edit operations apply to an edit line and list operations to a drop-down list; on any other
-// control they do nothing.
+// control they do nothing. The owner sees each key press first, as a dialog does with its
+// controls' keys; a wheel turned over a drop-down list that does not have the focus goes to the
+// owner and never changes the selection.
 class ChildControl : public Window, public FieldControl {
  public:
+  bool OnMessage(QEvent& event) override;
   std::u16string Text() const override;
   void SetText(std::u16string_view text) override;
   void SelectAll() override;
@@ -52,7 +56,8 @@ class ChildControl : public Window, public FieldControl {
 };
 
 // Reports focus changes to its sink, and the Enter key's release when the key went down here;
-// Enter that the sink leaves alone becomes the owner's OK command.
+// Enter that the sink takes is reported to the owner with kEnterHandled, Enter that it leaves
+// alone becomes the owner's OK command.
 class EditControl : public ChildControl {
  public:
   bool OnMessage(QEvent& event) override;
@@ -70,7 +75,7 @@ int NextControlId();
 // drop-down list's new selections reach the owner as commands. The result of OnCreate.
 int CreateChild(ChildControl& control, const ControlParams& params, Window& owner, QWidget& parent);
 // A static text, visible, with no object behind it; the parent owns it.
-QWidget* CreateStaticText(QWidget& parent, std::u16string_view text, const QRect& rect,
+QLabel* CreateStaticText(QWidget& parent, std::u16string_view text, const QRect& rect,
                           Qt::Alignment alignment);
 
 }  // namespace kavel

@@ -13,6 +13,7 @@ struct MenuItemResource {
   std::u16string_view popup;  // the menu bar button that opens the item's menu
   int commandId;              // 0: a separator
   std::u16string_view text;
+  std::u16string_view shortcut = {};  // as key sequences are written: "Ctrl+O"
 };
 
 // The items of menu id, in display order; empty when there is no such menu.

@@ -1,5 +1,5 @@
 // ReadLastCalc, WriteLastCalc, ReadAppWndText, WriteAppWndText, ReadRecentFunctions,
-// WriteRecentFunctions over QSettings.
+// WriteRecentFunctions, ReadWindowGeometry, WriteWindowGeometry over QSettings.
 #include "shell/settings.h"
 
 #include <QByteArray>
@@ -15,6 +15,7 @@ namespace {
 constexpr char kLastCalc[] = "LastCalc";
 constexpr char kAppWndText[] = "AppWndText";
 constexpr char kUsedFn[] = "UsedFn";
+constexpr char kWindowGeometry[] = "WindowGeometry";
 
 // The stores' byte limits, counting UTF-16 units and the terminating zero.
 constexpr qsizetype kLastCalcBytes = 520;
@@ -83,6 +84,15 @@ void WriteRecentFunctions(const RecentFunctions& functions) {
     for (int b = 0; b < 4; ++b) bytes.append(static_cast<char>((number >> (8 * b)) & 0xff));
   }
   WriteValue(kUsedFn, bytes);
+}
+
+QByteArray ReadWindowGeometry() {
+  const QVariant value = Store().value(QLatin1String(kWindowGeometry));
+  return value.typeId() == QMetaType::QByteArray ? value.toByteArray() : QByteArray();
+}
+
+void WriteWindowGeometry(const QByteArray& geometry) {
+  WriteValue(kWindowGeometry, geometry);
 }
 
 }  // namespace kavel

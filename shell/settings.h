@@ -1,9 +1,10 @@
 // The values kept between runs, under organisation "Kavel" and application "KavelCalc": LastCalc
 // (the calculator open when the main window went), AppWndText (the main window's text) and
-// UsedFn (RecentFunctions). A value that is missing or cannot be read gives its default; one that
+// UsedFn (RecentFunctions), and WindowGeometry (the main window's size and place). A value that is missing or cannot be read gives its default; one that
 // cannot be written is not written, and nothing is reported either way.
 #pragma once
 
+#include <QByteArray>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -24,5 +25,8 @@ void WriteAppWndText(std::u16string_view text);
 // list; a longer one is not read.
 RecentFunctions ReadRecentFunctions();
 void WriteRecentFunctions(const RecentFunctions& functions);
+// As the window saves it; empty when there is none.
+QByteArray ReadWindowGeometry();
+void WriteWindowGeometry(const QByteArray& geometry);
 
 }  // namespace kavel

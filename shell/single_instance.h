@@ -1,5 +1,5 @@
 // The single-instance rule: a local server named after the start mutex, one per user. A second
-// start finds it, asks the running instance to come to the front, and gives up.
+// start finds it, hands over the file it was asked to open (or nothing), and gives up.
 #pragma once
 
 #include <QString>
@@ -12,19 +12,25 @@ namespace kavel {
 
 class SingleInstance {
  public:
+  // What the running instance does for a later start: come to the front and open the file,
+  // when one was given (an absolute path; empty for none).
+  using HandOver = std::function<void(const QString& file)>;
+
   SingleInstance();
   ~SingleInstance();  // the name is free again once the process that held it has gone
   SingleInstance(const SingleInstance&) = delete;
   SingleInstance& operator=(const SingleInstance&) = delete;
 
-  // True for the first instance, which from now on calls raise when a later one starts. A later
-  // start asks the first to come to the front and gets false. When the server cannot be set up
-  // at all, the start carries on as the first.
-  bool Acquire(std::function<void()> raise);
+  // True for the first instance, which from now on calls handOver when a later one starts. A
+  // later start hands the file to the first and gets false. When the server cannot be set up at
+  // all, the start carries on as the first.
+  bool Acquire(const QString& file, HandOver handOver);
 
  private:
+  void Serve();
+
   std::unique_ptr<QLocalServer> server_;
-  std::function<void()> raise_;
+  HandOver handOver_;
 };
 
 // "QLibStartMutext-" and the user's id.

@@ -62,9 +62,14 @@ class DialogFrame : public QDialog {
   }
 
   void SetText(const QString& text) {
-    setWindowTitle(text);
     title_->setText(text);
+    if (parentWidget() != nullptr) return setWindowTitle(text);
+    const QString application = ToQString(StringResource(kApplicationNameId));
+    const bool named = !text.isEmpty() && text != application;
+    setWindowTitle(named ? text + QStringLiteral(" \u2014 ") + application : application);
   }
+
+  QString Text() const { return title_->text(); }
 
   QWidget* Client() const { return client_; }
   QPushButton* OkButton() const { return okButton_; }
@@ -128,6 +133,7 @@ QMenuBar* BuildMenuBar(DialogFrame& frame, int menuId, std::map<int, QPointer<QA
       continue;
     }
     QAction* action = menu->addAction(ToQString(item.text));
+    action->setShortcut(QKeySequence(ToQString(item.shortcut)));
     const int id = item.commandId;
     QObject::connect(action, &QAction::triggered, &frame,
                      [&frame, id] { frame.Command(id, 0, nullptr); });
@@ -211,7 +217,7 @@ void Dialog::SetWindowText(std::u16string_view text) {
 }
 
 QString Dialog::WindowText() const {
-  return Frame() != nullptr ? Frame()->windowTitle() : QString();
+  return Frame() != nullptr ? Frame()->Text() : QString();
 }
 
 void Dialog::EnableMenuItem(int commandId, bool enabled) {

@@ -21,6 +21,8 @@ inline constexpr int kIdCancel = 2;
 inline constexpr int kCloseCode = 4096;
 // A drop-down list reports a new selection with this code.
 inline constexpr int kSelectionChanged = 1;
+// An edit line reports with this code that its field took the Enter key.
+inline constexpr int kEnterHandled = 2;
 // The last event a window's object gets from its widget, just before the widget goes.
 inline constexpr QEvent::Type kDestroyMessage = static_cast<QEvent::Type>(QEvent::User + 1);
 
@@ -76,6 +78,8 @@ class Dialog : public Window {
   void DispatchCommand(int id, int code, QWidget* control) override;
 
   void EndDialog(int code);
+  // The header shows the text; a window of its own on the desktop is titled
+  // "<text> — Kavel Calc".
   void SetWindowText(std::u16string_view text);
   QString WindowText() const;
   void EnableMenuItem(int commandId, bool enabled);

@@ -1,7 +1,7 @@
 // The descriptive statistics: Sumsq, Geomean and Harmean (every argument read as a number),
 // Devsq, Avedev, Skew, Kurt and Mode (over the collected values), and AverageA, MaxA, MinA,
-// StdevA, StdevpA, VarA and VarpA (each argument counted by its kind); with MeanOf,
-// SampleStdevOf and ModeOf.
+// StdevA, StdevpA, VarA and VarpA (each argument counted by its kind); with MeanOf, SpreadOf and
+// ModeOf.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -14,6 +14,7 @@
 #include "functions/aggregate.h"
 #include "functions/evaluator_shapes.h"
 #include "functions/families.h"
+#include "statistics/kernels.h"
 
 namespace kavel {
 namespace {
@@ -28,10 +29,28 @@ double MeanOf(std::span<const double> values) {
   return sum / static_cast<double>(values.size());
 }
 
-// The sample standard deviation by the stable variance; 0 for fewer than two values.
-double SampleStdevOf(std::span<const double> values) {
-  if (values.size() < 2) return 0;
-  return std::sqrt(StableVariance(values, VarianceOf::Sample));
+// The mean, as the first value plus the mean offset from it, and the sample standard deviation,
+// by two passes in extended precision. Skew and Kurt need them to more digits than double holds:
+// Kurt subtracts from its sum a constant that can be a hundred times its result. Measured from
+// the first value, a large common offset leaves no rounding in the deviations.
+struct Spread {
+  Wide origin;
+  Wide offset;
+  Wide deviation;
+
+  Wide Standardized(double x) const { return (x - origin - offset) / deviation; }
+};
+
+// For at least two values.
+Spread SpreadOf(std::span<const double> values) {
+  const Wide n = static_cast<Wide>(values.size());
+  const Wide origin = values.front();
+  Wide sum = 0;
+  for (const double x : values) sum += x - origin;
+  const Wide offset = sum / n;
+  Wide squares = 0;
+  for (const double x : values) squares += (x - origin - offset) * (x - origin - offset);
+  return {origin, offset, std::sqrt(squares / (n - 1))};
 }
 
 // The most frequent value; among equally frequent values the largest, so the largest value of
@@ -56,10 +75,11 @@ double ModeOf(std::span<const double> values) {
   return best;
 }
 
-// Σ (x − m)^power over the values, the powers by pow.
-double CentralMomentSum(std::span<const double> values, double mean, double power) {
-  double sum = 0;
-  for (const double x : values) sum += std::pow(x - mean, power);
+// Σ ((x − m)/s)^power over the values, the powers by pow. Each deviation is divided by s before
+// it is raised, so no power overflows or underflows whatever the scale of the data.
+Wide StandardizedPowerSum(std::span<const double> values, Spread spread, int power) {
+  Wide sum = 0;
+  for (const double x : values) sum += std::pow(spread.Standardized(x), power);
   return sum;
 }
 
@@ -93,22 +113,23 @@ void Avedev() {
 
 void Skew() {
   EvaluateCollected([](std::span<const double> values) {
-    const double n = static_cast<double>(values.size());
-    const double s = SampleStdevOf(values);
-    if (n < 3 || s == 0) return 0.0;
-    const double cubes = CentralMomentSum(values, MeanOf(values), 3);
-    return cubes / (std::pow(s, 3) * (n - 1) * (n - 2)) * n;
+    const Wide n = static_cast<Wide>(values.size());
+    if (n < 3) return 0.0;
+    const Spread spread = SpreadOf(values);
+    if (spread.deviation == 0) return 0.0;
+    return static_cast<double>(StandardizedPowerSum(values, spread, 3) / ((n - 1) * (n - 2)) * n);
   });
 }
 
 void Kurt() {
   EvaluateCollected([](std::span<const double> values) {
-    const double n = static_cast<double>(values.size());
-    const double s = SampleStdevOf(values);
-    if (n < 4 || s == 0) return 0.0;
-    const double fourths = CentralMomentSum(values, MeanOf(values), 4);
-    return fourths / ((n - 3) * (n - 2) * (n - 1) * std::pow(s, 4)) * (n + 1) * n -
-           3 * (n - 1) * (n - 1) / (n - 2) / (n - 3);
+    const Wide n = static_cast<Wide>(values.size());
+    if (n < 4) return 0.0;
+    const Spread spread = SpreadOf(values);
+    if (spread.deviation == 0) return 0.0;
+    return static_cast<double>(StandardizedPowerSum(values, spread, 4) /
+                                   ((n - 3) * (n - 2) * (n - 1)) * (n + 1) * n -
+                               3 * (n - 1) * (n - 1) / (n - 2) / (n - 3));
   });
 }
 

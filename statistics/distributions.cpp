@@ -13,9 +13,6 @@
 namespace kavel {
 namespace {
 
-// Degrees of freedom from this bound on are refused.
-constexpr double kDegreesBound = 1e10;
-
 // Each evaluator pops its arguments (last first), lets an argument error be the result, refuses
 // values outside the domain with ErrNum, and pushes the number. Checks written "requires c" fail
 // for NaN; the few written as rejections let NaN through.
@@ -45,7 +42,7 @@ void Chidist() {
   const double degrees = PopNumber();
   const double x = PopNumber();
   if (!CheckPendingError()) return;
-  if (!(x >= 0 && degrees >= 1 && degrees < kDegreesBound)) return PushError(ErrNum);
+  if (!(x >= 0 && AcceptsDegrees(degrees))) return PushError(ErrNum);
   PushNumber(ChiSquareUpperTail(x, std::floor(degrees)));
 }
 
@@ -63,7 +60,7 @@ void Fdist() {
   const double d1 = PopNumber();
   const double x = PopNumber();
   if (!CheckPendingError()) return;
-  if (!(x >= 0 && d1 >= 1 && d2 >= 1 && d1 < kDegreesBound && d2 < kDegreesBound)) {
+  if (!(x >= 0 && AcceptsDegrees(d1) && AcceptsDegrees(d2))) {
     return PushError(ErrNum);
   }
   PushNumber(FUpperTail(x, d1, d2));

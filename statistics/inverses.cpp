@@ -1,11 +1,6 @@
 // The inverse distributions: Betainv, Chiinv, Confidence, Critbinom, Finv, Gammainv, Loginv,
-// Norminv, Normsinv and Tinv; and the quantile kernels they share (InverseStandardNormal,
-// InverseRegularizedGamma, InverseRegularizedBeta and the inverses built on them).
-#include <algorithm>
-#include <array>
+// Norminv, Normsinv and Tinv.
 #include <cmath>
-#include <limits>
-#include <numbers>
 #include <span>
 
 #include "engine/interpreter.h"
@@ -16,122 +11,8 @@
 namespace kavel {
 namespace {
 
-constexpr Wide kInfinity = std::numeric_limits<Wide>::infinity();
-// Degrees of freedom from this bound on are refused, as the distributions refuse them.
-constexpr double kDegreesBound = 1e10;
-// The largest step of a quantile search on the logarithm of its variable; the bracket catches
-// any overshoot.
-constexpr Wide kLargestStep = 64;
-
-Wide LowerNormalQuantile(Wide p);
-template <class Sample>
-Wide SolveTail(Wide target, bool increasing, Wide guess, Wide lo, Wide hi, Sample sample);
-Wide GammaGuess(Wide a, Wide p, Wide q);
-BetaPoint SolveBeta(Wide a, Wide b, Wide p, Wide q, Wide guess);
-Wide BetaGuess(Wide a, Wide b, Wide p, Wide q);
-Wide StudentGuess(Wide nu, Wide p);
-
-}  // namespace
-
-// Wichura's AS241 (PPND16) rational approximations, refined by one Halley step against erfc in
-// extended precision. Relative error below 1e-18 for 0 <= p <= 1 (subnormal p included).
-Wide InverseStandardNormal(Wide p) {
-  if (p > 0.5L) return -LowerNormalQuantile(1 - p);
-  return LowerNormalQuantile(p);
-}
-
-// Halley's method on ln P against ln x, guarded by a bracket, from Wilson and Hilferty's or the
-// small-x power-law start. Relative error below 1e-17 for a >= 1e-3 and 0 <= p <= 1.
-Wide InverseRegularizedGamma(Wide a, Wide p, Wide q) {
-  if (p <= 0) return 0;
-  if (q <= 0) return kInfinity;
-  const bool lowerTail = p <= q;
-  const auto sample = [&](Wide x) {
-    const Wide prefix = GammaPrefix(a, x);  // x·|dP/dx|
-    const Tails tails = RegularizedGamma(a, x, prefix);
-    const Wide tail = lowerTail ? tails.lower : tails.upper;
-    const Wide slope = prefix / tail;
-    return std::array<Wide, 3>{tail, lowerTail ? slope : -slope, a - x};
-  };
-  return SolveTail(lowerTail ? p : q, lowerTail, GammaGuess(a, p, q), 0, kInfinity, sample);
-}
-
-// Halley's method on ln I against ln x (or ln y for a root above ½), guarded by a bracket, from
-// the normal or power-law start. Relative error below 1e-17 in x and in y for a, b >= 1e-3.
-BetaPoint InverseRegularizedBeta(Wide a, Wide b, Wide p, Wide q) {
-  if (p <= 0) return {0, 1};
-  if (q <= 0) return {1, 0};
-  return SolveBeta(a, b, p, q, BetaGuess(a, b, p, q));
-}
-
-double BetaInverse(double p, double alpha, double beta, double lo, double hi) {
-  const BetaPoint root = InverseRegularizedBeta(alpha, beta, p, 1 - Wide{p});
-  const Wide width = Wide{hi} - lo;
-  return static_cast<double>(root.x <= 0.5L ? lo + width * root.x : hi - width * root.y);
-}
-
-double ChiSquareInverse(double p, double k) {
-  return static_cast<double>(2 * InverseRegularizedGamma(Wide{k} / 2, 1 - Wide{p}, p));
-}
-
-double FInverse(double p, double d1, double d2) {
-  // FUpperTail(x) = I_w(d2/2, d1/2) with w = d2/(d2 + d1·x)
-  const BetaPoint root = InverseRegularizedBeta(Wide{d2} / 2, Wide{d1} / 2, p, 1 - Wide{p});
-  return static_cast<double>(d2 * root.y / (d1 * root.x));
-}
-
-double GammaInverse(double p, double alpha, double beta) {
-  return static_cast<double>(beta * InverseRegularizedGamma(alpha, p, 1 - Wide{p}));
-}
-
-double StudentTwoTailInverse(double p, double nu) {
-  // StudentTwoTail(t) = I_w(ν/2, ½) with w = ν/(ν + t²)
-  if (p >= 1) return 0;
-  const Wide half = Wide{nu} / 2;
-  const Wide t = StudentGuess(nu, p);
-  // Deep in the tail I_w ≈ w^(ν/2) / ((ν/2)·B(ν/2, ½)), where the expansion about the normal
-  // is far off.
-  const Wide powerLaw =
-      std::exp((std::log(p * half) + std::lgamma(half) + std::lgamma(0.5L) -
-                std::lgamma(half + 0.5L)) / half);
-  const Wide guess = powerLaw < 0.01L ? powerLaw : 1 / (1 + t * t / nu);
-  const BetaPoint root = SolveBeta(half, 0.5L, p, 1 - Wide{p}, guess);
-  return static_cast<double>(std::sqrt(nu * root.y / root.x));
-}
-
-// The cumulative probability grows with k, so a search that brackets the answer around the
-// normal approximation and then bisects finds the k the step-by-step search from 0 finds, in a
-// few steps whatever the number of trials (at most about 2100).
-double CriticalBinomial(double trials, double p, double alfa) {
-  const auto reaches = [&](double k) { return BinomialProbability(k, trials, p, true) >= alfa; };
-  const double none = std::floor(trials) + 1;  // the answer when no count reaches alfa
-  const double mean = std::floor(trials) * p;
-  const double spread = std::sqrt(mean * (1 - p));
-  const double z = static_cast<double>(InverseStandardNormal(alfa));  // ±∞ at 0 and 1
-  const double guess = std::clamp(std::floor(mean + z * spread), 0.0, none - 1);
-  double below = -1;        // does not reach alfa (−1: before the first count)
-  double atOrAbove = none;  // reaches it, or is `none`
-  double k = guess;
-  for (double step = 1; k > below && k < atOrAbove && step < 0x1p1000; step *= 2) {
-    if (reaches(k)) {
-      atOrAbove = k;
-      k = std::max(k - step, below);
-    } else {
-      below = k;
-      k = std::min(k + step, atOrAbove);
-    }
-  }
-  for (int step = 0; step < 1100 && atOrAbove - below > 1; ++step) {
-    const double middle = std::floor(below / 2 + atOrAbove / 2);
-    if (middle <= below || middle >= atOrAbove) break;
-    (reaches(middle) ? atOrAbove : below) = middle;
-  }
-  return atOrAbove;
-}
-
-namespace {
-
-// ---- Evaluators: pop the arguments (last first), check, push ----
+// Each evaluator pops its arguments (last first), lets an argument error be the result, refuses
+// values outside the domain with ErrNum, and pushes the number.
 
 void Betainv() {
   const double hi = ArgCount() > 4 ? PopNumber() : 1;
@@ -148,7 +29,7 @@ void Chiinv() {
   const double degrees = PopNumber();
   const double p = PopNumber();
   if (!CheckPendingError()) return;
-  if (!(p >= 0 && p <= 1 && degrees >= 1 && degrees < kDegreesBound)) return PushError(ErrNum);
+  if (!(p >= 0 && p <= 1 && AcceptsDegrees(degrees))) return PushError(ErrNum);
   PushNumber(ChiSquareInverse(p, std::floor(degrees)));
 }
 
@@ -178,7 +59,7 @@ void Finv() {
   const double d1 = std::floor(PopNumber());
   const double p = PopNumber();
   if (!CheckPendingError()) return;
-  if (!(p > 0 && p <= 1 && d1 >= 1 && d1 < kDegreesBound && d2 >= 1 && d2 < kDegreesBound)) {
+  if (!(p > 0 && p <= 1 && AcceptsDegrees(d1) && AcceptsDegrees(d2))) {
     return PushError(ErrNum);
   }
   PushNumber(FInverse(p, d1, d2));
@@ -233,153 +114,6 @@ constexpr EvaluatorBinding kInverseEvaluators[] = {
     {u"Loginv", &Loginv},     {u"Norminv", &Norminv}, {u"Normsinv", &Normsinv},
     {u"Tinv", &Tinv},
 };
-
-// ---- Quantile helpers ----
-
-// AS241 for p <= ½, then one Halley step: its cubic convergence takes the approximation's
-// 1e-16 to the working precision.
-Wide LowerNormalQuantile(Wide p) {
-  if (std::isnan(p)) return p;
-  if (p <= 0) return -kInfinity;
-  const Wide q = p - 0.5L;
-  Wide z;
-  if (std::fabs(q) <= 0.425L) {
-    const Wide r = 0.180625L - q * q;
-    z = q *
-        (((((((2509.0809287301226727L * r + 33430.575583588128105L) * r +
-              67265.770927008700853L) * r + 45921.953931549871457L) * r +
-            13731.693765509461125L) * r + 1971.5909503065514427L) * r +
-          133.14166789178437745L) * r + 3.387132872796366608L) /
-        (((((((5226.495278852854561L * r + 28729.085735721942674L) * r +
-              39307.89580009271061L) * r + 21213.794301586595867L) * r +
-            5394.1960214247511077L) * r + 687.1870074920579083L) * r +
-          42.313330701600911252L) * r + 1);
-  } else {
-    Wide r = std::sqrt(-std::log(p));
-    if (r <= 5) {
-      r -= 1.6L;
-      z = (((((((7.7454501427834140764e-4L * r + 0.0227238449892691845833L) * r +
-                0.24178072517745061177L) * r + 1.27045825245236838258L) * r +
-              3.64784832476320460504L) * r + 5.7694972214606914055L) * r +
-            4.6303378461565452959L) * r + 1.42343711074968357734L) /
-          (((((((1.05075007164441684324e-9L * r + 5.475938084995344946e-4L) * r +
-                0.0151986665636164571966L) * r + 0.14810397642748007459L) * r +
-              0.68976733498510000455L) * r + 1.6763848301838038494L) * r +
-            2.05319162663775882187L) * r + 1);
-    } else {
-      r -= 5;
-      z = (((((((2.01033439929228813265e-7L * r + 2.71155556874348757815e-5L) * r +
-                0.0012426609473880784386L) * r + 0.026532189526576123093L) * r +
-              0.29656057182850489123L) * r + 1.7848265399172913358L) * r +
-            5.4637849111641143699L) * r + 6.6579046435011037772L) /
-          (((((((2.04426310338993978564e-15L * r + 1.4215117583164458887e-7L) * r +
-                1.8463183175100546818e-5L) * r + 7.868691311456132591e-4L) * r +
-              0.0148753612908506148525L) * r + 0.13692988092273580531L) * r +
-            0.59983220655588793769L) * r + 1);
-    }
-    z = -z;
-  }
-  // Halley: u = (Φ(z) − p)/φ(z), z − u/(1 + z·u/2)
-  const Wide u = (StandardNormal(z).lower - p) / StandardNormalDensity(z);
-  return z - u / (1 + z * u / 2);
-}
-
-// Finds u in (lo, hi) with T(u) = target for a tail T that rises (or falls) with u, by Halley's
-// method on g = ln T − ln target against ln u. sample(u) gives T(u), the slope
-// L = d ln T/d ln u and the bend D = d ln(u·|T'(u)|)/d ln u; then g' = L and g'' = L·(D − L).
-// A step that leaves the bracket, or cannot be taken, is replaced by a bisection of the bracket
-// (geometric where both ends are finite and positive). Stops once |g| < 1e-7, after the step from there (cubic convergence leaves an error
-// near 1e-21), or after 100 steps, returning the last point.
-template <class Sample>
-Wide SolveTail(Wide target, bool increasing, Wide guess, Wide lo, Wide hi, Sample sample) {
-  const auto bisect = [&] {
-    if (lo <= 0) return hi / 16;
-    return std::isinf(hi) ? lo * 16 : std::sqrt(lo * hi);
-  };
-  Wide u = guess > lo && guess < hi ? guess : bisect();
-  for (int step = 0; step < 100; ++step) {
-    const auto [tail, slope, bend] = sample(u);
-    if (tail == target) return u;
-    const Wide miss = std::log(tail / target);
-    if ((miss > 0) == increasing) {
-      hi = u;
-    } else {
-      lo = u;
-    }
-    const Wide shift = miss / (slope - miss * (bend - slope) / 2);
-    if (!std::isfinite(shift)) {
-      u = bisect();
-      continue;
-    }
-    const Wide next = u * std::exp(-std::clamp<Wide>(shift, -kLargestStep, kLargestStep));
-    if (std::fabs(miss) < 1e-7L) return next;
-    u = next > lo && next < hi ? next : bisect();
-  }
-  return u;
-}
-
-Wide GammaGuess(Wide a, Wide p, Wide q) {
-  if (a < 1) {
-    // Lower part x^a/Γ(a + 1)-like, upper part exponential (Numerical Recipes' start).
-    const Wide t = 1 - a * (0.253L + a * 0.12L);
-    return p < t ? std::pow(p / t, 1 / a) : 1 - std::log(q / (1 - t));
-  }
-  const Wide z = p <= q ? InverseStandardNormal(p) : -InverseStandardNormal(q);
-  const Wide root = 1 - 1 / (9 * a) + z / (3 * std::sqrt(a));
-  const Wide wilsonHilferty = a * root * root * root;
-  // P(a, x) <= x^a/Γ(a + 1), so this is below the root: a safe start in the lower tail.
-  const Wide powerLaw = std::exp((std::log(p) + std::lgamma(a + 1)) / a);
-  return std::max(wilsonHilferty, powerLaw);
-}
-
-// Solves in x when the root lies at or below ½, otherwise in y with the shapes exchanged, so
-// that the variable solved for is the one that keeps its digits.
-BetaPoint SolveBeta(Wide a, Wide b, Wide p, Wide q, Wide guess) {
-  if (guess > 0.5L) {
-    const BetaPoint swapped = SolveBeta(b, a, q, p, 1 - guess);
-    return {swapped.y, swapped.x};
-  }
-  const bool lowerTail = p <= q;
-  const auto sample = [&](Wide x) {
-    const Wide y = 1 - x;
-    const Wide prefix = BetaPrefix(a, b, x, y);  // x·y·|dI/dx|
-    const Tails tails = RegularizedBeta(a, b, x, y, prefix);
-    const Wide tail = lowerTail ? tails.lower : tails.upper;
-    const Wide slope = prefix / (y * tail);
-    return std::array<Wide, 3>{tail, lowerTail ? slope : -slope, a - (b - 1) * x / y};
-  };
-  const Wide x = SolveTail(lowerTail ? p : q, lowerTail, guess, 0, 1, sample);
-  return {x, 1 - x};
-}
-
-// Numerical Recipes' start: a normal approximation for a, b >= 1, power laws at either end
-// otherwise.
-Wide BetaGuess(Wide a, Wide b, Wide p, Wide q) {
-  if (a >= 1 && b >= 1) {
-    const Wide deviate = p <= q ? -InverseStandardNormal(p) : InverseStandardNormal(q);
-    const Wide al = (deviate * deviate - 3) / 6;
-    const Wide h = 2 / (1 / (2 * a - 1) + 1 / (2 * b - 1));
-    const Wide w = deviate * std::sqrt(al + h) / h -
-                   (1 / (2 * b - 1) - 1 / (2 * a - 1)) * (al + 5.0L / 6 - 2 / (3 * h));
-    return a / (a + b * std::exp(2 * w));
-  }
-  const Wide t = std::exp(a * std::log(a / (a + b))) / a;
-  const Wide u = std::exp(b * std::log(b / (a + b))) / b;
-  const Wide w = t + u;
-  if (p < t / w) return std::pow(a * w * p, 1 / a);
-  return 1 - std::pow(b * w * q, 1 / b);
-}
-
-// Exact for one and two degrees of freedom; otherwise the Cornish-Fisher expansion about the
-// normal quantile.
-Wide StudentGuess(Wide nu, Wide p) {
-  if (nu == 1) return std::tan(std::numbers::pi_v<Wide> * (1 - p) / 2);
-  if (nu == 2) return std::sqrt(2 / (p * (2 - p)) - 2);
-  const Wide z = -InverseStandardNormal(p / 2);
-  const Wide z2 = z * z;
-  return z + z * (z2 + 1) / (4 * nu) + z * ((5 * z2 + 16) * z2 + 3) / (96 * nu * nu) +
-         z * (((3 * z2 + 19) * z2 + 17) * z2 - 15) / (384 * nu * nu * nu);
-}
 
 }  // namespace
 

@@ -1,7 +1,8 @@
 // Numerical kernels of the statistical functions: the regularized incomplete gamma and beta
-// functions, the normal distribution and the terms of the counting distributions, with the
-// forward distributions built on them (kernels.cpp), and the quantiles that invert them
-// (inverses.cpp). Every kernel computes the true function to full double precision.
+// functions (gamma.cpp, beta.cpp), the normal distribution and the terms of the counting
+// distributions (normal_and_counting.cpp), the quantiles that invert them (quantiles.cpp), and
+// their double forms that the evaluators call (distribution_wrappers.cpp,
+// quantile_wrappers.cpp). Every kernel computes the true function to full double precision.
 #pragma once
 
 #include <limits>
@@ -20,7 +21,7 @@ struct Tails {
   Wide upper;
 };
 
-// ---- Special functions (kernels.cpp) ----
+// ---- Special functions (gamma.cpp, beta.cpp, normal_and_counting.cpp) ----
 
 // P(a, x) and Q(a, x), the regularized incomplete gamma function and its complement. The second
 // form takes GammaPrefix(a, x) from a caller that needs it as well.
@@ -43,7 +44,12 @@ Wide BinomialTerm(Wide k, Wide n, Wide p, Wide q);
 // mean^k e^-mean / k! for whole k >= 0.
 Wide PoissonTerm(Wide k, Wide mean);
 
-// ---- Distributions (kernels.cpp): the forms the evaluators call ----
+// ---- Distributions (distribution_wrappers.cpp): the forms the evaluators call ----
+
+// Degrees of freedom the chi-square and F functions accept: from 1 up to, not including, 1e10.
+inline constexpr double kDegreesBound = 1e10;
+inline bool AcceptsDegrees(double degrees) { return degrees >= 1 && degrees < kDegreesBound; }
+
 
 // The normal density or cumulative distribution with the given mean and standard deviation.
 double NormalDistribution(double x, double mean, double deviation, bool cumulative);
@@ -75,10 +81,12 @@ double HypergeometricProbability(double s, double n, double m, double N);
 // The probability of floor(f) failures before the floor(r)-th success.
 double NegativeBinomialProbability(double f, double r, double p);
 
-// ---- Quantiles (inverses.cpp) ----
+// ---- Quantiles (quantiles.cpp) ----
 
 // The z with Φ(z) = p; ±infinity at 0 and 1.
 Wide InverseStandardNormal(Wide p);
+// The same from Wichura's AS241 alone, to about 1e-16: the start of searches that need no more.
+Wide NormalQuantileStart(Wide p);
 // The x with P(a, x) = p, where q = 1 − p is passed to keep its digits.
 Wide InverseRegularizedGamma(Wide a, Wide p, Wide q);
 // The x with I_x(a, b) = p, with its complement y = 1 − x; q = 1 − p.
@@ -87,8 +95,12 @@ struct BetaPoint {
   Wide y;
 };
 BetaPoint InverseRegularizedBeta(Wide a, Wide b, Wide p, Wide q);
+// The t >= 0 with P(|T| > t) = p for Student's t with nu degrees of freedom.
+Wide InverseStudentTwoTail(Wide nu, Wide p);
 
-// The inverses the evaluators call, each the exact inverse of its forward distribution above.
+// ---- Inverses (quantile_wrappers.cpp): the forms the evaluators call ----
+
+// Each the exact inverse of its forward distribution above.
 double BetaInverse(double p, double alpha, double beta, double lo, double hi);
 double ChiSquareInverse(double p, double k);  // of ChiSquareUpperTail
 double FInverse(double p, double d1, double d2);  // of FUpperTail, whole d1 and d2

@@ -1,6 +1,9 @@
 // CalcApplication.
 #include "ui/calc_application.h"
 
+#include <QTimer>
+
+#include "shell/qt_text.h"
 #include "ui/main_window.h"
 
 namespace kavel {
@@ -22,17 +25,24 @@ bool CalcApplication::InitInstance() {
     window->SetWindowText(window->calculator->title);
     WriteAppWndText(window->calculator->title);
   }
+  QTimer::singleShot(0, window->Handle(), [window] { ReportError(window->Handle()); });
   return true;
 }
 
-// The window opens the calculator of the last run while it is made.
+// The window opens the calculator named on the command line, else the one of the last run,
+// while it is made.
 void CalcApplication::CreateMainWindow() {
   auto window = std::make_unique<MainWindow>(documentsFolder);
   MainWindow& created = *window;
   mainWindow = std::move(window);
-  created.startPath = ReadLastCalc();
+  created.startPathGiven = !startFile.isEmpty();
+  created.startPath = created.startPathGiven ? ToU16String(startFile) : ReadLastCalc();
   created.inputPanelDown = true;
   CreateModeless(created, kMainWindowTemplate, nullptr);
+}
+
+void CalcApplication::OpenFile(const QString& path) {
+  Main()->OpenCalculatorFile(ToU16String(path));
 }
 
 MainWindow* CalcApplication::Main() const {

@@ -16,8 +16,10 @@ class CalcApplication : public Application {
   // instance leaves the settings to it.
   ~CalcApplication() override;
 
+  // Shows an error of the first load as soon as the window is up.
   bool InitInstance() override;
   void CreateMainWindow() override;
+  void OpenFile(const QString& path) override;
 
   MainWindow* Main() const;
 

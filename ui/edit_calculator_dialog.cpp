@@ -25,7 +25,6 @@
 namespace kavel {
 namespace {
 
-constexpr int kStandardNotEditable = 60;
 constexpr int kFieldKindCount = 3;  // input line, combobox, computed field
 
 int IndexOf(const Form& form, const Field* field) {
@@ -58,7 +57,7 @@ Field& AppendField(Form& form, int kind) {
 void EditCalculatorCommand(MainWindow& window) {
   Calculator& calculator = *window.calculator;
   if (IsStandardCalculator(calculator)) {
-    SetError(kStandardNotEditable);
+    SetError(Message::CannotEditStandard);
     return;
   }
   Form& form = calculator.EnsureForm();

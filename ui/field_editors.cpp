@@ -145,6 +145,7 @@ int EditFormulaDialog::OnCreate() {
   const LocaleInfo& locale = TheLocaleInfo();
   SetMenuItemText(kCommandInsertDecimalSeparator, std::u16string(1, locale.decimalSeparator));
   SetMenuItemText(kCommandInsertListSeparator, std::u16string(1, locale.listSeparator));
+  ReportError(Handle());  // a formula too long to print
   return 1;
 }
 
@@ -163,12 +164,16 @@ bool EditFormulaDialog::OnCommand(int id, int, QWidget*) {
 
 void EditFormulaDialog::AddKindControls(QBoxLayout& column) {
   formula_ = MultiLineEdit();
-  formula_->setPlainText(ValueText(computed_));
+  printed_ = ValueText(computed_);
+  printedInPart_ = ErrorPending();
+  formula_->setPlainText(printed_);
   column.addWidget(BuddyLabel(kFormulaLabelText, formula_));
   column.addWidget(formula_, 1);
 }
 
 bool EditFormulaDialog::ApplyKind() {
+  // The cut text would compile to another formula, or to none.
+  if (printedInPart_ && formula_->toPlainText() == printed_) return true;
   if (computed_.SetFormula(ToU16String(formula_->toPlainText()))) return true;
   const int position = TheErrorSlot().position;
   ReportError(Handle());

@@ -91,12 +91,15 @@ class EditFormulaDialog : public FieldEditorDialog {
 
  protected:
   void AddKindControls(QBoxLayout& column) override;
-  // A formula that does not compile is reported at once and the caret put at the error.
+  // A formula that does not compile is reported at once and the caret put at the error. A
+  // formula too long to print is kept while its cut text stands unchanged.
   bool ApplyKind() override;
 
  private:
   ComputedField& computed_;
   QPlainTextEdit* formula_ = nullptr;
+  QString printed_;
+  bool printedInPart_ = false;
 };
 
 // Its Insert menu puts the item and value separators at the caret of "Items:".

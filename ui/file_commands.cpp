@@ -73,20 +73,16 @@ void ShowTitle(MainWindow& window) {
 void OpenCommand(MainWindow& window) {
   const std::optional<QString> path =
       Prompts().OpenFileName(window.Handle(), CalculatorFileRequest());
-  if (!path) return;
-  Calculator& calculator = OpenCalculator(window.calculator, ToU16String(*path));
-  window.Layout();
-  ShowTitle(window);
-  Recalculate(calculator);
+  if (path) window.OpenCalculatorFile(ToU16String(*path));
 }
 
 void NewCommand(MainWindow& window) {
   const std::optional<std::u16string> path = ChooseNewPath(window);
   if (!path) return;
+  window.TearDownControls();
   NewCalculator(window.calculator, *path);
   window.Layout();
   ShowNewCalculatorHint(window);
-  ShowTitle(window);
 }
 
 void CreateCloneCommand(MainWindow& window) {

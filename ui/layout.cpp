@@ -17,7 +17,7 @@ struct Metrics {
 };
 
 Metrics MetricsAt(int dpi) {
-  return {Scaled(8, dpi), Scaled(16, dpi), Scaled(1, dpi), Scaled(kControlHeight, dpi),
+  return {Scaled(kFieldMargin, dpi), Scaled(16, dpi), Scaled(1, dpi), Scaled(kControlHeight, dpi),
           Scaled(3, dpi)};
 }
 

@@ -12,6 +12,7 @@
 namespace kavel {
 
 inline constexpr int kControlHeight = 23;  // every control, as the layout counts it
+inline constexpr int kFieldMargin = 8;     // around and between fields
 inline constexpr int kLineStep = 15;       // pixels per line step of the scroll bar
 inline constexpr int kPageOverlap = 10;    // a page step keeps this much of the last page
 

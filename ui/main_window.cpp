@@ -1,22 +1,28 @@
 // MainWindow: initialisation, layout, scrolling, command handling and destruction.
 #include "ui/main_window.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLayout>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QVBoxLayout>
 #include <QWheelEvent>
+#include <algorithm>
 #include <functional>
+#include <utility>
 
 #include "document/calculator_commands.h"
 #include "document/combo_field.h"
 #include "document/computed_field.h"
 #include "document/field.h"
+#include "engine/error_slot.h"
+#include "engine/engine_reset.h"
 #include "engine/interpreter.h"
 #include "engine/pools.h"
+#include "engine/strings.h"
 #include "shell/controls.h"
 #include "shell/platform.h"
 #include "shell/qt_text.h"
@@ -28,35 +34,38 @@
 #include "ui/help_window.h"
 #include "ui/insert_dialogs.h"
 #include "ui/options_about.h"
+#include "ui/read_error_notice.h"
 
 namespace kavel {
 namespace {
 
-// A handheld-shaped first size: the form's lengths were made for a narrow screen.
+// A handheld-shaped first size: the form's lengths were made for a narrow screen. The least
+// size still shows a label column beside the narrowest control and a few fields.
 constexpr int kWindowWidth = 320;
 constexpr int kWindowHeight = 460;
+constexpr int kMinimumWidth = 240;
+constexpr int kMinimumHeight = 200;
 constexpr int kDroppedListWidth = 90;
 const QColor kBackground(229, 219, 150);
 const QColor kButtonFace(181, 166, 98);
 constexpr std::u16string_view kNumberSample = u"-123.40";
 
-// The part of the window the fields scroll in; wheel turns go to the scroll bar.
+// The part of the window the fields scroll in: it reports its new size and the wheel turned
+// over it.
 class FormArea : public QWidget {
  public:
   explicit FormArea(QWidget* parent) : QWidget(parent) {}
 
-  std::function<void(int)> resized;
-  QPointer<QScrollBar> wheelTarget;
+  std::function<void()> resized;
+  std::function<void(QWheelEvent&)> wheeled;
 
  protected:
-  void resizeEvent(QResizeEvent* event) override {
-    if (resized) resized(event->size().height());
+  void resizeEvent(QResizeEvent*) override {
+    if (resized) resized();
   }
 
   void wheelEvent(QWheelEvent* event) override {
-    if (wheelTarget != nullptr && wheelTarget->isVisible()) {
-      QCoreApplication::sendEvent(wheelTarget, event);
-    }
+    if (wheeled) wheeled(*event);
   }
 };
 
@@ -97,15 +106,17 @@ MainWindow::MainWindow(QString documentsFolder) : documentsFolder_(std::move(doc
 
 int MainWindow::OnCreate() {
   dpi_ = LogicalDpi(Handle());
-  Handle()->resize(Scaled(kWindowWidth, dpi_), Scaled(kWindowHeight, dpi_));
+  Handle()->setMinimumSize(Scaled(kMinimumWidth, dpi_), Scaled(kMinimumHeight, dpi_));
+  if (!Handle()->restoreGeometry(ReadWindowGeometry())) {
+    Handle()->resize(Scaled(kWindowWidth, dpi_), Scaled(kWindowHeight, dpi_));
+  }
   BuildClientArea();
   PocketDialogSetup(*this, true, kMainMenu);
   Handle()->layout()->activate();
   clientHeight_ = fieldArea_->height();
   scrollPosition_ = 0;
   SetScrollRange();
-  ClearPools();
-  ResetInterpreter();
+  ResetEngine(ResetKeeps::PendingError);
   OpenFirstCalculator();
   Recalculate(*calculator);
   return 1;
@@ -114,6 +125,12 @@ int MainWindow::OnCreate() {
 bool MainWindow::OnCommand(int id, int code, QWidget* control) {
   if (control != nullptr && code == kSelectionChanged) {
     ReadEveryField();
+    SaveCommittedInput();
+    return true;
+  }
+  if (control != nullptr && code == kEnterHandled) {  // the field has committed the input
+    SaveCommittedInput();
+    FinishCommand();
     return true;
   }
   const bool handled = RunCommand(id, code);
@@ -126,29 +143,48 @@ bool MainWindow::OnMessage(QEvent& event) {
     OnDestroyed();
     return true;
   }
-  return HelpRequested(event, Handle());
+  if (HelpRequested(event, Handle())) return true;
+  switch (event.type()) {
+    case QEvent::KeyPress:
+      return OnKey(static_cast<QKeyEvent&>(event));
+    case QEvent::Wheel:
+      ScrollByWheel(static_cast<QWheelEvent&>(event));
+      return true;
+    default:
+      return false;
+  }
 }
 
 void MainWindow::Layout() {
   TearDownControls();
   if (calculator == nullptr) return;
   Form& form = calculator->EnsureForm();
-  form.reportError = [this] { ReportError(Handle()); };
   SetWindowText(calculator->title);
   WriteAppWndText(calculator->title);
+  notice_->setVisible(calculator->readIncompletely);
   const FormLayout layout = ComputeFormLayout(Measure(form));
+  scrollPosition_ = 0;
   for (std::size_t i = 0; i < form.fields.size(); ++i) {
-    PlaceField(*form.fields[i], layout.fields[i]);
+    placed_.push_back(PlaceField(*form.fields[i], layout.fields[i]));
   }
   contentHeight_ = layout.contentHeight;
-  scrollPosition_ = 0;
   SetScrollRange();
   for (const auto& field : form.fields) field->ShowValue();
   FocusFirstClearable(form);
 }
 
-// The client area: the field area and, beside it, the scroll bar, whose strip stays reserved
-// while the form fits.
+void MainWindow::OpenCalculatorFile(std::u16string_view path) {
+  if (closing_) return;
+  ReportError(Handle());  // an earlier error would hide this one's
+  TearDownControls();
+  OpenCalculator(calculator, path);
+  Layout();
+  Recalculate(*calculator);
+  FinishCommand();
+}
+
+// The client area: a notice that shows only over a calculator that could not be read, then the
+// field area and, beside it, the scroll bar, whose strip stays reserved while the form fits.
 void MainWindow::BuildClientArea() {
   QWidget* client = ClientArea();
   QPalette colours = client->palette();
@@ -166,30 +202,53 @@ void MainWindow::BuildClientArea() {
   QSizePolicy keepStrip = bar->sizePolicy();
   keepStrip.setRetainSizeWhenHidden(true);
   bar->setSizePolicy(keepStrip);
-  area->resized = [this](int height) { OnClientResized(height); };
-  area->wheelTarget = bar;
+  area->resized = [this] { OnClientResized(); };
+  area->wheeled = [this](QWheelEvent& event) { ScrollByWheel(event); };
   QObject::connect(bar, &QScrollBar::actionTriggered, bar,
                    [this](int action) { OnScrollAction(action); });
   QObject::connect(bar, &QScrollBar::valueChanged, bar, [this](int value) { ScrollTo(value); });
+  QObject::connect(qApp, &QApplication::focusChanged, area,
+                   [this](QWidget*, QWidget* now) { OnFocusMoved(now); });
 
-  auto* row = new QHBoxLayout(client);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(0);
+  auto* column = new QVBoxLayout(client);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  // A calculator read only in part is never saved over its file: the notice says so and offers
+  // another calculator instead.
+  notice_ = CreateReadErrorNotice(
+      *client, dpi_,
+      {.open = [this] { DispatchCommand(kCommandOpen, 0, nullptr); },
+       .create = [this] { DispatchCommand(kCommandNew, 0, nullptr); },
+       .standard = [this] { OpenStandard(); }});
+  column->addWidget(notice_);
+  auto* row = new QHBoxLayout;
   row->addWidget(area, 1);
   row->addWidget(bar);
+  column->addLayout(row, 1);
   fieldArea_ = area;
   scrollBar_ = bar;
 }
 
-// The calculator of the last run when its file can be read, else the built-in one, which is
-// saved at once. The document keeps the path the file was opened from.
+// The calculator named at start when its file can be read (or when the user named it: then its
+// error is shown), else the built-in one, which is saved at once. The document keeps the path
+// the file was opened from.
 void MainWindow::OpenFirstCalculator() {
-  if (!startPath.empty() && CanBeRead(startPath)) {
+  if (!startPath.empty() && (startPathGiven || CanBeRead(startPath))) {
     OpenCalculator(calculator, startPath);
   } else {
     OpenStandardCalculator(calculator, ToU16String(documentsFolder_));
   }
   Layout();
+}
+
+void MainWindow::OpenStandard() {
+  if (closing_) return;
+  ReportError(Handle());
+  TearDownControls();
+  OpenStandardCalculator(calculator, ToU16String(documentsFolder_));
+  Layout();
+  Recalculate(*calculator);
+  FinishCommand();
 }
 
 Form* MainWindow::ShownForm() const {
@@ -203,6 +262,7 @@ bool MainWindow::RunCommand(int id, int code) {
         Exit();
       } else if (code == 0 && ShownForm() != nullptr) {
         CommitInputs(*ShownForm(), ShownForm()->FocusedField());
+        SaveCommittedInput();
       }
       return code == 0 || code == kCloseCode;
     case kCommandExit:
@@ -247,14 +307,25 @@ bool MainWindow::RunCommand(int id, int code) {
   }
 }
 
-// After every command: the Field menu follows the focused field, and the command's error is
-// shown.
+// After every command: a field that failed is brought into view, the Field menu follows the
+// focused field, and the command's error is shown.
 void MainWindow::FinishCommand() {
   if (closing_ || ShownForm() == nullptr) return;
-  const Field* focused = ShownForm()->FocusedField();
+  if (ErrorPending()) RevealFocusedField();
+  UpdateFieldMenu();
+  ReportError(Handle());
+}
+
+void MainWindow::UpdateFieldMenu() {
+  const Field* focused = ShownForm() != nullptr ? ShownForm()->FocusedField() : nullptr;
   EnableMenuItem(kCommandClearField, focused != nullptr && focused->IsClearable());
   EnableMenuItem(kCommandInsertFunction, focused != nullptr && focused->AcceptsFunctionInsert());
-  ReportError(Handle());
+}
+
+// Committed input is on disk at once, so a crash cannot take it; a commit that failed changed
+// nothing worth keeping. A calculator whose file could not be read is never saved over it.
+void MainWindow::SaveCommittedInput() {
+  if (calculator != nullptr && !ErrorPending()) SaveBeforeLeaving(*calculator);
 }
 
 // A save that fails is shown before the window goes (the file on disk stays as it was); so is
@@ -274,6 +345,7 @@ void MainWindow::ClearField() {
   focused->ClearInput();
   focused->ReadControl();
   Recalculate(*calculator);
+  SaveCommittedInput();
 }
 
 void MainWindow::ClearAllFields() {
@@ -284,6 +356,7 @@ void MainWindow::ClearAllFields() {
     field->ReadControl();
   }
   Recalculate(*calculator);
+  SaveCommittedInput();
 }
 
 // A combobox's new selection: every field is read, errors included, and the form recalculated;
@@ -304,12 +377,16 @@ QWidget* MainWindow::FocusedEdit() const {
 }
 
 void MainWindow::OnDestroyed() {
+  WriteWindowGeometry(Handle()->saveGeometry());
   if (calculator != nullptr) WriteLastCalc(calculator->path);
   TearDownControls();
   QCoreApplication::exit(0);
 }
 
+// The placed widgets are forgotten first: focus moving off a control that goes must not find a
+// half-torn form.
 void MainWindow::TearDownControls() {
+  placed_.clear();
   if (Form* form = ShownForm()) {
     for (const auto& field : form->fields) field->DestroyControl();
   }
@@ -318,12 +395,13 @@ void MainWindow::TearDownControls() {
     delete child;
 }
 
+// The client width stands where the handheld's screen width stood: W is the field area's width.
 FormLayoutInput MainWindow::Measure(const Form& form) const {
   const QFont font = fieldArea_->font();
   FormLayoutInput input;
   input.dpi = dpi_;
-  input.windowWidth = Handle()->width();
   input.scrollBarExtent = ScrollBarExtent(dpi_);
+  input.windowWidth = fieldArea_->width() + input.scrollBarExtent;
   input.numberExtent = TextExtent(font, kNumberSample);
   input.style = form.fieldsStyle;
   for (const auto& field : form.fields) {
@@ -332,13 +410,31 @@ FormLayoutInput MainWindow::Measure(const Form& form) const {
   return input;
 }
 
-void MainWindow::PlaceField(Field& field, const FieldPlacement& placement) {
+MainWindow::PlacedField MainWindow::PlaceField(Field& field, const FieldPlacement& placement) {
+  PlacedField placed;
   if (placement.label) {
-    const auto title = CutToWidth(fieldArea_->font(), field.title, placement.label->width());
-    CreateStaticText(*fieldArea_, title, *placement.label,
-                     placement.labelRightAligned ? Qt::AlignRight : Qt::AlignLeft);
+    placed.label = CreateStaticText(*fieldArea_, field.title, *placement.label, Qt::AlignLeft);
   }
-  field.AttachControl(MakeControl(field, placement.control));
+  std::unique_ptr<ChildControl> control = MakeControl(field, placement.control);
+  placed.control = control->Handle();
+  field.AttachControl(std::move(control));
+  MoveField(field, placed, placement);
+  return placed;
+}
+
+// Places the widgets where the layout puts them, less the scroll position; the label shows as
+// much of the title as its width takes.
+void MainWindow::MoveField(const Field& field, PlacedField& placed,
+                           const FieldPlacement& placement) {
+  const QPoint scrolled(0, -scrollPosition_);
+  if (placed.label != nullptr && placement.label) {
+    placed.label->setGeometry(placement.label->translated(scrolled));
+    placed.label->setAlignment((placement.labelRightAligned ? Qt::AlignRight : Qt::AlignLeft) |
+                               Qt::AlignVCenter);
+    placed.label->setText(
+        ToQString(CutToWidth(fieldArea_->font(), field.title, placement.label->width())));
+  }
+  if (placed.control != nullptr) placed.control->setGeometry(placement.control.translated(scrolled));
 }
 
 // An edit line for input lines, the same made read-only for computed fields (which take no id),
@@ -365,8 +461,78 @@ std::unique_ptr<ChildControl> MainWindow::MakeControl(Field& field, const QRect&
   return control;
 }
 
+// The same controls laid out again for the width the window has now.
+void MainWindow::Reflow() {
+  Form* form = ShownForm();
+  if (form == nullptr || placed_.size() != form->fields.size()) return;
+  const FormLayout layout = ComputeFormLayout(Measure(*form));
+  for (std::size_t i = 0; i < placed_.size(); ++i) {
+    MoveField(*form->fields[i], placed_[i], layout.fields[i]);
+  }
+  contentHeight_ = layout.contentHeight;
+}
+
+// The menu follows every focus change (a message box takes the focus and gives it back); a
+// field that gets the focus comes fully into view.
+void MainWindow::OnFocusMoved(QWidget* now) {
+  const Form* form = ShownForm();
+  if (closing_ || form == nullptr || placed_.size() != form->fields.size()) return;
+  if (now != nullptr && fieldArea_ != nullptr && fieldArea_->isAncestorOf(now)) {
+    RevealFocusedField();
+  }
+  UpdateFieldMenu();
+}
+
+// The focused field's label and control with the margin around them, scrolled into view; a
+// field taller than the window shows its top.
+void MainWindow::RevealFocusedField() {
+  const Form* form = ShownForm();
+  const Field* focused = form != nullptr ? form->FocusedField() : nullptr;
+  if (focused == nullptr || placed_.size() != form->fields.size()) return;
+  std::size_t index = 0;
+  while (form->fields[index].get() != focused) ++index;
+  const PlacedField& placed = placed_[index];
+  if (placed.control == nullptr) return;
+  QRect shown = placed.control->geometry();
+  if (placed.label != nullptr) shown |= placed.label->geometry();
+  const int margin = Scaled(kFieldMargin, dpi_);
+  const int top = shown.top() - margin + scrollPosition_;
+  const int bottom = shown.bottom() + 1 + margin + scrollPosition_;
+  int position = scrollPosition_;
+  if (bottom > position + clientHeight_) position = bottom - clientHeight_;
+  if (top < position) position = top;
+  MoveFormTo(position);
+}
+
+bool MainWindow::OnKey(const QKeyEvent& key) {
+  const Qt::KeyboardModifiers modifiers = key.modifiers() & ~Qt::KeypadModifier;
+  const int page = clientHeight_ - kPageOverlap;
+  if (modifiers == Qt::NoModifier && key.key() == Qt::Key_PageUp) {
+    MoveFormTo(scrollPosition_ - page);
+  } else if (modifiers == Qt::NoModifier && key.key() == Qt::Key_PageDown) {
+    MoveFormTo(scrollPosition_ + page);
+  } else if (modifiers == Qt::ControlModifier && key.key() == Qt::Key_Home) {
+    MoveFormTo(0);
+  } else if (modifiers == Qt::ControlModifier && key.key() == Qt::Key_End) {
+    MoveFormTo(MaximumScroll());
+  } else {
+    return false;
+  }
+  return true;
+}
+
+void MainWindow::ScrollByWheel(QWheelEvent& event) {
+  if (scrollBar_ != nullptr && scrollBar_->isVisible()) {
+    QCoreApplication::sendEvent(scrollBar_, &event);
+  }
+}
+
+int MainWindow::MaximumScroll() const {
+  return std::max(0, contentHeight_ - clientHeight_);
+}
+
 void MainWindow::SetScrollRange() {
-  const int maximum = std::max(0, contentHeight_ - clientHeight_);
+  const int maximum = MaximumScroll();
   const QSignalBlocker quiet(scrollBar_);
   scrollBar_->setRange(0, maximum);
   scrollBar_->setPageStep(clientHeight_);
@@ -376,10 +542,14 @@ void MainWindow::SetScrollRange() {
 
 // The scroll bar has moved its thumb for the request; put it where the request's own step says.
 void MainWindow::OnScrollAction(int action) {
-  const int maximum = std::max(0, contentHeight_ - clientHeight_);
   const int move = ScrollDelta(RequestFor(action, scrollBar_->isSliderDown()), scrollPosition_,
-                               maximum, clientHeight_, scrollBar_->sliderPosition());
+                               MaximumScroll(), clientHeight_, scrollBar_->sliderPosition());
   scrollBar_->setSliderPosition(scrollPosition_ + move);
+}
+
+// Any position, held to the form's ends, through the scroll bar so that it shows it.
+void MainWindow::MoveFormTo(int position) {
+  scrollBar_->setValue(std::clamp(position, 0, MaximumScroll()));
 }
 
 void MainWindow::ScrollTo(int position) {
@@ -389,10 +559,12 @@ void MainWindow::ScrollTo(int position) {
   fieldArea_->scroll(0, -move);
 }
 
-// A position beyond the new end would leave the top of the form out of reach: it is pulled back.
-void MainWindow::OnClientResized(int height) {
-  clientHeight_ = height;
-  ScrollTo(std::min(scrollPosition_, std::max(0, contentHeight_ - clientHeight_)));
+// The form is laid out for the new width; a position beyond the new end would leave the top of
+// the form out of reach, so it is pulled back.
+void MainWindow::OnClientResized() {
+  clientHeight_ = fieldArea_->height();
+  Reflow();
+  ScrollTo(std::min(scrollPosition_, MaximumScroll()));
   SetScrollRange();
 }
 

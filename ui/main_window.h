@@ -1,13 +1,18 @@
-// MainWindow: the open calculator's form as a column of labels and controls that scrolls, the
-// Calculator and Field menus, and the commands that commit, clear and leave; the main window's
-// template, menu and command ids.
+// MainWindow: the open calculator's form as a column of labels and controls that scrolls and
+// reflows with the window's width, the Calculator and Field menus, and the commands that commit,
+// clear and leave; the main window's template, menu and command ids.
 #pragma once
 
+#include <QKeyEvent>
+#include <QLabel>
 #include <QPointer>
 #include <QScrollBar>
+#include <QWheelEvent>
 #include <QString>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "document/calculator.h"
 #include "shell/window.h"
@@ -37,19 +42,29 @@ class MainWindow : public Dialog {
   explicit MainWindow(QString documentsFolder);
 
   // Opens the calculator of the start path, or builds the built-in one, lays it out and
-  // recalculates. An error of this load waits for the user's first command.
+  // recalculates. The window takes its size and place of the last run.
   int OnCreate() override;
   // The OK command reaches OnCommand.
   void OnOK() override {}
   bool OnCommand(int id, int code, QWidget* control) override;
+  // Page keys and the wheel scroll the form, F1 asks for help; the window sees its controls'
+  // keys first.
   bool OnMessage(QEvent& event) override;
 
   // Re-creates every control for the open calculator, or only tears the old ones down when
   // there is none; the form is back at its top.
   void Layout();
+  // Shows the calculator in the file instead of the open one, which is saved first unless its
+  // own file could not be read; an error is shown at once.
+  void OpenCalculatorFile(std::u16string_view path);
+  // The form's controls go; called before the calculator is replaced.
+  void TearDownControls();
 
   std::unique_ptr<Calculator> calculator;
-  std::u16string startPath;  // from LastCalc, before the window is made
+  std::u16string startPath;  // from LastCalc or the command line, before the window is made
+  // The start path was named by the user: a file there that cannot be read is reported rather
+  // than replaced by the built-in calculator.
+  bool startPathGiven = false;
 
   // The layout as it stands.
   int Dpi() const { return dpi_; }
@@ -58,14 +73,25 @@ class MainWindow : public Dialog {
   int ScrollPosition() const { return scrollPosition_; }
   QScrollBar* ScrollBar() const { return scrollBar_; }
   QWidget* FieldArea() const { return fieldArea_; }
+  // Over a calculator whose file could not be read: the ways on.
+  QWidget* ReadErrorNotice() const { return notice_; }
 
  private:
+  // A field's widgets as the window placed them.
+  struct PlacedField {
+    QPointer<QLabel> label;  // none for an empty title
+    QPointer<QWidget> control;
+  };
+
   void BuildClientArea();
   void OpenFirstCalculator();
+  void OpenStandard();
   Form* ShownForm() const;
 
   bool RunCommand(int id, int code);
   void FinishCommand();
+  void UpdateFieldMenu();
+  void SaveCommittedInput();
   void Exit();
   void ClearField();
   void ClearAllFields();
@@ -73,15 +99,23 @@ class MainWindow : public Dialog {
   QWidget* FocusedEdit() const;
   void OnDestroyed();
 
-  void TearDownControls();
   FormLayoutInput Measure(const Form& form) const;
-  void PlaceField(Field& field, const FieldPlacement& placement);
+  PlacedField PlaceField(Field& field, const FieldPlacement& placement);
+  void MoveField(const Field& field, PlacedField& placed, const FieldPlacement& placement);
   std::unique_ptr<ChildControl> MakeControl(Field& field, const QRect& rect);
+  void Reflow();
 
+  void OnFocusMoved(QWidget* now);
+  void RevealFocusedField();
+  bool OnKey(const QKeyEvent& key);
+  void ScrollByWheel(QWheelEvent& event);
+
+  int MaximumScroll() const;
   void SetScrollRange();
   void OnScrollAction(int action);
+  void MoveFormTo(int position);
   void ScrollTo(int position);
-  void OnClientResized(int height);
+  void OnClientResized();
 
   QString documentsFolder_;
   int dpi_ = 96;
@@ -89,8 +123,10 @@ class MainWindow : public Dialog {
   int contentHeight_ = 0;
   int scrollPosition_ = 0;
   bool closing_ = false;  // set by Exit: the window is going, no command is finished any more
+  std::vector<PlacedField> placed_;  // in form order; complete only between layouts
   QPointer<QWidget> fieldArea_;
   QPointer<QScrollBar> scrollBar_;
+  QPointer<QWidget> notice_;
 };
 
 }  // namespace kavel

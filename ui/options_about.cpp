@@ -20,7 +20,6 @@
 namespace kavel {
 namespace {
 
-constexpr int kStandardNotEditable = 60;
 constexpr int kFieldsStyleCount = 3;
 
 }  // namespace
@@ -28,7 +27,7 @@ constexpr int kFieldsStyleCount = 3;
 void OptionsCommand(MainWindow& window) {
   Calculator& calculator = *window.calculator;
   if (IsStandardCalculator(calculator)) {
-    SetError(kStandardNotEditable);
+    SetError(Message::CannotEditStandard);
     return;
   }
   OptionsDialog dialog(calculator.EnsureForm());

@@ -4,6 +4,10 @@
 namespace kavel {
 
 enum AppTextId : int {
+  kReadErrorNoticeText = 2,
+  kNoticeOpenText = 3,
+  kNoticeNewText = 4,
+  kNoticeStandardText = 5,
   kNewCalculatorHintText = 10,
   kCalculatorFilterText = 11,
   kFileDialogTitleText = 12,

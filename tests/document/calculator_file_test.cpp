@@ -126,6 +126,55 @@ TEST_F(CalculatorFileTest, ATextLiteralFollowsItsVariableAndGetsANewPoolEntry) {
   EXPECT_EQ(read.form->fields[0]->DisplayText(), u"Hi");
 }
 
+// Every record kind and every kind of stored value: variables of each type (an orphaned one
+// among them), formulas with text literals and with results of each kind, every field kind, and
+// combobox items of each kind, a formula item's literal records inside the combobox's record.
+TEST_F(CalculatorFileTest, EveryRecordAndValueKindHasExactlyTheseBytes) {
+  AddInput(u"gone");
+  InputField& when = AddInput(u"when", KindDateTime);
+  InputField& number = AddInput(u"number", KindNumber);
+  InputField& text = AddInput(u"text");
+  InputField& logical = AddInput(u"logical");
+  AddInput(u"formula", KindFormula);
+  ComboField& item =
+      AddCombo(u"item", u"None||Two::2||Word::hello||Yes::TRUE||Sum::=\"a\"&\"b\"||Day::1/2/2006");
+  AddComputed(u"joined", u"=text&\" \"&item&If(number>1,\"big\",\"small\")");
+  AddComputed(u"failing", u"=1/0");
+  AddComputed(u"twice", u"=number*2");
+  TheForm().fieldsStyle = FieldsStyle::OneLine;
+  DeleteField(TheForm(), 0);
+  ControlOf(when).SetText(u"1/2/2006 13:45");
+  ControlOf(number).SetText(u"2.5");
+  ControlOf(text).SetText(u"'words");
+  ControlOf(logical).SetText(u"TRUE");
+  ControlOf(item).SetSelectedIndex(4);
+  CommitInputs(TheForm(), nullptr);
+  ASSERT_FALSE(ErrorPending());
+  Recalculate(*calculator);
+  calculator->variables.entries.push_back({u"error", ErrorCell(ErrNA), false});
+  ASSERT_TRUE(SaveCalculator(*calculator));
+  EXPECT_EQ(ReadFileBytes(folder / "test.ca"), HexFixture("every_kind.hex", calculator->path));
+}
+
+// A body longer than a u16 can say keeps its bytes; only its length field wraps.
+TEST_F(CalculatorFileTest, ARecordLongerThan65535BytesWrapsItsLengthAndReadsBack) {
+  const std::u16string longText(40000, u'w');
+  calculator->variables.entries.push_back({u"long", EmptyCell(), false});
+  MakeText(calculator->variables.entries[0].value, longText);
+  ASSERT_TRUE(SaveCalculator(*calculator));
+  const Bytes bytes = ReadFileBytes(folder / "test.ca");
+  const std::size_t variable = 6 + Record(3, CountedString(calculator->path)).size();
+  const std::size_t body = CountedString(u"long").size() + 1 + sizeof(ValueCell) +
+                           CountedString(longText).size();
+  ASSERT_GT(body, 65535u);
+  EXPECT_EQ(Prefix(Bytes(bytes.begin() + variable, bytes.end()), 4),
+            Joined({U16(4), U16(static_cast<std::uint16_t>(body))}));
+
+  Calculator& read = OpenCalculator(calculator, PathFor("test.ca"));
+  ASSERT_FALSE(ErrorPending());
+  EXPECT_EQ(TextOf(read.variables.entries.at(0).value), longText);
+}
+
 TEST_F(CalculatorFileTest, EveryKindOfFieldAndValueSurvivesASaveAndALoad) {
   AddInput(u"deleted");
   InputField& date = AddInput(u"date", KindDateTime);
@@ -285,6 +334,35 @@ TEST_F(CalculatorFileTest, AFormulaThatFailsVerificationIsDroppedAndNothingAfter
   EXPECT_EQ(calculator->variables.entries[0].value.type, ValueType::Empty);
 }
 
+// Which variables code names is known only once the whole list is read. A formula naming one
+// the file lacks, of a variable or of a combobox item, keeps no code; what was kept saves and
+// reads back.
+TEST_F(CalculatorFileTest, AFormulaNamingAVariableTheFileLacksBecomesTheEmptyFormula) {
+  const Bytes namesMissing = {OpVariable, 7, 0, OpEnd};
+  const Bytes item = Joined({CountedString(u"i"), Cell(FormulaCell()), Cell(NumberCell(1)),
+                             LittleEndian(std::uint32_t{4}), namesMissing});
+  WriteFileBytes(folder / "test.ca",
+                 Joined({Header(), FormulaVariable(u"f", namesMissing, NumberCell(1)),
+                         FormulaVariable(u"g", {OpVariable, 2, 0, OpEnd}), kVariable, FormBegin(),
+                         Record(9, Joined({I32(0), I32(-1), CountedString(u"c"), I32(1), item})),
+                         End()}));
+  EXPECT_FALSE(LoadCalculator(*calculator));
+  EXPECT_EQ(TheErrorSlot().code, 13);
+  ASSERT_EQ(calculator->variables.entries.size(), 3u);
+  const ValueCell& f = calculator->variables.entries[0].value;
+  ASSERT_EQ(f.type, ValueType::Formula);
+  EXPECT_EQ(ValueToText(f), u"=");
+  EXPECT_EQ(f.Record()->result.type, ValueType::Empty);
+  EXPECT_EQ(ValueToText(calculator->variables.entries[1].value), u"=x");
+  EXPECT_EQ(ItemTexts(*calculator), std::vector<std::u16string>{u"i::="});
+
+  ClearError();
+  ASSERT_TRUE(SaveCalculator(*calculator));
+  Calculator& read = OpenCalculator(calculator, PathFor("test.ca"));
+  EXPECT_FALSE(ErrorPending());
+  EXPECT_EQ(ValueToText(read.variables.entries[1].value), u"=x");
+}
+
 TEST_F(CalculatorFileTest, AMissingFileIsAnOpenError) {
   calculator = CreateCalculator(PathFor("missing.ca"));
   EXPECT_FALSE(LoadCalculator(*calculator));
@@ -293,7 +371,7 @@ TEST_F(CalculatorFileTest, AMissingFileIsAnOpenError) {
 
 TEST_F(CalculatorFileTest, ALoadStartedWithAnErrorPendingReadsNothing) {
   WriteFileBytes(folder / "test.ca", Joined({Header(), kVariable, End()}));
-  SetError(57);
+  SetError(Message::CircularReference);
   EXPECT_FALSE(LoadCalculator(*calculator));
   EXPECT_EQ(TheErrorSlot().code, 57);
   EXPECT_TRUE(calculator->variables.entries.empty());

@@ -111,7 +111,7 @@ TEST_F(CalculatorTest, APendingErrorBlocksCommitsUntilShown) {
   InputField& x = AddInput(u"x");
   ComputedField& y = AddComputed(u"y", u"=x+1");
   Type(x, u"1");
-  SetError(57);
+  SetError(Message::CircularReference);
   Type(x, u"5");
   EXPECT_EQ(VariableNamed(u"x").value.Double(), 1);
   EXPECT_EQ(ControlOf(y).text, u"2");

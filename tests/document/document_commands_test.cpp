@@ -137,8 +137,8 @@ TEST_F(DocumentCommandsTest, ErrorsAreReportedByMessageAndNothingIsWritten) {
 
   EXPECT_EQ(Cli({"run", File("missing.ca")}).err,
             "kavelcalc-cli: File open error: " + File("missing.ca") + "\n");
-  EXPECT_EQ(Cli({"run", File("loan.ca"), "--set", "nothing=1"}).status, 2);
-  EXPECT_EQ(Cli({"run", File("loan.ca"), "--set", "colour=Purple"}).status, 2);
+  EXPECT_EQ(Cli({"run", File("loan.ca"), "--set", "nothing=1"}).status, 1);
+  EXPECT_EQ(Cli({"run", File("loan.ca"), "--set", "colour=Purple"}).status, 1);
   EXPECT_EQ(Cli({"export"}).status, 2);
 }
 

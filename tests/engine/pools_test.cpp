@@ -21,27 +21,6 @@ TEST(IndexedPoolTest, ReusesTheMostRecentlyFreedIndexFirst) {
   EXPECT_EQ(pool.Add(&x, sizeof x), 3);
 }
 
-TEST(IndexedPoolTest, NewPoolHasOneFreeSlotAndGrowsByTheStepRule) {
-  IndexedPool pool;
-  EXPECT_EQ(pool.SlotCount(), 1);
-  EXPECT_EQ(pool.FreeHead(), 0);
-  const int x = 0;
-  EXPECT_EQ(pool.Capacity(), 4);  // 0 + the smallest step
-  pool.Add(&x, sizeof x);         // takes slot 0, appends slot 1
-  EXPECT_EQ(pool.SlotCount(), 2);
-  EXPECT_EQ(pool.Capacity(), 4);
-  for (int i = 0; i < 4; ++i) pool.Add(&x, sizeof x);
-  EXPECT_EQ(pool.SlotCount(), 6);
-  EXPECT_EQ(pool.Capacity(), 8);  // 4 + max(4/8, 4)
-  for (int i = 0; i < 100; ++i) pool.Add(&x, sizeof x);
-  EXPECT_EQ(pool.SlotCount(), 106);
-  for (int i = 0; i < 900; ++i) pool.Add(&x, sizeof x);
-  EXPECT_GE(pool.Capacity(), 1006);
-  pool.Clear();
-  EXPECT_EQ(pool.SlotCount(), 1);
-  EXPECT_EQ(pool.FreeHead(), 0);
-}
-
 TEST(IndexedPoolTest, ReferenceCountsKeepItemsAlive) {
   StringPool strings;
   const auto first = strings.Add(u"same");

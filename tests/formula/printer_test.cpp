@@ -9,26 +9,14 @@
 #include "engine/pools.h"
 #include "support/formula_fixture.h"
 #include "support/formula_corpus.h"
+#include "support/same_code.h"
 
 namespace kavel {
 namespace {
 
 using testing::Narrow;
 
-// Two blocks are the same when their bytes are, except that text literals are compared by
-// their characters (each compile adds its own pool item).
-bool SameCode(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t at = 0; at < a.size(); at += InstructionLength(a[at])) {
-    const int length = InstructionLength(a[at]);
-    if (a[at] == OpText && b[at] == OpText) {
-      if (Strings().Text(ReadS32(&a[at + 1])) != Strings().Text(ReadS32(&b[at + 1]))) return false;
-    } else if (!std::equal(&a[at], &a[at] + length, &b[at])) {
-      return false;
-    }
-  }
-  return true;
-}
+using testing::SameCode;
 
 class PrinterTest : public testing::FormulaTest {
  protected:
@@ -89,7 +77,7 @@ TEST_F(PrinterTest, RegeneratesTheFormulaInDisplayForm) {
       {u"=1.23456789012345678", u"=1.2345678901235"},
       {u"=TRUE&False", u"=true&false"},
       {u"=!!na&!!REF", u"=!!NA&!!Ref"},
-      {u"=1/2/1920", u"=1/2/20"},
+      {u"=1/2/1920", u"=1/2/1920"},  // two digits would read back as 2020
       {u"=13:45", u"=13:45:00"},
       {u"=1/2/2006 6:30 pm", u"=1/2/06 18:30:00"},
       // A chain of whole numbers must not print as a date literal.

@@ -164,7 +164,7 @@ TEST_F(ScannerTest, ReadingPastTheEndIsAnError) {
   EXPECT_EQ(scanner.Next(), 0);
   EXPECT_EQ(scanner.Next(), 0);
   EXPECT_EQ(scanner.Kind(), TokenKind::End);
-  EXPECT_EQ(scanner.Next(), ErrUnexpectedEnd);
+  EXPECT_EQ(Message{scanner.Next()}, Message::UnexpectedEnd);
   EXPECT_EQ(TheErrorSlot().position, 2);
 }
 

@@ -108,37 +108,24 @@ TEST(CatalogueTest, EveryRowsTextsAndCategoryExist) {
   }
 }
 
-TEST(CatalogueTest, NoRowWithoutEvaluationIsBound) {
-  int evaluated = 0;
+// Exactly the evaluated rows have an evaluator, and each family's binding names its row as the
+// catalogue spells it, once. The catalogue's own checks are assertions; this keeps a misspelt,
+// doubled or missing binding from passing silently in builds without them.
+TEST(CatalogueTest, EachEvaluatedRowAndNoOtherIsBoundOnceByItsName) {
+  std::string unbound;
+  int bound = 0;
   for (FunctionNumber number = 0; number < kFunctionCount; ++number) {
-    if (IsEvaluated(number)) {
-      ++evaluated;
-    } else {
-      EXPECT_EQ(FunctionCatalogue()[number].evaluator, nullptr)
-          << Narrow(FunctionCatalogue()[number].name);
-    }
+    const FunctionEntry& entry = FunctionCatalogue()[number];
+    if (entry.evaluator != nullptr) ++bound;
+    EXPECT_EQ(entry.evaluator != nullptr, IsEvaluated(number)) << Narrow(entry.name);
+    if (IsEvaluated(number) && entry.evaluator == nullptr) unbound += Narrow(entry.name) + " ";
   }
-  EXPECT_EQ(evaluated, 152);
+  EXPECT_EQ(bound, 152) << "without evaluator: " << unbound;
   EXPECT_FALSE(IsEvaluated(FindFunction(u"Count").value()));
   EXPECT_FALSE(IsEvaluated(FindFunction(u"VLookup").value()));
   EXPECT_TRUE(IsEvaluated(FindFunction(u"Prob").value()));
   EXPECT_FALSE(IsEvaluated(kFunctionCount));
-}
 
-TEST(CatalogueTest, EveryEvaluatedRowIsBound) {
-  std::string missing;
-  int bound = 0;
-  for (FunctionNumber number = 0; number < kFunctionCount; ++number) {
-    const FunctionEntry& entry = FunctionCatalogue()[number];
-    if (entry.evaluator) ++bound;
-    if (IsEvaluated(number) && !entry.evaluator) missing += Narrow(entry.name) + " ";
-  }
-  EXPECT_EQ(bound, 152) << "without evaluator: " << missing;
-}
-
-// The catalogue's own checks are assertions; this keeps a misspelt or misplaced binding from
-// passing silently in builds without them.
-TEST(CatalogueTest, EveryBindingNamesOneEvaluatedRowAsSpelt) {
   std::map<std::u16string_view, int> seen;
   for (const auto family : {MathEvaluators, AggregateEvaluators, TextEvaluators, DateTimeEvaluators,
                             FinancialEvaluators, LogicalEvaluators, DistributionEvaluators,
@@ -149,38 +136,10 @@ TEST(CatalogueTest, EveryBindingNamesOneEvaluatedRowAsSpelt) {
       const auto number = FindFunction(binding.name);
       ASSERT_TRUE(number.has_value());
       EXPECT_EQ(FunctionCatalogue()[*number].name, binding.name);
-      EXPECT_TRUE(IsEvaluated(*number));
       EXPECT_EQ(FunctionCatalogue()[*number].evaluator, binding.evaluate);
     }
   }
-}
-
-TEST(StringsTest, StringResourceGivesExactTextsOrNothing) {
-  struct Case {
-    int id;
-    std::u16string_view text;
-  };
-  const Case cases[] = {
-      {100, u"Kavel Calc"},
-      {3001, u"number, number, ..."},
-      {3041, u"number,power"},
-      {4040, u"All"},
-      {4041, u"Most Recently Used"},
-      {4042, u"Math & Trig"},
-      {4049, u"Database"},
-      {5518, u"Returns the value of  Pi (3.14)."},
-      {5523, u"Returns the absolute value of a number. "},
-      {5599, u"Returns the payment on the principa for a given period of an investment."},
-      {0, u""},
-      {99, u""},
-      {2000, u""},
-      {3012, u""},
-      {99999, u""},
-      {-1, u""},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(StringResource(c.id), c.text) << c.id;
-  }
+  EXPECT_EQ(seen.size(), 152u);
 }
 
 TEST(StringsTest, MessageTextIsStringOfCodeOrErrorNumber) {

@@ -86,12 +86,38 @@ TEST_F(FinancialTest, RateSolvesTheAnnuityEquation) {
   for (const NumberCase& c : cases) ExpectNumber(c.formula, c.expected, 1e-10);
 }
 
-// Newton's method gets 21 steps: a guess far from the root does not settle in time, even
-// where a root exists.
-TEST_F(FinancialTest, RateThatDoesNotSettleIsNum) {
+// Where Newton's method settles its estimate is the result, to the last bit.
+TEST_F(FinancialTest, RateKeepsNewtonsEstimateWhereItSettles) {
+  const NumberCase cases[] = {
+      {u"=Rate(2,-100,173.55371900826447)", 0.10000000000000062},
+      {u"=Rate(48,-200,8000)", 0.0077014724882330755},
+      {u"=Rate(360,-1073.6432460242795,200000,0,0,0.01)", 0.004166666666666779},
+      {u"=Rate(10,-100,0,1200,1)", 0.03289389674262892},
+      {u"=Rate(48,-200,8000,0,0,0.02)", 0.007701472488201765},
+      {u"=Rate(10,-100,1200)", -0.03184634631530249},
+  };
+  for (const NumberCase& c : cases) ExpectNumber(c.formula, c.expected);
+}
+
+// 21 Newton steps from a guess far from the root do not settle (a 30-year mortgage from the
+// default guess); bracketing the root and bisecting finds it all the same.
+TEST_F(FinancialTest, RateFindsTheRootWhereNewtonDoesNotSettle) {
+  const NumberCase cases[] = {
+      {u"=Rate(360,-1073.64,200000)", 0.0041666445363455415439},
+      {u"=Rate(360,-1073.6432460242795,200000)", 0.0041666666666666771000},
+      {u"=Rate(48,-200,8000,0,0,0.5)", 0.0077014724882020438160},
+      {u"=Rate(360,-1073.64,200000,0,1)", 0.0041973371867899390053},
+      {u"=Rate(360,-1000,100000,0,0,0.9)", 0.0096892458225819312684},
+  };
+  for (const NumberCase& c : cases) ExpectNumber(c.formula, c.expected, 1e-12);
+  // At a rate of 0 the equation divides 0 by 0; its limit there finds the root exactly.
+  ExpectNumber(u"=Rate(360,-100,36000)", 0);
+  ExpectNumber(u"=Rate(24,-100,2400,0,0,2)", 0);
+}
+
+// Cash flows that can never balance have no rate.
+TEST_F(FinancialTest, RateWithoutARootIsNum) {
   ExpectError(u"=Rate(10,100,100)", ErrNum);
-  ExpectError(u"=Rate(360,-1073.6432460242795,200000)", ErrNum);
-  ExpectError(u"=Rate(48,-200,8000,0,0,0.5)", ErrNum);
   EXPECT_EQ(ValueToText(Run(u"=Rate(10,100,100)")), u"!!Num");
   EXPECT_EQ(Run(u"=IsError(Rate(10,100,100))").Int32(), 1);
 }

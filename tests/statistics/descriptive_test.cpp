@@ -85,17 +85,34 @@ TEST_F(DescriptiveTest, KindWalkCountsTextsAndLogicalsAndNeverFails) {
   ExpectNear(u"=VarpA(2,4,TRUE)", 1.5555555555555556);
 }
 
+// Skew and Kurt raise the deviations to their powers only after dividing them by the standard
+// deviation: no intermediate overflows or underflows at any scale, and every displayed digit is
+// right (the truths by 40-digit arithmetic).
+TEST_F(DescriptiveTest, SkewAndKurtAtAnyScale) {
+  const ShownCase cases[] = {
+      {u"=Kurt(1,2,3,4)", "-1.2"},
+      {u"=Kurt(1e100,2e100,3e100,4e100)", "-1.2"},
+      {u"=Kurt(1e-100,2e-100,3e-100,4e-100)", "-1.2"},
+      {u"=Kurt(1.5,2.25,3.125,0.0625)", "0.17781821107039"},    // 0.177818211070389021
+      {u"=Kurt(3,4,5,2,3,4,5,6,4,7)", "-0.15179963720841"},     // −0.151799637208414219
+      {u"=Skew(1,2,4)", "0.93521952958282"},
+      {u"=Skew(1e100,2e100,4e100)", "0.93521952958282"},
+      {u"=Skew(1e-100,2e-100,4e-100)", "0.93521952958282"},     // 0.935219529582824491
+      {u"=Skew(-1e100,-2e100,-4e100)", "-0.93521952958282"},
+  };
+  for (const ShownCase& c : cases) EXPECT_EQ(Shown(c.formula), c.shown) << Narrow(c.formula);
+}
+
 // n·Σx² − (Σx)² loses every digit of data with a large common offset; the stable variance keeps
-// them, and so do the skewness and kurtosis that divide by the standard deviation (their sums of
-// powers still carry the rounding of the mean, about 1e-8 here).
+// them, and so do the skewness and kurtosis, which measure the deviations from the first value.
 TEST_F(DescriptiveTest, SpreadOfDataFarFromZero) {
   EXPECT_EQ(NumberOf(u"=StdevA(1e9+1,1e9+2,1e9+3)"), 1);
   ExpectNear(u"=VarpA(1e9+1,1e9+2,1e9+3)", 2.0 / 3, 1e-15);
   ExpectNear(u"=VarA(1e12+0.5,1e12+1.5)", 0.5, 1e-15);
-  ExpectNear(u"=Skew(1e8+3,1e8+4,1e8+5,1e8+2,1e8+3,1e8+4,1e8+5,1e8+6,1e8+4,1e8+7)",
-             0.3595430714067, 1e-7);
-  ExpectNear(u"=Kurt(1e8+3,1e8+4,1e8+5,1e8+2,1e8+3,1e8+4,1e8+5,1e8+6,1e8+4,1e8+7)",
-             -0.1517996372526, 1e-7);
+  EXPECT_EQ(Shown(u"=Skew(1e8+3,1e8+4,1e8+5,1e8+2,1e8+3,1e8+4,1e8+5,1e8+6,1e8+4,1e8+7)"),
+            "0.3595430714068");
+  EXPECT_EQ(Shown(u"=Kurt(1e8+3,1e8+4,1e8+5,1e8+2,1e8+3,1e8+4,1e8+5,1e8+6,1e8+4,1e8+7)"),
+            "-0.15179963720841");
 }
 
 }  // namespace

@@ -19,9 +19,9 @@ namespace {
 
 using testing::Digits;
 using testing::kBodyTolerance;
-using testing::kTailTolerance;
 using testing::Narrow;
 using testing::Region;
+using testing::ToleranceFor;
 
 
 std::u16string Widen(std::string_view text) { return std::u16string(text.begin(), text.end()); }
@@ -79,7 +79,7 @@ TEST_F(DistributionTest, KernelsMatchTheHighPrecisionTable) {
         actual = NumberOf(Widen("=Gammaln(" + Digits(a) + ")"));
         break;
     }
-    const double tolerance = c.region == Region::Body ? kBodyTolerance : kTailTolerance;
+    const double tolerance = ToleranceFor(c.region);
     const long double error = c.expected == 0 ? actual : (actual - c.expected) / c.expected;
     EXPECT_LE(std::fabs(static_cast<double>(error)), tolerance)
         << "case " << (&c - kReferenceCases) << " args " << a << ", " << b << ", " << d << ", "
@@ -130,38 +130,38 @@ TEST_F(DistributionTest, ArgumentErrorsBecomeTheResultExceptInProb) {
 }
 
 TEST_F(DistributionTest, DocumentedValuesHold) {
-  ExpectRelative(u"=Betadist(0.5,2,3)", 0.6875, 1e-15);
-  ExpectRelative(u"=Betadist(2,2,3,1,3)", 0.6875, 1e-15);
-  ExpectRelative(u"=Tdist(1,1,2)", 0.5, 1e-15);
-  ExpectRelative(u"=Fdist(1,1,1)", 0.5, 1e-15);
-  ExpectRelative(u"=Tdist(2,10,1)", 0.036694017385370183, 1e-14);
-  ExpectRelative(u"=Tdist(-2,10,1)", 0.036694017385370183, 1e-14);
-  ExpectRelative(u"=Tdist(2,10.9,2)", 2 * 0.036694017385370183, 1e-14);  // degrees floored
-  ExpectRelative(u"=Fdist(2.5,5,10)", 0.10200227664426979, 1e-14);
+  ExpectRelative(u"=Betadist(0.5,2,3)", 0.6875, kBodyTolerance);
+  ExpectRelative(u"=Betadist(2,2,3,1,3)", 0.6875, kBodyTolerance);
+  ExpectRelative(u"=Tdist(1,1,2)", 0.5, kBodyTolerance);
+  ExpectRelative(u"=Fdist(1,1,1)", 0.5, kBodyTolerance);
+  ExpectRelative(u"=Tdist(2,10,1)", 0.036694017385370183, kBodyTolerance);
+  ExpectRelative(u"=Tdist(-2,10,1)", 0.036694017385370183, kBodyTolerance);
+  ExpectRelative(u"=Tdist(2,10.9,2)", 2 * 0.036694017385370183, kBodyTolerance);  // degrees floored
+  ExpectRelative(u"=Fdist(2.5,5,10)", 0.10200227664426979, kBodyTolerance);
   EXPECT_EQ(NumberOf(u"=Binomdist(2,4,0.5,FALSE)"), 0.375);
   EXPECT_EQ(NumberOf(u"=Binomdist(2,4,0.5,TRUE)"), 0.6875);
   EXPECT_EQ(NumberOf(u"=Binomdist(2,4,0.5,-1)"), 0.6875);  // any flag but 0 is cumulative
-  ExpectRelative(u"=Hypgeomdist(1,4,8,20)", 0.36326109391124871, 1e-14);
-  ExpectRelative(u"=Negbinomdist(10,5,0.25)", 0.055048660375177860, 1e-15);
-  ExpectRelative(u"=Poisson(2,2,FALSE)", 2 * std::exp(-2.0), 1e-15);
-  ExpectRelative(u"=Poisson(2,2,TRUE)", 5 * std::exp(-2.0), 1e-15);
+  ExpectRelative(u"=Hypgeomdist(1,4,8,20)", 0.36326109391124871, kBodyTolerance);
+  ExpectRelative(u"=Negbinomdist(10,5,0.25)", 0.055048660375177860, kBodyTolerance);
+  ExpectRelative(u"=Poisson(2,2,FALSE)", 2 * std::exp(-2.0), kBodyTolerance);
+  ExpectRelative(u"=Poisson(2,2,TRUE)", 5 * std::exp(-2.0), kBodyTolerance);
   EXPECT_EQ(NumberOf(u"=Poisson(2.7,2,FALSE)"), NumberOf(u"=Poisson(2,2,FALSE)"));
-  ExpectRelative(u"=Expondist(1,2,TRUE)", 1 - std::exp(-2.0), 1e-15);
-  ExpectRelative(u"=Expondist(1,2,FALSE)", 2 * std::exp(-2.0), 1e-15);
-  ExpectRelative(u"=Weibull(1,2,1,TRUE)", 1 - std::exp(-1.0), 1e-15);
+  ExpectRelative(u"=Expondist(1,2,TRUE)", 1 - std::exp(-2.0), kBodyTolerance);
+  ExpectRelative(u"=Expondist(1,2,FALSE)", 2 * std::exp(-2.0), kBodyTolerance);
+  ExpectRelative(u"=Weibull(1,2,1,TRUE)", 1 - std::exp(-1.0), kBodyTolerance);
   EXPECT_EQ(NumberOf(u"=Normsdist(0)"), 0.5);
-  ExpectRelative(u"=Normdist(12,10,2,TRUE)", 0.84134474606854293, 1e-15);
-  ExpectRelative(u"=Normdist(10,10,2,FALSE)", 0.19947114020071634, 1e-15);
-  ExpectRelative(u"=Normdist(10,10,2,0.5)", 0.19947114020071634, 1e-15);  // truncated: density
-  ExpectRelative(u"=Normdist(10,10,2,-1.5)", 0.5, 1e-15);
+  ExpectRelative(u"=Normdist(12,10,2,TRUE)", 0.84134474606854293, kBodyTolerance);
+  ExpectRelative(u"=Normdist(10,10,2,FALSE)", 0.19947114020071634, kBodyTolerance);
+  ExpectRelative(u"=Normdist(10,10,2,0.5)", 0.19947114020071634, kBodyTolerance);  // truncated: density
+  ExpectRelative(u"=Normdist(10,10,2,-1.5)", 0.5, kBodyTolerance);
   EXPECT_EQ(NumberOf(u"=Lognormdist(1,0,1)"), 0.5);
-  ExpectRelative(u"=Gammaln(4)", std::log(6.0), 1e-15);
-  ExpectRelative(u"=Gammadist(2,3,2,FALSE)", 0.091969860292860584, 1e-15);
-  ExpectRelative(u"=Gammadist(2,3,2,TRUE)", 0.080301397071394196, 1e-15);
+  ExpectRelative(u"=Gammaln(4)", std::log(6.0), kBodyTolerance);
+  ExpectRelative(u"=Gammadist(2,3,2,FALSE)", 0.091969860292860584, kBodyTolerance);
+  ExpectRelative(u"=Gammadist(2,3,2,TRUE)", 0.080301397071394196, kBodyTolerance);
   EXPECT_EQ(NumberOf(u"=Chidist(0,5)"), 1);
   EXPECT_EQ(NumberOf(u"=Standardize(42,40,1.5)"), 4.0 / 3);
-  ExpectRelative(u"=Fisher(0.5)", 0.54930614433405485, 1e-15);
-  ExpectRelative(u"=Fisherinv(Fisher(0.5))", 0.5, 1e-15);
+  ExpectRelative(u"=Fisher(0.5)", 0.54930614433405485, kBodyTolerance);
+  ExpectRelative(u"=Fisherinv(Fisher(0.5))", 0.5, kBodyTolerance);
 }
 
 // Values the integration of the first design got visibly wrong, and the counting functions
@@ -169,18 +169,18 @@ TEST_F(DistributionTest, DocumentedValuesHold) {
 TEST_F(DistributionTest, TrueValuesWhereTheIntegralsWereOff) {
   EXPECT_EQ(NumberOf(u"=Gammaln(1)"), 0);  // was −3.3e−5
   EXPECT_EQ(NumberOf(u"=Gammaln(2)"), 0);
-  ExpectRelative(u"=Gammaln(0.5)", 0.57236494292470009, 1e-15);  // ln √π; was ln 1.75987
-  ExpectRelative(u"=Normsdist(-0.001)", 0.49960105778608894, 1e-15);  // was 0.499395
-  ExpectRelative(u"=Normsdist(-0.0001)", 0.49996010577202635, 1e-15);  // was about 0.54
-  ExpectRelative(u"=Chidist(2,2)", std::exp(-1.0), 1e-15);             // was 0.3678917
-  ExpectRelative(u"=Chidist(20,2)", std::exp(-10.0), 1e-15);
-  ExpectRelative(u"=Binomdist(100,200,0.5,FALSE)", 0.056348479009256422, 1e-14);
-  ExpectRelative(u"=Binomdist(1000,2000,0.5,TRUE)", 0.50891950557292716, 1e-14);
-  ExpectRelative(u"=Poisson(200,190,FALSE)", 0.021771080764241487, 1e-14);
-  ExpectRelative(u"=Poisson(200,190,TRUE)", 0.77842365366361768, 1e-14);
-  ExpectRelative(u"=Hypgeomdist(100,300,500,1000)", 1.9012871336692389e-12, 1e-14);
-  ExpectRelative(u"=Negbinomdist(300,100,0.25)", 0.011506079558600823, 1e-14);
-  ExpectRelative(u"=Tdist(1e10,1,2)", 6.3661977236758137e-11, 1e-15);
+  ExpectRelative(u"=Gammaln(0.5)", 0.57236494292470009, kBodyTolerance);  // ln √π; was ln 1.75987
+  ExpectRelative(u"=Normsdist(-0.001)", 0.49960105778608894, kBodyTolerance);  // was 0.499395
+  ExpectRelative(u"=Normsdist(-0.0001)", 0.49996010577202635, kBodyTolerance);  // was about 0.54
+  ExpectRelative(u"=Chidist(2,2)", std::exp(-1.0), kBodyTolerance);             // was 0.3678917
+  ExpectRelative(u"=Chidist(20,2)", std::exp(-10.0), kBodyTolerance);
+  ExpectRelative(u"=Binomdist(100,200,0.5,FALSE)", 0.056348479009256422, kBodyTolerance);
+  ExpectRelative(u"=Binomdist(1000,2000,0.5,TRUE)", 0.50891950557292716, kBodyTolerance);
+  ExpectRelative(u"=Poisson(200,190,FALSE)", 0.021771080764241487, kBodyTolerance);
+  ExpectRelative(u"=Poisson(200,190,TRUE)", 0.77842365366361768, kBodyTolerance);
+  ExpectRelative(u"=Hypgeomdist(100,300,500,1000)", 1.9012871336692389e-12, kBodyTolerance);
+  ExpectRelative(u"=Negbinomdist(300,100,0.25)", 0.011506079558600823, kBodyTolerance);
+  ExpectRelative(u"=Tdist(1e10,1,2)", 6.3661977236758137e-11, kBodyTolerance);
 }
 
 TEST_F(DistributionTest, SmallArgumentsKeepTheirDigits) {
@@ -198,10 +198,10 @@ TEST_F(DistributionTest, SmallArgumentsKeepTheirDigits) {
 TEST_F(DistributionTest, CountsThatAreNotWholeKeepTheFactorialRule) {
   EXPECT_EQ(NumberOf(u"=Binomdist(2.5,4,0.5,FALSE)"), 0.75);
   // Cumulative: Σ C(4, i) 0.5^i 0.5^(4.5 − i) for i <= 2 = 0.6875 · 0.5^0.5
-  ExpectRelative(u"=Binomdist(2.5,4.5,0.5,TRUE)", 0.6875 * std::sqrt(0.5), 1e-15);
+  ExpectRelative(u"=Binomdist(2.5,4.5,0.5,TRUE)", 0.6875 * std::sqrt(0.5), kBodyTolerance);
   EXPECT_EQ(NumberOf(u"=Binomdist(2.9,4,0.5,TRUE)"), 0.6875);
   // C(20 − 8, 4 − 1.5) / C(20, 4) · C(8, 1.5) with whole parts 12!/(2!·9!), 20!/(4!·16!), 8!/(1!·6!)
-  ExpectRelative(u"=Hypgeomdist(1.5,4,8,20)", 660.0 / 4845 * 56, 1e-15);
+  ExpectRelative(u"=Hypgeomdist(1.5,4,8,20)", 660.0 / 4845 * 56, 1e-15);  // products of doubles
 }
 
 }  // namespace

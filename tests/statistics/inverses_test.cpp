@@ -19,9 +19,10 @@ namespace {
 
 using testing::Digits;
 using testing::kBodyTolerance;
-using testing::kTailTolerance;
+using testing::kRoundTripTolerance;
 using testing::Narrow;
 using testing::Region;
+using testing::ToleranceFor;
 
 
 void ExpectRelative(double actual, double expected, double tolerance) {
@@ -68,8 +69,7 @@ TEST(QuantileTest, MatchTheHighPrecisionTable) {
       EXPECT_EQ(actual, 0);
       continue;
     }
-    ExpectRelative(actual, static_cast<double>(c.expected),
-                   c.region == Region::Body ? kBodyTolerance : kTailTolerance);
+    ExpectRelative(actual, static_cast<double>(c.expected), ToleranceFor(c.region));
   }
 }
 
@@ -83,9 +83,9 @@ TEST(QuantileTest, InvertTheirForwardDistributions) {
       if (x <= 0) continue;
       SCOPED_TRACE(::testing::Message() << "a " << a << " x " << x);
       const double lower = GammaDistribution(x, a, 1, true);
-      if (lower < 0.5 && lower > 0) ExpectRelative(GammaInverse(lower, a, 1), x, 1e-13);
+      if (lower < 0.5 && lower > 0) ExpectRelative(GammaInverse(lower, a, 1), x, kRoundTripTolerance);
       const double upper = ChiSquareUpperTail(2 * x, 2 * a);
-      if (upper < 0.5 && upper > 0) ExpectRelative(ChiSquareInverse(upper, 2 * a), 2 * x, 1e-13);
+      if (upper < 0.5 && upper > 0) ExpectRelative(ChiSquareInverse(upper, 2 * a), 2 * x, kRoundTripTolerance);
     }
   }
   for (const double a : {0.5, 2.0, 30.0, 700.0}) {
@@ -93,7 +93,7 @@ TEST(QuantileTest, InvertTheirForwardDistributions) {
       for (const double x : {1e-12, 1e-4, 0.01, 0.2, 0.5, 0.8, 0.99, 0.9999}) {
         SCOPED_TRACE(::testing::Message() << "a " << a << " b " << b << " x " << x);
         const double p = BetaCumulative(x, a, b, 0, 1);
-        if (p > 1e-300 && p < 0.999) ExpectRelative(BetaInverse(p, a, b, 0, 1), x, 1e-13);
+        if (p > 1e-300 && p < 0.999) ExpectRelative(BetaInverse(p, a, b, 0, 1), x, kRoundTripTolerance);
       }
     }
   }
@@ -101,7 +101,7 @@ TEST(QuantileTest, InvertTheirForwardDistributions) {
     for (const double t : {1e-6, 0.1, 1.0, 2.5, 10.0, 1e3, 1e8}) {
       SCOPED_TRACE(::testing::Message() << "nu " << nu << " t " << t);
       const double p = StudentTwoTail(t, nu);
-      if (p > 1e-300 && p < 0.9) ExpectRelative(StudentTwoTailInverse(p, nu), t, 1e-13);
+      if (p > 1e-300 && p < 0.9) ExpectRelative(StudentTwoTailInverse(p, nu), t, kRoundTripTolerance);
     }
   }
   for (const double d1 : {1.0, 4.0, 60.0}) {
@@ -109,14 +109,14 @@ TEST(QuantileTest, InvertTheirForwardDistributions) {
       for (const double x : {1e-4, 0.3, 1.0, 4.0, 100.0, 1e6}) {
         SCOPED_TRACE(::testing::Message() << "d1 " << d1 << " d2 " << d2 << " x " << x);
         const double p = FUpperTail(x, d1, d2);
-        if (p > 1e-300 && p < 0.9) ExpectRelative(FInverse(p, d1, d2), x, 1e-13);
+        if (p > 1e-300 && p < 0.9) ExpectRelative(FInverse(p, d1, d2), x, kRoundTripTolerance);
       }
     }
   }
   // The lower half only: above it p = 1 − q has lost the digits of q.
   for (double z = -37.5; z <= 0; z += 0.625) {
     const double p = NormalDistribution(z, 0, 1, true);
-    ExpectRelative(static_cast<double>(InverseStandardNormal(p)), z, 1e-14);
+    ExpectRelative(static_cast<double>(InverseStandardNormal(p)), z, kRoundTripTolerance);
   }
 }
 
@@ -130,6 +130,21 @@ TEST(QuantileTest, EndsOfTheRange) {
   EXPECT_EQ(BetaInverse(1, 2, 3, 1, 3), 3);
   EXPECT_EQ(StudentTwoTailInverse(1, 4), 0);
   EXPECT_EQ(FInverse(1, 4, 5), 0);
+}
+
+// p near 0 and 1 with the smallest and largest shapes: results that underflow are 0, those that
+// overflow infinite (which the evaluators show as "!!Num"), the rest true to the last digit.
+TEST(QuantileTest, EndsOfTheDomain) {
+  ExpectRelative(StudentTwoTailInverse(1e-300, 1), 6.3661977236758134e+299, kBodyTolerance);
+  ExpectRelative(StudentTwoTailInverse(0.999999, 1e9), 1.2533141376651968e-6, kBodyTolerance);  // was 8164.9
+  ExpectRelative(ChiSquareInverse(1e-300, 1), 1373.8726312223941, 1e-15);
+  ExpectRelative(ChiSquareInverse(0.5, 9.999e9), 9998999999.333334, kBodyTolerance);
+  EXPECT_EQ(FInverse(1e-300, 1, 1), std::numeric_limits<double>::infinity());
+  EXPECT_EQ(FInverse(0.5, 9e9, 9e9), 1);
+  EXPECT_EQ(BetaInverse(1e-300, 0.5, 0.5, 0, 1), 0);
+  ExpectRelative(BetaInverse(0.999999, 1e9, 1e9, 0, 1), 0.50005314489925856, kBodyTolerance);
+  EXPECT_EQ(GammaInverse(1e-300, 0.01, 1), 0);  // was infinite
+  ExpectRelative(GammaInverse(0.5, 1e9, 1), 999999999.66666663, kBodyTolerance);
 }
 
 TEST(CriticalBinomialTest, SmallestCountReachingAlfa) {
@@ -148,6 +163,24 @@ TEST(CriticalBinomialTest, SmallestCountReachingAlfa) {
         while (k <= trials && BinomialProbability(k, trials, p, true) < alfa) ++k;
         EXPECT_EQ(CriticalBinomial(trials, p, alfa), k)
             << "trials " << trials << " p " << p << " alfa " << alfa;
+      }
+    }
+  }
+}
+
+// alfa at a count's own cumulative probability, or one unit in the last place either side of it:
+// the answer turns exactly there, however many trials.
+TEST(CriticalBinomialTest, TurnsExactlyAtEachCumulativeProbability) {
+  for (const double trials : {200.0, 5000.0}) {
+    for (const double p : {0.1, 0.5}) {
+      const double mean = trials * p;
+      const double spread = std::sqrt(mean * (1 - p));
+      for (double k = std::floor(mean - 3 * spread); k <= mean + 3 * spread; ++k) {
+        const double sum = BinomialProbability(k, trials, p, true);
+        SCOPED_TRACE(::testing::Message() << "trials " << trials << " p " << p << " k " << k);
+        EXPECT_EQ(CriticalBinomial(trials, p, sum), k);
+        EXPECT_EQ(CriticalBinomial(trials, p, std::nextafter(sum, 0.0)), k);
+        EXPECT_EQ(CriticalBinomial(trials, p, std::nextafter(sum, 1.0)), k + 1);
       }
     }
   }
@@ -181,21 +214,21 @@ TEST_F(InverseFunctionsTest, EveryCheckRefusesItsArguments) {
 }
 
 TEST_F(InverseFunctionsTest, DocumentedValuesHold) {
-  ExpectRelative(NumberOf(u"=Normsinv(0.975)"), 1.9599639845400539, 1e-15);
-  ExpectRelative(NumberOf(u"=Norminv(0.5,10,2)"), 10, 1e-15);
-  ExpectRelative(NumberOf(u"=Loginv(0.975,0,1)"), std::exp(1.9599639845400539), 1e-15);
-  ExpectRelative(NumberOf(u"=Tinv(0.5,1)"), 1, 1e-15);
-  ExpectRelative(NumberOf(u"=Tinv(0.05,10)"), 2.2281388519862747, 1e-15);
-  ExpectRelative(NumberOf(u"=Tinv(0.05,10.7)"), 2.2281388519862747, 1e-15);  // degrees floored
-  ExpectRelative(NumberOf(u"=Finv(0.5,1,1)"), 1, 1e-15);
-  ExpectRelative(NumberOf(u"=Betainv(0.6875,2,3)"), 0.5, 1e-15);
-  ExpectRelative(NumberOf(u"=Betainv(0.6875,2,3,1,3)"), 2, 1e-15);
-  ExpectRelative(NumberOf(u"=Chiinv(Chidist(5,3),3)"), 5, 1e-15);
-  ExpectRelative(NumberOf(u"=Gammainv(Gammadist(2,3,2,TRUE),3,2)"), 2, 1e-15);
+  ExpectRelative(NumberOf(u"=Normsinv(0.975)"), 1.9599639845400539, kBodyTolerance);
+  ExpectRelative(NumberOf(u"=Norminv(0.5,10,2)"), 10, kBodyTolerance);
+  ExpectRelative(NumberOf(u"=Loginv(0.975,0,1)"), std::exp(1.9599639845400539), kBodyTolerance);
+  ExpectRelative(NumberOf(u"=Tinv(0.5,1)"), 1, kBodyTolerance);
+  ExpectRelative(NumberOf(u"=Tinv(0.05,10)"), 2.2281388519862747, kBodyTolerance);
+  ExpectRelative(NumberOf(u"=Tinv(0.05,10.7)"), 2.2281388519862747, kBodyTolerance);  // degrees floored
+  ExpectRelative(NumberOf(u"=Finv(0.5,1,1)"), 1, kBodyTolerance);
+  ExpectRelative(NumberOf(u"=Betainv(0.6875,2,3)"), 0.5, kBodyTolerance);
+  ExpectRelative(NumberOf(u"=Betainv(0.6875,2,3,1,3)"), 2, kBodyTolerance);
+  ExpectRelative(NumberOf(u"=Chiinv(Chidist(5,3),3)"), 5, kBodyTolerance);
+  ExpectRelative(NumberOf(u"=Gammainv(Gammadist(2,3,2,TRUE),3,2)"), 2, kBodyTolerance);
   EXPECT_EQ(NumberOf(u"=Critbinom(6,0.5,0.75)"), 4);
   EXPECT_EQ(NumberOf(u"=Critbinom(6,0.5,0)"), 0);
-  ExpectRelative(NumberOf(u"=Confidence(0.05,2.5,50)"), 0.69295191217483896, 1e-15);
-  ExpectRelative(NumberOf(u"=Confidence(0.05,2.5,50.9)"), 0.69295191217483896, 1e-15);
+  ExpectRelative(NumberOf(u"=Confidence(0.05,2.5,50)"), 0.69295191217483896, kBodyTolerance);
+  ExpectRelative(NumberOf(u"=Confidence(0.05,2.5,50.9)"), 0.69295191217483896, kBodyTolerance);
 }
 
 // Values the loose searches over the integrals got visibly wrong, or never reached.
@@ -203,9 +236,9 @@ TEST_F(InverseFunctionsTest, TrueQuantilesWhereTheSearchesWereOff) {
   EXPECT_EQ(NumberOf(u"=Normsinv(0.5)"), 0);          // was −0.00074
   EXPECT_EQ(NumberOf(u"=Loginv(0.5,0,1)"), 1);        // was 0.99926
   EXPECT_EQ(NumberOf(u"=Norminv(0.5,1e6,3)"), 1e6);   // was a walk of a million steps
-  ExpectRelative(NumberOf(u"=Chiinv(0.0001,2)"), 18.420680743952365, 1e-15);  // never ended
-  ExpectRelative(NumberOf(u"=Gammainv(0.9999,1,1)"), 9.2103403719762929, 1e-15);
-  ExpectRelative(NumberOf(u"=Normsinv(1e-300)"), -37.047096299361199, 1e-15);
+  ExpectRelative(NumberOf(u"=Chiinv(0.0001,2)"), 18.420680743952365, kBodyTolerance);  // never ended
+  ExpectRelative(NumberOf(u"=Gammainv(0.9999,1,1)"), 9.2103403719762929, kBodyTolerance);
+  ExpectRelative(NumberOf(u"=Normsinv(1e-300)"), -37.047096299361199, kBodyTolerance);
   EXPECT_EQ(NumberOf(u"=Loginv(0,0,1)"), 0);
   EXPECT_EQ(Shown(u"=Normsinv(0)"), "!!Num");  // minus infinity
   EXPECT_EQ(Shown(u"=Normsinv(1)"), "!!Num");

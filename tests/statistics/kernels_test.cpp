@@ -1,6 +1,5 @@
-// The special-function kernels against Boost.Math in long double (accurate to a few units of
-// 1e-19 for the moderate shapes used here), across the body and the tails; the large shapes are
-// checked against the high-precision tables of distributions_test.cpp.
+// The special-function kernels against Boost.Math in long double, across the body and the tails;
+// the large shapes are checked against the high-precision tables of distributions_test.cpp.
 #include <gtest/gtest.h>
 
 #include <boost/math/distributions/binomial.hpp>
@@ -12,25 +11,24 @@
 #include <limits>
 
 #include "statistics/kernels.h"
+#include "statistics/reference_tolerances.h"
 
 namespace kavel {
 namespace {
 
-constexpr double kBodyTolerance = 1e-14;
-constexpr double kTailTolerance = 1e-12;
+using testing::kBoostTolerance;
+
 constexpr long double kSmallestNormal = std::numeric_limits<double>::min();
 // Boost's results beyond the long double range are not errors for these comparisons.
 using Quiet = boost::math::policies::policy<
     boost::math::policies::overflow_error<boost::math::policies::ignore_error>,
     boost::math::policies::underflow_error<boost::math::policies::ignore_error>>;
 
-// Expects `actual` within the relative bound for the region of `expected`: the body holds
-// probabilities from 1e-6 up, the far tails everything down to the smallest normal double.
-// Values below that are not representable as normal doubles and are not compared.
+// Expects `actual` within the relative bound of `expected`, from the body down to the smallest
+// normal double; values below that are not representable as normal doubles and are not compared.
 void ExpectClose(long double actual, long double expected) {
   if (expected < kSmallestNormal) return;
-  const double tolerance = expected >= 1e-6L ? kBodyTolerance : kTailTolerance;
-  EXPECT_LE(std::fabs(static_cast<double>((actual - expected) / expected)), tolerance)
+  EXPECT_LE(std::fabs(static_cast<double>((actual - expected) / expected)), kBoostTolerance)
       << "actual " << static_cast<double>(actual) << " expected "
       << static_cast<double>(expected);
 }

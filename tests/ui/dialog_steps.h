@@ -98,10 +98,10 @@ inline void PressOk(QWidget* dialog) {
   Click(dialog, QStringLiteral("OK"));
 }
 
-// The menu bar's item with this text.
+// The menu bar's item with this text, mnemonic aside.
 inline void TriggerMenuItem(QWidget* dialog, const QString& text) {
   for (QAction* action : dialog->findChildren<QAction*>()) {
-    if (action->text() == text) {
+    if (WithoutMnemonic(action->text()) == text) {
       action->trigger();
       return;
     }

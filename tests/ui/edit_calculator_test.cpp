@@ -35,7 +35,7 @@ void AddKind(QWidget* dialog, int kind) {
 
 QAction* MenuItem(QWidget* dialog, const QString& text) {
   for (QAction* action : dialog->findChild<QMenuBar*>()->findChildren<QAction*>()) {
-    if (action->text() == text) return action;
+    if (WithoutMnemonic(action->text()) == text) return action;
   }
   ADD_FAILURE() << "no menu item " << text.toStdString();
   return nullptr;
@@ -251,6 +251,30 @@ TEST_F(EditCalculatorTest, FormulaThatDoesNotCompileKeepsTheEditorOpen) {
   TypeAndEnter(0, QStringLiteral("5"));
   EXPECT_EQ(Edit(1)->text(), QStringLiteral("15"));
   EXPECT_EQ(prompts.messages.size(), 1u);
+}
+
+// A formula too long to print shows cut: the editor says so, and OK on the cut text keeps the
+// formula rather than compiling what is left of it.
+TEST_F(EditCalculatorTest, FormulaTooLongToPrintIsReportedAndKept) {
+  const QString letters(997, u'a');
+  WriteCalculator(QStringLiteral("Long.ca"), FieldsStyle::Auto, [&](Form& form) {
+    AddComputed(form, u"Long:", u"long", u"=\"" + ToU16String(letters) + u"\"");
+  });
+  Start();
+  ModalSteps steps({[&](QWidget* dialog) {
+                      SelectLine(dialog, 0);
+                      Click(dialog, QStringLiteral("Edit..."));
+                      PressOk(dialog);
+                    },
+                    [&](QWidget* editor) {
+                      EXPECT_EQ(prompts.messages,
+                                (std::vector<ShownMessage>{
+                                    {QStringLiteral("Formula is too complex"), kCaption}}));
+                      PressOk(editor);
+                    }});
+  Command(kCommandEdit);
+  EXPECT_EQ(prompts.messages.size(), 1u);
+  EXPECT_EQ(Edit(0)->text(), letters);
 }
 
 TEST_F(EditCalculatorTest, DeleteUpAndDownChangeTheFormOrder) {

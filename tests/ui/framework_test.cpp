@@ -22,7 +22,7 @@ TEST_F(FrameworkTest, ReportErrorShowsTheFirstPendingMessageOnce) {
   };
   for (const Case& c : cases) {
     prompts.messages.clear();
-    for (const std::int32_t code : c.codes) SetError(code);
+    for (const std::int32_t code : c.codes) SetError(Message{code});
     ReportError();
     ReportError();
     EXPECT_EQ(prompts.messages,
@@ -32,7 +32,7 @@ TEST_F(FrameworkTest, ReportErrorShowsTheFirstPendingMessageOnce) {
 }
 
 TEST_F(FrameworkTest, ReportErrorWithTheSwitchOffKeepsTheError) {
-  SetError(58);
+  SetError(Message::NumberExpected);
   TheErrorSlot().report = false;
   ReportError();
   TheErrorSlot().report = true;

@@ -2,6 +2,7 @@
 // and the Field menu's state.
 #include <QAction>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -27,7 +28,7 @@ QPushButton* HeaderOkButton(QWidget* frame) {
 
 void ChooseMenuItem(QWidget* frame, const QString& text) {
   for (QAction* item : frame->findChild<QMenuBar*>()->findChildren<QAction*>()) {
-    if (item->text() == text) {
+    if (QString(item->text()).remove(u'&') == text) {
       item->trigger();
       return;
     }
@@ -202,17 +203,41 @@ TEST_F(MainWindowTest, ClearFieldWithNoFieldFocusedChangesNothing) {
   EXPECT_EQ(Edit(1)->text(), QStringLiteral("4"));
 }
 
+// Mnemonics for every menu and item, and the desktop's usual shortcuts.
 TEST_F(MainWindowTest, MenuBarCarriesTheCommands) {
   Start();
   QStringList texts;
   for (QAction* menu : Main().Handle()->findChild<QMenuBar*>()->actions()) {
     texts << menu->text() + u':';
-    for (QAction* item : menu->menu()->actions())
-      texts << (item->isSeparator() ? QStringLiteral("-") : item->text());
+    for (QAction* item : menu->menu()->actions()) {
+      if (item->isSeparator()) {
+        texts << QStringLiteral("-");
+      } else {
+        const QString keys = item->shortcut().toString();
+        texts << item->text() + (keys.isEmpty() ? QString() : u' ' + keys);
+      }
+    }
   }
   EXPECT_EQ(texts.join(u'|'),
-            QStringLiteral("Calculator:|Open...|-|New...|Create Clone...|-|Edit...|Options...|-|"
-                           "About|Exit|Field:|Insert Function...|Clear field|Clear all fields"));
+            QStringLiteral("&Calculator:|&Open... Ctrl+O|-|&New... Ctrl+N|&Create Clone...|-|"
+                           "&Edit... Ctrl+E|O&ptions...|-|&About|E&xit Ctrl+Q|"
+                           "&Field:|&Insert Function...|Clear &field|Clear &all fields"));
+}
+
+// The menu's shortcuts are the window's even while the caret is in a line: the line does not
+// claim them for itself.
+TEST_F(MainWindowTest, InputLinesLeaveTheMenuShortcutsToTheWindow) {
+  Start();
+  for (QAction* menu : Main().Handle()->findChild<QMenuBar*>()->actions()) {
+    for (QAction* item : menu->menu()->actions()) {
+      if (item->shortcut().isEmpty()) continue;
+      const QKeyCombination keys = item->shortcut()[0];
+      QKeyEvent claim(QEvent::ShortcutOverride, keys.key(), keys.keyboardModifiers());
+      claim.ignore();
+      QApplication::sendEvent(Edit(0), &claim);
+      EXPECT_FALSE(claim.isAccepted()) << item->text().toStdString();
+    }
+  }
 }
 
 }  // namespace

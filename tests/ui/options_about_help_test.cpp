@@ -94,7 +94,7 @@ TEST_F(OptionsAboutHelpTest, AboutShowsTheProgramAndThePlatformVersions) {
     QStringList texts;
     for (const QLabel* label : dialog->findChildren<QLabel*>()) texts << label->text();
     EXPECT_TRUE(texts.contains(QStringLiteral("Kavel Calc")));
-    EXPECT_TRUE(texts.contains(QStringLiteral("Version " KAVEL_TEST_VERSION)));
+    EXPECT_TRUE(texts.contains(QStringLiteral("Version " KAVEL_VERSION)));
     EXPECT_TRUE(texts.contains(platformLine)) << texts.join(u'|').toStdString();
     PressOk(dialog);
   }});

@@ -1,6 +1,7 @@
 // Pictures for review, written to the build folder's screenshots/: the built-in calculator after
-// a result, fifteen fields scrolled to the middle, a new calculator's hint, and every dialog, at
-// 96 and 192 pixels per inch; and the help window.
+// a result, fifteen fields scrolled to the middle, the same in a narrow and a wide window, the
+// notice over a damaged calculator, a new calculator's hint, and every dialog, at 96 and 192
+// pixels per inch; and the help window.
 #include <QComboBox>
 #include <QDir>
 #include <QImage>
@@ -48,6 +49,42 @@ TEST_P(ScrolledShotTest, FifteenFieldsScrolledToTheMiddle) {
   bar->triggerAction(QAbstractSlider::SliderMove);
   ASSERT_EQ(Main().ScrollPosition(), bar->maximum() / 2);
   SaveShot(Main().Handle(), QStringLiteral("fifteen_fields_%1dpi.png").arg(GetParam()));
+}
+
+// The window at its least width and at a wide one: the form reflows to fill each.
+TEST_F(ScreenshotTest, FifteenFieldsInANarrowAndAWideWindow) {
+  WriteFifteenFieldCalculator();
+  Start(96);
+  TypeAndEnter(0, QStringLiteral("200000"));
+  TypeAndEnter(1, QStringLiteral("0.05"));
+  ASSERT_TRUE(prompts.messages.empty());
+  QWidget* frame = Main().Handle();
+  const struct {
+    int width;
+    int height;
+    const char* name;
+  } sizes[] = {{240, 460, "fifteen_fields_narrow.png"}, {720, 560, "fifteen_fields_wide.png"}};
+  for (const auto& size : sizes) {
+    frame->resize(size.width, size.height);
+    QCoreApplication::processEvents();
+    Edit(1)->setFocus();
+    SaveShot(frame, QString::fromLatin1(size.name));
+  }
+}
+
+TEST_F(ScreenshotTest, NoticeOverADamagedCalculator) {
+  const QString path = DocumentsPath(QStringLiteral("Damaged.ca"));
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  QFile damaged(path);
+  ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+  damaged.write("not a calculator");
+  damaged.close();
+  QSettings settings = TheSettings();
+  settings.setValue(QStringLiteral("LastCalc"), path);
+  settings.sync();
+  Start(96);
+  ASSERT_TRUE(Main().ReadErrorNotice()->isVisible());
+  SaveShot(Main().Handle(), QStringLiteral("damaged_notice.png"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Dpi, ScrolledShotTest, ::testing::Values(96, 192),

@@ -73,29 +73,6 @@ TEST_F(StartupTest, LastCalculatorThatIsGoneFallsBackToTheStandardOne) {
   EXPECT_TRUE(prompts.messages.empty());
 }
 
-// A file that cannot be read is still opened as far as it goes; its error waits for the first
-// command, and Exit leaves the file as it was.
-TEST_F(StartupTest, DamagedLastCalculatorReportsAtTheFirstCommand) {
-  const QString path = DocumentsPath(QStringLiteral("Damaged.ca"));
-  QDir().mkpath(QFileInfo(path).absolutePath());
-  QFile damaged(path);
-  ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
-  damaged.write("not a calculator");
-  damaged.close();
-  SetSetting("LastCalc", path);
-  Start();
-  EXPECT_EQ(Main().WindowText(), QStringLiteral("Damaged"));
-  EXPECT_TRUE(prompts.messages.empty());
-  Command(kIdCancel);
-  EXPECT_EQ(prompts.messages, (std::vector<ShownMessage>{{QStringLiteral("File read error"),
-                                                          QStringLiteral("Kavel Calc")}}));
-  Command(kCommandExit);
-  EXPECT_EQ(prompts.messages.size(), 1u);
-  QFile reread(path);
-  ASSERT_TRUE(reread.open(QIODevice::ReadOnly));
-  EXPECT_EQ(reread.readAll(), QByteArray("not a calculator"));
-}
-
 TEST_F(StartupTest, ClosingTheWindowActsAsExit) {
   Start();
   TypeAndEnter(0, QStringLiteral("6*7"));

@@ -192,12 +192,13 @@ class AppTest : public ::testing::Test {
     ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
   }
 
-  // Destroys the application object, as the end of the program does. Exit asked the event loop
-  // to end; one runs and ends here, so that the next test's dialogs get loops of their own.
+  // Destroys the application object, as the end of the program does. Exit asks the event loop
+  // to end; with no loop running the request would stay and end the next loop a test starts (a
+  // modal dialog's) at once, so a loop run here takes it.
   void Stop() {
     app.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
     QCoreApplication::exec();
   }
 

@@ -1,0 +1,183 @@
+#include "cli/calculator_json.h"
+
+#include <array>
+#include <limits>
+
+#include "cli/value_json.h"
+#include "document/combo_field.h"
+#include "document/computed_field.h"
+#include "engine/conversion.h"
+#include "engine/error_slot.h"
+#include "engine/unicode_text.h"
+
+namespace kavel::cli {
+
+namespace {
+
+using nlohmann::json;
+using OutputJson = nlohmann::ordered_json;
+
+// By FieldKind.
+constexpr std::array<const char*, 3> kFieldKindNames = {"InputField", "ComputedField",
+                                                        "ComboField"};
+constexpr std::array<const char*, kInputKindCount> kInputKindNames = {"AnyValue", "Number",
+                                                                      "DateTime", "Formula"};
+constexpr std::array<const char*, 3> kFieldsStyleNames = {"Auto", "OneLine", "TwoLines"};
+
+// --- export --------------------------------------------------------------------------------------
+
+OutputJson VariableJson(const Variable& variable) {
+  OutputJson entry = {{"name", ToUtf8(variable.name)}, {"orphaned", variable.orphaned}};
+  if (variable.value.type == ValueType::Formula) {
+    entry["formula"] = ToUtf8(ValueToText(variable.value));
+  }
+  entry["value"] = OutputJson(ValueJson(ShownValue(variable)));
+  return entry;
+}
+
+OutputJson FieldJson(const Field& field) {
+  OutputJson entry = {{"kind", KindName(field)}, {"title", ToUtf8(field.title)}};
+  const Variable* variable = field.BoundVariable();
+  if (variable != nullptr) entry["name"] = ToUtf8(variable->name);
+  switch (field.Kind()) {
+    case FieldKind::Input:
+      entry["inputKind"] =
+          kInputKindNames[static_cast<std::size_t>(static_cast<const InputField&>(field).kind)];
+      break;
+    case FieldKind::Combo: {
+      const auto& combo = static_cast<const ComboField&>(field);
+      entry["items"] = ToUtf8(combo.ItemText());
+      entry["selectedIndex"] = combo.selectedIndex;
+      break;
+    }
+    case FieldKind::Computed:
+      if (variable != nullptr && variable->value.type == ValueType::Formula) {
+        entry["formula"] = ToUtf8(ValueToText(variable->value));
+      }
+      break;
+  }
+  return entry;
+}
+
+// --- import --------------------------------------------------------------------------------------
+
+// Looks up an optional text member; a member of another type is a problem.
+std::optional<std::string> ReadText(const json& object, const char* key, std::u16string& out) {
+  const auto member = object.find(key);
+  if (member == object.end()) return std::nullopt;
+  if (!member->is_string()) return std::string(key) + " must be a text";
+  const std::string& text = member->get_ref<const std::string&>();
+  // The engine's texts end at a NUL: the rest would be dropped without a word.
+  if (text.find('\0') != std::string::npos) return std::string(key) + " must not contain a NUL character";
+  out = FromUtf8(text);
+  return std::nullopt;
+}
+
+template <std::size_t N>
+std::optional<int> IndexOfName(const std::array<const char*, N>& names, const json& value) {
+  if (!value.is_string()) return std::nullopt;
+  for (std::size_t i = 0; i < N; ++i) {
+    if (value.get<std::string>() == names[i]) return static_cast<int>(i);
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> ReadInputMembers(const json& object, FieldSpec& spec) {
+  if (object.contains("inputKind")) {
+    const auto kind = IndexOfName(kInputKindNames, object["inputKind"]);
+    if (!kind) return "inputKind must be AnyValue, Number, DateTime or Formula";
+    spec.inputKind = static_cast<InputKind>(*kind);
+  }
+  if (!object.contains("input")) return std::nullopt;
+  std::u16string input;
+  if (auto problem = ReadText(object, "input", input)) return problem;
+  spec.input = input;
+  return std::nullopt;
+}
+
+std::optional<std::string> ReadComboMembers(const json& object, FieldSpec& spec) {
+  if (object.contains("selectedIndex")) {
+    const json& index = object["selectedIndex"];
+    if (!index.is_number_integer() || index.get<std::int64_t>() < -1 ||
+        index.get<std::int64_t>() > std::numeric_limits<std::int32_t>::max()) {
+      return "selectedIndex must be a whole number from -1";
+    }
+    spec.selectedIndex = index.get<std::int32_t>();
+  }
+  return ReadText(object, "items", spec.items);
+}
+
+std::optional<std::string> ReadFieldSpec(const json& object, FieldSpec& spec) {
+  if (!object.is_object()) return "must be an object";
+  const auto kind = object.find("kind");
+  if (kind == object.end() || !kind->is_string()) return "kind must be a text";
+  const auto kindIndex = IndexOfName(kFieldKindNames, *kind);
+  if (!kindIndex) return "kind must be InputField, ComputedField or ComboField";
+  spec.kind = static_cast<FieldKind>(*kindIndex);
+  if (auto problem = ReadText(object, "title", spec.title)) return problem;
+  if (auto problem = ReadText(object, "name", spec.name)) return problem;
+  switch (spec.kind) {
+    case FieldKind::Input: return ReadInputMembers(object, spec);
+    case FieldKind::Combo: return ReadComboMembers(object, spec);
+    case FieldKind::Computed: return ReadText(object, "formula", spec.formula);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+const char* KindName(const Field& field) {
+  return kFieldKindNames[static_cast<std::size_t>(field.Kind())];
+}
+
+const ValueCell& ShownValue(const Variable& variable) {
+  const ValueCell& value = variable.value;
+  return value.type == ValueType::Formula ? value.Record()->result : value;
+}
+
+std::optional<nlohmann::ordered_json> CalculatorJson(const Calculator& calculator,
+                                                     Subject& unprintable) {
+  OutputJson variables = OutputJson::array();
+  for (const Variable& variable : calculator.variables.entries) {
+    variables.push_back(VariableJson(variable));
+    if (ErrorPending()) {
+      unprintable = {Subject::Kind::Variable, ToUtf8(variable.name)};
+      return std::nullopt;
+    }
+  }
+  OutputJson fields = OutputJson::array();
+  for (const auto& field : calculator.form->fields) {
+    fields.push_back(FieldJson(*field));
+    if (ErrorPending()) {  // an item's formula
+      unprintable = {Subject::Kind::Field, Label(*field)};
+      return std::nullopt;
+    }
+  }
+  return OutputJson{
+      {"path", ToUtf8(calculator.path)},
+      {"title", ToUtf8(calculator.title)},
+      {"fieldsStyle", kFieldsStyleNames[static_cast<std::size_t>(calculator.form->fieldsStyle)]},
+      {"variables", variables},
+      {"fields", fields}};
+}
+
+std::optional<std::string> ReadImportDocument(const json& document, ImportDocument& out) {
+  if (!document.is_object()) return "the document must be a JSON object";
+  if (document.contains("fieldsStyle")) {
+    const auto index = IndexOfName(kFieldsStyleNames, document["fieldsStyle"]);
+    if (!index) return "fieldsStyle must be Auto, OneLine or TwoLines";
+    out.style = static_cast<FieldsStyle>(*index);
+  }
+  const auto fields = document.find("fields");
+  if (fields == document.end()) return std::nullopt;
+  if (!fields->is_array()) return "fields must be an array";
+  for (std::size_t i = 0; i < fields->size(); ++i) {
+    FieldSpec& spec = out.fields.emplace_back();
+    if (auto problem = ReadFieldSpec((*fields)[i], spec)) {
+      return "field " + std::to_string(i + 1) + ": " + *problem;
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace kavel::cli

@@ -1,0 +1,86 @@
+// What every subcommand shares: its arguments (--set NAME=TEXT, counts, file names), the way it
+// reports errors, and the one way it gets a calculator.
+#pragma once
+
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "document/calculator.h"
+
+namespace kavel::cli {
+
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitError = 1;
+inline constexpr int kExitUsage = 2;
+
+// --- arguments -----------------------------------------------------------------------------------
+
+// --set NAME=TEXT
+struct Setting {
+  std::string name;
+  std::string text;
+};
+
+struct Arguments {
+  std::vector<std::string> words;  // everything that is not an option, in order
+  std::vector<Setting> settings;   // in order
+  long count = 0;                  // the command's count option, when it has one
+  bool save = false;
+};
+
+// The options a command takes besides --set.
+struct OptionSet {
+  const char* countOption = nullptr;  // "--repeat", "--recalc"
+  bool takesSave = false;
+};
+
+// Words, --set settings and the command's options; after "--" every word is a word. Returns a
+// usage problem, or none.
+std::optional<std::string> ParseArguments(std::span<const std::string> args, OptionSet options,
+                                          Arguments& out);
+// The arguments without "--", for the commands that take only file names.
+std::vector<std::string> Positionals(std::span<const std::string> args);
+
+// --- reporting -----------------------------------------------------------------------------------
+
+// What a reported error concerns besides its code and position.
+struct Subject {
+  enum class Kind { Nothing, Formula, Field, Variable, File };
+  Kind kind = Kind::Nothing;
+  std::string name;  // the formula's text, the field's label, the variable's name, the path
+};
+
+// Prints "kavelcalc-cli: <message>" on stderr and returns kExitUsage.
+int UsageError(const std::string& message);
+// Shows the pending error by its message, on stderr or as JSON on stdout, and clears it.
+void ReportPendingError(bool json, const Subject& subject = {});
+// A problem that has no message of its own; returns kExitError.
+int ReportProblem(bool json, const std::string& message);
+
+// One line of JSON output; text that is not valid UTF-8 is replaced, never thrown about.
+template <class Json>
+std::string Dump(const Json& document, int indent = -1) {
+  return document.dump(indent, ' ', false, Json::error_handler_t::replace);
+}
+
+// --- calculators ---------------------------------------------------------------------------------
+
+enum class Contents { Empty, FromFile };
+
+// Every command's calculator, made the one way: a clean engine, then an empty calculator for the
+// path or the one in its file. A load error is left pending with what was read.
+std::unique_ptr<Calculator> CommandCalculator(std::u16string_view path, Contents contents);
+
+// What the window's layout does for the fields: each gets a control, here one in memory.
+void AttachControls(Form& form);
+// The field's title, or "(name)" when the title is empty.
+std::string Label(const Field& field);
+// The pending error, about the field a failed commit moved the focus to.
+void ReportCommitError(const Form& form, bool json);
+
+}  // namespace kavel::cli

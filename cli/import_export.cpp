@@ -1,0 +1,184 @@
+// export and import: a calculator file as one JSON document, and a calculator built from one.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <iostream>
+
+#include "cli/calculator_json.h"
+#include "cli/command_line.h"
+#include "cli/commands.h"
+#include "document/calculator_file.h"
+#include "document/combo_field.h"
+#include "document/computed_field.h"
+#include "document/field.h"
+#include "engine/error_slot.h"
+#include "engine/unicode_text.h"
+
+namespace kavel::cli {
+
+namespace {
+
+Field& AppendField(Form& form, FieldKind kind) {
+  switch (kind) {
+    case FieldKind::Input: return form.AddField<InputField>();
+    case FieldKind::Combo: return form.AddField<ComboField>();
+    case FieldKind::Computed: break;
+  }
+  return form.AddField<ComputedField>();
+}
+
+// As the editors do: titles and names first, so that formulas may name any field, then the
+// formulas, item texts, kinds and selections. False with the error pending on a compile error.
+bool BuildForm(Form& form, const std::vector<FieldSpec>& specs, const Field*& failing) {
+  std::vector<Field*> fields;
+  for (const FieldSpec& spec : specs) {
+    fields.push_back(&AppendField(form, spec.kind));
+    fields.back()->title = spec.title;
+  }
+  for (std::size_t i = 0; i < specs.size(); ++i) {
+    BindName(*fields[i], specs[i].name.empty() ? fields[i]->DefaultName() : specs[i].name);
+  }
+  for (std::size_t i = 0; i < specs.size(); ++i) {
+    failing = fields[i];
+    switch (fields[i]->Kind()) {
+      case FieldKind::Computed:
+        static_cast<ComputedField*>(fields[i])->SetFormula(specs[i].formula);
+        break;
+      case FieldKind::Combo: {
+        auto* combo = static_cast<ComboField*>(fields[i]);
+        combo->SetItemText(specs[i].items);
+        if (specs[i].selectedIndex) combo->selectedIndex = *specs[i].selectedIndex;
+        break;
+      }
+      case FieldKind::Input:
+        static_cast<InputField*>(fields[i])->kind = specs[i].inputKind;
+        break;
+    }
+    if (ErrorPending()) return false;
+  }
+  return true;
+}
+
+// A selection past the last item would quietly select nothing.
+std::optional<std::string> CheckSelections(const Form& form, const std::vector<FieldSpec>& specs) {
+  for (std::size_t i = 0; i < specs.size(); ++i) {
+    if (!specs[i].selectedIndex) continue;
+    const auto& combo = static_cast<const ComboField&>(*form.fields[i]);
+    if (combo.selectedIndex >= static_cast<std::int64_t>(combo.items.size())) {
+      return "field " + std::to_string(i + 1) + ": selectedIndex " +
+             std::to_string(combo.selectedIndex) + " is past the last of " +
+             std::to_string(combo.items.size()) + " items";
+    }
+  }
+  return std::nullopt;
+}
+
+// Every field shows its value, then the inputs get their texts typed in.
+void TypeInputs(Form& form, const std::vector<FieldSpec>& specs) {
+  AttachControls(form);
+  for (std::size_t i = 0; i < specs.size(); ++i) {
+    form.fields[i]->ShowValue();
+    if (specs[i].input) form.fields[i]->Control()->SetText(*specs[i].input);
+  }
+}
+
+constexpr std::size_t kMaxDocumentBytes = 64 * 1024 * 1024;
+
+// A file that grows while it is read still stops at the bound.
+std::optional<std::string> ReadBounded(int descriptor, const std::string& path, std::string& text) {
+  char buffer[64 * 1024];
+  for (;;) {
+    const ssize_t n = read(descriptor, buffer, sizeof buffer);
+    if (n == 0) return std::nullopt;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return "cannot read " + path;
+    }
+    if (text.size() + static_cast<std::size_t>(n) > kMaxDocumentBytes) {
+      return path + " is larger than 64 MiB";
+    }
+    text.append(buffer, static_cast<std::size_t>(n));
+  }
+}
+
+// Reads the whole document; returns the problem, or none. Only a regular file is read, and only
+// up to the bound, so a directory, a device or a runaway file ends at once.
+std::optional<std::string> ReadDocumentFile(const std::string& path, std::string& text) {
+  const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (descriptor < 0) return "cannot read " + path;
+  struct stat status;
+  std::optional<std::string> problem;
+  if (fstat(descriptor, &status) != 0) {
+    problem = "cannot read " + path;
+  } else if (!S_ISREG(status.st_mode)) {
+    problem = path + " is not a regular file";
+  } else {
+    problem = ReadBounded(descriptor, path, text);
+  }
+  close(descriptor);
+  return problem;
+}
+
+}  // namespace
+
+int ExportCommand(std::span<const std::string> args) {
+  const std::vector<std::string> files = Positionals(args);
+  if (files.size() != 1 || files[0].starts_with("--")) {
+    return UsageError("export needs one FILE.ca");
+  }
+  std::unique_ptr<Calculator> open = CommandCalculator(FromUtf8(files[0]), Contents::FromFile);
+  if (ErrorPending()) {
+    ReportPendingError(false, {Subject::Kind::File, files[0]});
+    return kExitError;
+  }
+  Subject unprintable;
+  const auto document = CalculatorJson(*open, unprintable);
+  if (!document) {
+    ReportPendingError(false, unprintable);
+    return kExitError;
+  }
+  std::cout << Dump(*document, 2) << '\n';
+  return kExitOk;
+}
+
+int ImportCommand(std::span<const std::string> args, bool json) {
+  const std::vector<std::string> files = Positionals(args);
+  if (files.size() != 2 || files[0].starts_with("--") || files[1].starts_with("--")) {
+    return UsageError("import needs FILE.json and FILE.ca");
+  }
+  std::string text;
+  if (const auto problem = ReadDocumentFile(files[0], text)) return ReportProblem(json, *problem);
+  const nlohmann::json document = nlohmann::json::parse(text, nullptr, false);
+  if (document.is_discarded()) return ReportProblem(json, files[0] + " is not valid JSON");
+  ImportDocument imported;
+  if (const auto problem = ReadImportDocument(document, imported)) {
+    return ReportProblem(json, files[0] + ": " + *problem);
+  }
+
+  std::unique_ptr<Calculator> open = CommandCalculator(FromUtf8(files[1]), Contents::Empty);
+  Form& form = open->EnsureForm();
+  form.fieldsStyle = imported.style;
+  const Field* failing = nullptr;
+  if (!BuildForm(form, imported.fields, failing)) {
+    ReportPendingError(json, {Subject::Kind::Field, Label(*failing)});
+    return kExitError;
+  }
+  if (const auto problem = CheckSelections(form, imported.fields)) {
+    return ReportProblem(json, files[0] + ": " + *problem);
+  }
+  TypeInputs(form, imported.fields);
+  CommitInputs(form, nullptr);
+  if (ErrorPending()) {
+    ReportCommitError(form, json);
+    return kExitError;
+  }
+  if (!SaveCalculator(*open)) {
+    ReportPendingError(json, {Subject::Kind::File, files[1]});
+    return kExitError;
+  }
+  return kExitOk;
+}
+
+}  // namespace kavel::cli

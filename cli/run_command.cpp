@@ -1,0 +1,121 @@
+// run: a calculator file loaded, shown on a form of in-memory controls, given typed settings and
+// committed as the OK command does.
+#include <chrono>
+#include <iostream>
+
+#include "cli/calculator_json.h"
+#include "cli/command_line.h"
+#include "cli/commands.h"
+#include "cli/value_json.h"
+#include "document/calculator_file.h"
+#include "document/combo_field.h"
+#include "document/field.h"
+#include "engine/error_slot.h"
+#include "engine/locale.h"
+#include "engine/unicode_text.h"
+
+namespace kavel::cli {
+
+namespace {
+
+using OutputJson = nlohmann::ordered_json;
+
+// The first field, in form order, bound to a variable of this name (letter case ignored).
+Field* FieldNamed(Form& form, std::u16string_view name) {
+  for (const auto& field : form.fields) {
+    const Variable* variable = field->BoundVariable();
+    if (variable != nullptr && CompareIgnoringCase(variable->name, name) == 0) return field.get();
+  }
+  return nullptr;
+}
+
+// Types each TEXT into its field's control, or selects the combobox item with that text.
+// Returns the first setting that names no field, no item or a computed field.
+std::optional<std::string> TypeSettings(Form& form, const std::vector<Setting>& settings) {
+  for (const auto& [name, text] : settings) {
+    Field* field = FieldNamed(form, FromUtf8(name));
+    if (field == nullptr) return "no field named " + name;
+    switch (field->Kind()) {
+      case FieldKind::Combo: {
+        const int item = static_cast<ComboField*>(field)->FindItem(FromUtf8(text));
+        if (item < 0) return "no item \"" + text + "\" in " + name;
+        field->Control()->SetSelectedIndex(item);
+        break;
+      }
+      case FieldKind::Input: field->Control()->SetText(FromUtf8(text)); break;
+      case FieldKind::Computed: return name + " is a computed field";
+    }
+  }
+  return std::nullopt;
+}
+
+void TimeRecalculations(Calculator& calculator, long passes) {
+  const auto start = std::chrono::steady_clock::now();
+  for (long pass = 0; pass < passes; ++pass) Recalculate(calculator);
+  const std::chrono::duration<double, std::micro> spent = std::chrono::steady_clock::now() - start;
+  std::cerr << "recalculation: " << spent.count() / static_cast<double>(passes) << " us per pass ("
+            << passes << " passes)\n";
+}
+
+OutputJson FieldValueJson(const Field& field) {
+  OutputJson entry = {{"kind", KindName(field)}, {"title", ToUtf8(field.title)}};
+  if (const Variable* variable = field.BoundVariable()) {
+    entry["name"] = ToUtf8(variable->name);
+    entry["value"] = OutputJson(ValueJson(ShownValue(*variable)));
+  }
+  return entry;
+}
+
+void PrintFields(const Form& form, bool json) {
+  if (json) {
+    OutputJson fields = OutputJson::array();
+    for (const auto& field : form.fields) fields.push_back(FieldValueJson(*field));
+    std::cout << Dump(OutputJson{{"fields", fields}}) << '\n';
+    return;
+  }
+  for (const auto& field : form.fields) {
+    std::cout << Label(*field) << '\t' << ToUtf8(field->DisplayText()) << '\n';
+  }
+}
+
+}  // namespace
+
+int RunCommand(std::span<const std::string> args, bool json) {
+  Arguments arguments;
+  if (const auto problem = ParseArguments(args, {"--recalc", true}, arguments)) {
+    return UsageError(*problem);
+  }
+  if (arguments.words.size() != 1) return UsageError("run needs one FILE.ca");
+  const std::string& file = arguments.words[0];
+  std::unique_ptr<Calculator> open = CommandCalculator(FromUtf8(file), Contents::FromFile);
+  if (ErrorPending()) {
+    ReportPendingError(json, {Subject::Kind::File, file});
+    return kExitError;
+  }
+  Calculator& calculator = *open;
+  Form& form = *calculator.form;
+  AttachControls(form);
+  Recalculate(calculator);
+  if (!arguments.settings.empty()) {
+    if (const auto problem = TypeSettings(form, arguments.settings)) {
+      return ReportProblem(json, *problem);
+    }
+    ClearError();  // a cycle reported by the first recalculation is found again by the commit's
+    CommitInputs(form, nullptr);
+  }
+  const bool committed = form.FocusedField() == nullptr;
+  if (arguments.count > 0) TimeRecalculations(calculator, arguments.count);
+  PrintFields(form, json);
+  int status = kExitOk;
+  if (ErrorPending()) {
+    ReportCommitError(form, json);
+    status = kExitError;
+  }
+  if (arguments.save && committed && !SaveCalculator(calculator)) {
+    ReportPendingError(json, {Subject::Kind::File, file});
+    status = kExitError;
+  }
+  return status;
+}
+
+}  // namespace kavel::cli

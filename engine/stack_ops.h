@@ -1,0 +1,89 @@
+// The stack operations every operator and evaluator works through, on the ValueStack of the
+// running block.
+//
+// A pop converts the top cell to the type it needs, by its table below. Where the table says
+// "error C, v", the pop records code C in PendingError and returns v; the operation then calls
+// CheckPendingError, which pushes the pending error as its result. A text reads as ParseValue
+// reads it in conversion mode (ConvertText). What a popped cell owns is released unless the
+// table says it passes to the caller. Popping below the running block's cells ends the run.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "engine/value_cell.h"
+
+namespace kavel {
+
+// The state an evaluator sees while OpCall runs it.
+std::uint8_t ArgCount();
+std::int32_t PendingError();
+void SetPendingError(std::int32_t code);
+int StackDepth();  // cells on the ValueStack
+const ValueCell& StackTop();  // the top cell; the stack must not be empty
+const ValueCell& StackCell(int fromTop);  // 0 is the top
+
+//   Empty     0
+//   Logical   1 or 0
+//   Number, DateTime, Integer   the value
+//   Text      the number it reads as; otherwise error !!Value, 0
+//   Error     error (its own code), 0
+//   other     0
+double PopNumber();
+
+//   Number, DateTime   the value
+//   Text      the date/time it reads as; otherwise error !!Value, 0
+//   Error     error (its own code), 0
+//   other (Empty, Logical, Integer included)   0
+double PopDateTime();
+
+//   Empty     0
+//   Logical   the value
+//   Number, DateTime, Integer   1 when not zero, else 0
+//   Text      the logical it reads as; otherwise error !!Value, 0
+//   Error     error (its own code), 0
+//   other     error !!Value, 0
+std::int32_t PopLogical();
+
+//   Empty     0
+//   Logical   1 or 0
+//   Number, DateTime   the integer within 0.00001 of the value, else the value truncated toward
+//             zero; clamped to 32 bits, a NaN 0
+//   Integer   the value
+//   Text      error !!Value, 0 (not converted)
+//   Error     error (its own code), 0
+//   other     0
+std::int32_t PopInteger();
+
+// A StringPool index whose reference passes to the caller.
+//   Empty     -1, the empty text
+//   Text      its own index
+//   Error     error (its own code), -1
+//   other     a new text: the cell's display text (ValueToText)
+std::int32_t PopText();
+
+//   Error     its code
+//   other     0
+std::int32_t PopErrorCode();
+
+// Pops n cells and releases them.
+void DropValues(int n);
+// Pops the top cell as it is; what it owns passes to the caller.
+ValueCell TakeValue();
+// True when no error is pending; else pushes the pending error, clears it and returns false.
+bool CheckPendingError();
+
+// A push onto a full stack ends the run; what the refused cell owns is released.
+void PushNumber(double value);
+void PushDateTime(double value);
+void PushLogical(std::int32_t value);
+void PushError(std::int32_t code);
+void PushEmpty();
+void PushText(std::u16string_view characters);
+void PushTextIndex(std::int32_t index);  // the index's reference passes to the stack
+void PushValue(const ValueCell& cell);  // pushes the cell as is; ownership passes to the stack
+
+// Where a text operand becomes a number, logical or date/time: ParseValue in conversion mode.
+ValueCell ConvertText(std::u16string_view text);
+
+}  // namespace kavel
