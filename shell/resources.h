@@ -8,12 +8,6 @@
 
 namespace kavel {
 
-inline constexpr int kNotAvailableTextId = 1;
-inline constexpr int kReadErrorNoticeTextId = 2;
-inline constexpr int kNoticeOpenTextId = 3;
-inline constexpr int kNoticeNewTextId = 4;
-inline constexpr int kNoticeStandardTextId = 5;
-
 struct MenuItemResource {
   int menuId;
   std::u16string_view popup;  // the menu bar button that opens the item's menu

@@ -230,6 +230,13 @@ bool Dialog::IsMenuItemEnabled(int commandId) const {
   return found != menuItems_.end() && found->second != nullptr && found->second->isEnabled();
 }
 
+void Dialog::SetMenuItemText(int commandId, std::u16string_view text) {
+  const auto found = menuItems_.find(commandId);
+  if (found != menuItems_.end() && found->second != nullptr) {
+    found->second->setText(ToQString(text));
+  }
+}
+
 QWidget* Dialog::ClientArea() const {
   return Frame() != nullptr ? Frame()->Client() : nullptr;
 }

@@ -84,6 +84,7 @@ class Dialog : public Window {
   QString WindowText() const;
   void EnableMenuItem(int commandId, bool enabled);
   bool IsMenuItemEnabled(int commandId) const;
+  void SetMenuItemText(int commandId, std::u16string_view text);
   // Where the dialog's own controls go.
   QWidget* ClientArea() const;
 

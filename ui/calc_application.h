@@ -24,6 +24,7 @@ class CalcApplication : public Application {
   MainWindow* Main() const;
 
   RecentFunctions recentFunctions = kNoRecentFunctions;
+  int lastFunctionCategory = 0;  // the Insert Function dialog's, for this run only
 
  private:
   bool ran_ = false;

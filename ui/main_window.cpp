@@ -21,12 +21,19 @@
 #include "engine/error_slot.h"
 #include "engine/engine_reset.h"
 #include "engine/interpreter.h"
+#include "engine/pools.h"
 #include "engine/strings.h"
 #include "shell/controls.h"
 #include "shell/platform.h"
 #include "shell/qt_text.h"
-#include "shell/resources.h"
 #include "shell/settings.h"
+#include "ui/dialog_kit.h"
+#include "ui/edit_calculator_dialog.h"
+#include "ui/field_editors.h"
+#include "ui/file_commands.h"
+#include "ui/help_window.h"
+#include "ui/insert_dialogs.h"
+#include "ui/options_about.h"
 #include "ui/read_error_notice.h"
 
 namespace kavel {
@@ -140,6 +147,7 @@ bool MainWindow::OnMessage(QEvent& event) {
     OnDestroyed();
     return true;
   }
+  if (HelpRequested(event, Handle())) return true;
   switch (event.type()) {
     case QEvent::KeyPress:
       return OnKey(static_cast<QKeyEvent&>(event));
@@ -270,16 +278,35 @@ bool MainWindow::RunCommand(int id, int code) {
     case kCommandClearAllFields:
       ClearAllFields();
       return true;
-    case kCommandInsertFunction:
-    case kCommandAbout:
     case kCommandOpen:
+      OpenCommand(*this);
+      return true;
     case kCommandNew:
+      NewCommand(*this);
+      return true;
     case kCommandCreateClone:
+      CreateCloneCommand(*this);
+      return true;
     case kCommandEdit:
+      EditCalculatorCommand(*this);
+      return true;
     case kCommandOptions:
-      ShowNotAvailable();
+      OptionsCommand(*this);
+      return true;
+    case kCommandAbout:
+      AboutCommand(*this);
+      return true;
+    case kCommandInsertFunction:
+      InsertFunctionInto(FocusedEdit(), this);
+      return true;
+    case kCommandInsertCharacter:
+      InsertCharacterInto(FocusedEdit(), this);
       return true;
     default:
+      if (const QString character = CommandCharacter(id); !character.isEmpty()) {
+        if (QWidget* edit = FocusedEdit()) InsertAtCaret(edit, character);
+        return true;
+      }
       return false;
   }
 }
@@ -345,9 +372,12 @@ void MainWindow::ReadEveryField() {
   Recalculate(*calculator);
 }
 
-void MainWindow::ShowNotAvailable() {
-  Prompts().ShowMessage(Handle(), ToQString(AppText(kNotAvailableTextId)),
-                        ToQString(StringResource(kApplicationNameId)));
+// The edit line of the focused field, or none.
+QWidget* MainWindow::FocusedEdit() const {
+  Form* form = ShownForm();
+  Field* focused = form != nullptr ? form->FocusedField() : nullptr;
+  auto* control = focused != nullptr ? dynamic_cast<ChildControl*>(focused->Control()) : nullptr;
+  return control != nullptr ? control->Handle() : nullptr;
 }
 
 void MainWindow::OnDestroyed() {
@@ -479,10 +509,6 @@ void MainWindow::RevealFocusedField() {
 }
 
 bool MainWindow::OnKey(const QKeyEvent& key) {
-  if (key.key() == Qt::Key_F1) {
-    ShowNotAvailable();  // the help page
-    return true;
-  }
   const Qt::KeyboardModifiers modifiers = key.modifiers() & ~Qt::KeypadModifier;
   const int page = clientHeight_ - kPageOverlap;
   if (modifiers == Qt::NoModifier && key.key() == Qt::Key_PageUp) {

@@ -58,6 +58,8 @@ class MainWindow : public Dialog {
   // Shows the calculator in the file instead of the open one, which is saved first unless its
   // own file could not be read; an error is shown at once.
   void OpenCalculatorFile(std::u16string_view path);
+  // The form's controls go; called before the calculator is replaced.
+  void TearDownControls();
 
   std::unique_ptr<Calculator> calculator;
   std::u16string startPath;  // from LastCalc or the command line, before the window is made
@@ -95,10 +97,9 @@ class MainWindow : public Dialog {
   void ClearField();
   void ClearAllFields();
   void ReadEveryField();
-  void ShowNotAvailable();
+  QWidget* FocusedEdit() const;
   void OnDestroyed();
 
-  void TearDownControls();
   FormLayoutInput Measure(const Form& form) const;
   PlacedField PlaceField(Field& field, const FieldPlacement& placement);
   void MoveField(const Field& field, PlacedField& placed, const FieldPlacement& placement);

@@ -8,9 +8,9 @@
 #include <utility>
 
 #include "shell/platform.h"
-#include "shell/qt_text.h"
-#include "shell/resources.h"
+#include "ui/dialog_kit.h"
 #include "ui/layout.h"
+#include "ui/ui_texts.h"
 
 namespace kavel {
 
@@ -19,17 +19,17 @@ QWidget* CreateReadErrorNotice(QWidget& parent, int dpi, const NoticeWays& ways)
   auto* column = new QVBoxLayout(notice);
   const int margin = Scaled(kFieldMargin, dpi);
   column->setContentsMargins(margin, margin, margin, 0);
-  auto* text = new QLabel(ToQString(AppText(kReadErrorNoticeTextId)), notice);
+  auto* text = new QLabel(Text(kReadErrorNoticeText), notice);
   text->setWordWrap(true);
   column->addWidget(text);
   auto* buttons = new QHBoxLayout;
   const std::pair<int, const std::function<void()>&> choices[] = {
-      {kNoticeOpenTextId, ways.open},
-      {kNoticeNewTextId, ways.create},
-      {kNoticeStandardTextId, ways.standard},
+      {kNoticeOpenText, ways.open},
+      {kNoticeNewText, ways.create},
+      {kNoticeStandardText, ways.standard},
   };
   for (const auto& [textId, way] : choices) {
-    auto* button = new QPushButton(ToQString(AppText(textId)), notice);
+    auto* button = new QPushButton(Text(textId), notice);
     button->setAutoDefault(false);
     QObject::connect(button, &QPushButton::clicked, notice, way);
     buttons->addWidget(button);

@@ -46,12 +46,14 @@ TEST_F(FocusScrollTest, FieldMenuFollowsTheFocusBackFromAMessageBox) {
   Start();
   Edit(0)->setFocus();
   ASSERT_TRUE(QTest::qWaitFor([&] { return Edit(0)->hasFocus(); }));
-  for (const int command : {kCommandAbout, kCommandInsertFunction}) {
+  // Commands that the built-in calculator answers with an error box.
+  for (const int command : {kCommandEdit, kCommandOptions}) {
     Command(command);
     ASSERT_TRUE(QTest::qWaitFor([&] { return Edit(0)->hasFocus(); })) << command;
     EXPECT_TRUE(Main().IsMenuItemEnabled(kCommandClearField)) << command;
     EXPECT_TRUE(Main().IsMenuItemEnabled(kCommandInsertFunction)) << command;
   }
+  EXPECT_EQ(boxes.messages.size(), 2u);
   // The box of an error that Enter caused.
   TypeAndEnter(0, QStringLiteral("2*nope"));
   ASSERT_EQ(boxes.messages.back().text, QStringLiteral("Unknown name"));

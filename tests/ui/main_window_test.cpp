@@ -1,5 +1,5 @@
 // The main window on real widgets: committing input, errors and the caret, comboboxes, clearing,
-// the Field menu's state, and the commands whose dialogs are still to come.
+// and the Field menu's state.
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
@@ -201,20 +201,6 @@ TEST_F(MainWindowTest, ClearFieldWithNoFieldFocusedChangesNothing) {
   Command(kCommandClearField);
   EXPECT_EQ(Edit(0)->text(), QStringLiteral("4"));
   EXPECT_EQ(Edit(1)->text(), QStringLiteral("4"));
-}
-
-TEST_F(MainWindowTest, CommandsOfDialogsStillToComeSayTheyAreNotAvailable) {
-  Start();
-  const ShownMessage notAvailable{ToQString(AppText(kNotAvailableTextId)), kCaption};
-  for (const int id : {kCommandOpen, kCommandNew, kCommandCreateClone, kCommandEdit,
-                       kCommandOptions, kCommandAbout, kCommandInsertFunction}) {
-    prompts.messages.clear();
-    Command(id);
-    EXPECT_EQ(prompts.messages, std::vector<ShownMessage>{notAvailable}) << id;
-  }
-  prompts.messages.clear();
-  QTest::keyClick(Edit(0), Qt::Key_F1);
-  EXPECT_EQ(prompts.messages, std::vector<ShownMessage>{notAvailable});
 }
 
 // Mnemonics for every menu and item, and the desktop's usual shortcuts.

@@ -1,11 +1,17 @@
-// Pictures of the main window for review, written to the build folder's screenshots/: the
-// built-in calculator after a result, fifteen fields scrolled to the middle at 96 and 192 pixels
-// per inch, the same in a narrow and a wide window, and the notice over a damaged calculator.
+// Pictures for review, written to the build folder's screenshots/: the built-in calculator after
+// a result, fifteen fields scrolled to the middle, the same in a narrow and a wide window, the
+// notice over a damaged calculator, a new calculator's hint, and every dialog, at 96 and 192
+// pixels per inch; and the help window.
+#include <QComboBox>
 #include <QDir>
 #include <QImage>
+#include <QListWidget>
+#include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QTextBrowser>
 
 #include "tests/ui/ui_test_support.h"
+#include "ui/help_window.h"
 
 namespace kavel::ui_testing {
 namespace {
@@ -82,6 +88,70 @@ TEST_F(ScreenshotTest, NoticeOverADamagedCalculator) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Dpi, ScrolledShotTest, ::testing::Values(96, 192),
+                         [](const auto& info) { return std::to_string(info.param) + "dpi"; });
+
+class DialogShotTest : public AppTest, public ::testing::WithParamInterface<int> {
+ public:
+  // Saves the dialog as NAME_<dpi>dpi.png.
+  ModalSteps::Step Shot(const QString& name, std::function<void(QWidget*)> then) {
+    return [this, name, then](QWidget* dialog) {
+      QApplication::processEvents();
+      SaveShot(dialog, QStringLiteral("%1_%2dpi.png").arg(name).arg(GetParam()));
+      then(dialog);
+    };
+  }
+};
+
+TEST_P(DialogShotTest, EveryDialog) {
+  WriteFifteenFieldCalculator();
+  Start(GetParam());
+  Edit(0)->setFocus();
+  ModalSteps steps({
+      Shot(QStringLiteral("edit_calculator"),
+           [](QWidget* dialog) {
+             auto* list = LabelledAs<QListWidget>(dialog, QStringLiteral("Fields:"));
+             for (int row : {0, 4, 13}) {
+               list->setCurrentRow(row);
+               Click(dialog, QStringLiteral("Edit..."));
+             }
+             PressOk(dialog);
+           }),
+      Shot(QStringLiteral("edit_inputline"), [](QWidget* editor) { PressOk(editor); }),
+      Shot(QStringLiteral("edit_formula"),
+           [](QWidget* editor) {
+             LabelledAs<QLineEdit>(editor, QStringLiteral("Name:"))->setText(QStringLiteral("sum"));
+             SaveShot(editor, QStringLiteral("edit_formula_name_note_%1dpi.png").arg(GetParam()));
+             LabelledAs<QLineEdit>(editor, QStringLiteral("Name:"))->setText(QStringLiteral("pay"));
+             PressOk(editor);
+           }),
+      Shot(QStringLiteral("edit_combobox"), [](QWidget* editor) { PressOk(editor); }),
+      Shot(QStringLiteral("insert_function"),
+           [](QWidget* dialog) { Click(dialog, QStringLiteral("Cancel")); }),
+      Shot(QStringLiteral("insert_character"),
+           [](QWidget* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); }),
+      Shot(QStringLiteral("options"),
+           [](QWidget* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); }),
+      Shot(QStringLiteral("about"), [](QWidget* dialog) { PressOk(dialog); }),
+  });
+  Command(kCommandEdit);
+  Activate();
+  Edit(0)->setFocus();
+  Command(kCommandInsertFunction);
+  Command(40055);
+  Command(kCommandOptions);
+  Command(kCommandAbout);
+
+  prompts.chosenPaths = {DocumentsPath(QStringLiteral("Empty.ca"))};
+  Command(kCommandNew);
+  SaveShot(Main().Handle(), QStringLiteral("new_calculator_%1dpi.png").arg(GetParam()));
+
+  ShowHelp(Main().Handle());
+  ASSERT_NE(HelpWindow(), nullptr);
+  SaveShot(HelpWindow(), QStringLiteral("help_%1dpi.png").arg(GetParam()));
+  EXPECT_TRUE(prompts.messages.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Dpi, DialogShotTest, ::testing::Values(96, 192),
                          [](const auto& info) { return std::to_string(info.param) + "dpi"; });
 
 }  // namespace

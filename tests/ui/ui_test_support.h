@@ -1,10 +1,11 @@
-// What the UI tests share: prompts that record what they would show, a clean home for every test,
-// calculators written to files for the application to open, and a started application whose
-// main window is shown and active.
+// What the UI tests share: prompts that record what they would show and answer as told, a clean
+// home for every test, calculators written to files for the application to open, and a started
+// application whose main window is shown and active.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -27,6 +28,7 @@
 #include "shell/controls.h"
 #include "shell/platform.h"
 #include "shell/qt_text.h"
+#include "tests/ui/dialog_steps.h"
 #include "ui/calc_application.h"
 #include "ui/main_window.h"
 
@@ -42,17 +44,38 @@ inline void PrintTo(const ShownMessage& message, std::ostream* out) {
   *out << '"' << message.text.toStdString() << "\" / \"" << message.caption.toStdString() << '"';
 }
 
-// Boxes that are never shown: messages are kept, questions get No, file dialogs are cancelled.
+// Boxes that are never shown: messages and questions are kept, questions get the answer set
+// (No unless told), file dialogs give the next chosen path (cancelled when there is none).
 class RecordingPrompts : public UserPrompts {
  public:
   void ShowMessage(QWidget*, const QString& text, const QString& caption) override {
     messages.push_back({text, caption});
   }
-  bool AskYesNo(QWidget*, const QString&, const QString&) override { return false; }
-  std::optional<QString> OpenFileName(QWidget*, const FileDialogRequest&) override { return {}; }
-  std::optional<QString> SaveFileName(QWidget*, const FileDialogRequest&) override { return {}; }
+  bool AskYesNo(QWidget*, const QString& text, const QString& caption) override {
+    questions.push_back({text, caption});
+    return answerYes;
+  }
+  std::optional<QString> OpenFileName(QWidget*, const FileDialogRequest& request) override {
+    return Choose(request);
+  }
+  std::optional<QString> SaveFileName(QWidget*, const FileDialogRequest& request) override {
+    return Choose(request);
+  }
 
   std::vector<ShownMessage> messages;
+  std::vector<ShownMessage> questions;
+  bool answerYes = false;
+  std::deque<QString> chosenPaths;
+  std::vector<FileDialogRequest> fileRequests;
+
+ private:
+  std::optional<QString> Choose(const FileDialogRequest& request) {
+    fileRequests.push_back(request);
+    if (chosenPaths.empty()) return std::nullopt;
+    QString path = chosenPaths.front();
+    chosenPaths.pop_front();
+    return path;
+  }
 };
 
 inline QSettings TheSettings() {
@@ -158,6 +181,12 @@ class AppTest : public ::testing::Test {
     SetDpiOverride(dpi);
     app = std::make_unique<CalcApplication>();
     ASSERT_TRUE(app->InitInstance());
+    Activate();
+  }
+
+  // The main window active, as it is when the user gives a command.
+  void Activate() {
+    QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
     QWidget* frame = Main().Handle();
     frame->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
@@ -187,8 +216,10 @@ class AppTest : public ::testing::Test {
 
   // Replaces the line's text as a user does: focus, select everything, type.
   void Type(std::size_t field, const QString& text) {
+    Activate();  // a dialog may just have closed over it
     QLineEdit* edit = Edit(field);
     edit->setFocus();
+    QTRY_VERIFY(edit->hasFocus());
     edit->selectAll();
     QTest::keyClicks(edit, text);
   }

@@ -1,0 +1,137 @@
+// Writes the help page from its hand-written template: @FUNCTIONS@ becomes the evaluated
+// functions of the catalogue by category, each with its argument text and description, and
+// @MESSAGE:code@ the message of that code as the program shows it. Run by the build, so the page
+// always lists what the program evaluates.
+//
+// Usage: make_help_page TEMPLATE OUTPUT
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/locale.h"
+#include "engine/strings.h"
+#include "functions/catalogue.h"
+
+namespace {
+
+using namespace kavel;
+
+// The categories in the order the Insert Function dialog offers them; 4049 "Database" has no
+// evaluated function.
+constexpr int kFirstCategory = CategoryMathTrig;
+constexpr int kLastCategory = CategoryInformation;
+
+std::string Utf8(std::u16string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char32_t c = text[i];
+    if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size()) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
+    }
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += static_cast<char>(0xE0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (c >> 18));
+      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+std::string Html(std::u16string_view text) {
+  std::string out;
+  for (const char c : Utf8(text)) {
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
+}
+
+// One definition list per category, the functions sorted by name.
+std::string FunctionSection() {
+  std::ostringstream out;
+  for (int category = kFirstCategory; category <= kLastCategory; ++category) {
+    std::vector<FunctionNumber> numbers;
+    for (FunctionNumber number = 0; number < FunctionCatalogue().size(); ++number) {
+      const FunctionEntry& row = FunctionCatalogue()[number];
+      if (row.category == category && IsEvaluated(number)) numbers.push_back(number);
+    }
+    std::ranges::sort(numbers, [](FunctionNumber a, FunctionNumber b) {
+      return CompareIgnoringCase(FunctionCatalogue()[a].name, FunctionCatalogue()[b].name) < 0;
+    });
+    out << "<h3>" << Html(StringResource(kCategoryNameBaseId + category)) << "</h3>\n<dl>\n";
+    for (const FunctionNumber number : numbers) {
+      const FunctionEntry& row = FunctionCatalogue()[number];
+      const std::u16string_view args = row.argsHelpId != 0 ? StringResource(row.argsHelpId) : u"";
+      out << "<dt class=\"function\"><b>" << Html(row.name) << "</b>(" << Html(args) << ")</dt>\n"
+          << "<dd>" << Html(StringResource(row.descriptionId)) << "</dd>\n";
+    }
+    out << "</dl>\n";
+  }
+  return out.str();
+}
+
+std::string Expand(const std::string& page) {
+  static const std::regex message("@MESSAGE:([0-9]+)@");
+  std::string out;
+  auto last = page.cbegin();
+  for (std::sregex_iterator it(page.begin(), page.end(), message), end; it != end; ++it) {
+    out.append(last, (*it)[0].first);
+    out += Html(MessageText(std::stoi((*it)[1].str())));
+    last = (*it)[0].second;
+  }
+  out.append(last, page.cend());
+  const std::string marker = "@FUNCTIONS@";
+  if (const std::size_t at = out.find(marker); at != std::string::npos) {
+    out.replace(at, marker.size(), FunctionSection());
+  }
+  return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::cerr << "usage: make_help_page TEMPLATE OUTPUT\n";
+    return 2;
+  }
+  std::ifstream in(argv[1], std::ios::binary);
+  if (!in) {
+    std::cerr << "cannot read " << argv[1] << '\n';
+    return 1;
+  }
+  std::ostringstream page;
+  page << in.rdbuf();
+  LoadLocaleInfoFor("en_US");
+  std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
+  out << Expand(page.str());
+  return out.good() ? 0 : 1;
+}

@@ -1,0 +1,180 @@
+// Open..., New... and Create Clone...: the file dialog they ask, the replace question, what
+// becomes of the open calculator and of the files, and load errors.
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+
+#include "document/calculator_commands.h"
+#include "engine/conversion.h"
+#include "shell/settings.h"
+#include "tests/ui/ui_test_support.h"
+
+namespace kavel::ui_testing {
+namespace {
+
+using FileCommandsTest = AppTest;
+
+const QString kCaption = QStringLiteral("Kavel Calc");
+
+QByteArray Contents(const QString& path) {
+  QFile file(path);
+  EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+  return file.readAll();
+}
+
+QLabel* Hint(MainWindow& window) {
+  for (QLabel* label : window.FieldArea()->findChildren<QLabel*>()) {
+    if (label->text() == QStringLiteral("Choose Calculator > Edit... to add new fileds"))
+      return label;
+  }
+  return nullptr;
+}
+
+QString Setting(const char* name) {
+  return TheSettings().value(QLatin1String(name)).toString();
+}
+
+TEST_F(FileCommandsTest, EveryCommandAsksForACalculatorInTheDocumentsFolder) {
+  Start();
+  for (const int id : {kCommandOpen, kCommandNew, kCommandCreateClone}) Command(id);
+  ASSERT_EQ(prompts.fileRequests.size(), 3u);
+  for (const FileDialogRequest& request : prompts.fileRequests) {
+    EXPECT_EQ(request.title, QStringLiteral("Name new calculator"));
+    EXPECT_EQ(request.filter, QStringLiteral("Calculators (*.ca)"));
+    EXPECT_EQ(request.folder + u'/', DocumentsPath(QString()));
+    EXPECT_EQ(request.defaultExtension, QStringLiteral("ca"));
+  }
+  // Cancelled: nothing changed.
+  EXPECT_EQ(Main().WindowText(), QStringLiteral("_Standard"));
+  EXPECT_TRUE(prompts.messages.empty());
+}
+
+TEST_F(FileCommandsTest, NewGivesAnEmptySavedCalculatorWithAHintUntilTheNextLayout) {
+  Start();
+  const QString path = DocumentsPath(QStringLiteral("Budget.ca"));
+  prompts.chosenPaths = {path};
+  Command(kCommandNew);
+  EXPECT_TRUE(prompts.questions.empty());
+  EXPECT_EQ(Main().WindowText(), QStringLiteral("Budget"));
+  EXPECT_EQ(Setting("AppWndText"), QStringLiteral("Budget"));
+  EXPECT_TRUE(TheForm().fields.empty());
+  EXPECT_TRUE(QFile::exists(path));
+  QLabel* hint = Hint(Main());
+  ASSERT_NE(hint, nullptr);
+  EXPECT_FALSE(hint->isEnabled());
+  EXPECT_EQ(hint->geometry(),
+            QRect(10, 10, Main().FieldArea()->width() - 20, Main().FieldArea()->height() - 20));
+  Main().Layout();
+  EXPECT_EQ(Hint(Main()), nullptr);
+}
+
+// No leaves the open calculator and the file as they were; Yes empties the file.
+TEST_F(FileCommandsTest, NewOnAnExistingNameAsksBeforeReplacingIt) {
+  const QString path =
+      WriteCalculator(QStringLiteral("Loan.ca"), FieldsStyle::Auto,
+                      [](Form& form) { AddInput(form, u"Amount:", u"amount", KindNumber); });
+  const QByteArray before = Contents(path);
+  QSettings settings = TheSettings();
+  settings.remove(QStringLiteral("LastCalc"));
+  settings.sync();
+  Start();
+  TypeAndEnter(0, QStringLiteral("6*7"));
+  const ShownMessage question{path + QStringLiteral(" already exists. Do you want to replace it?"),
+                              kCaption};
+  prompts.chosenPaths = {path};
+  Command(kCommandNew);
+  EXPECT_EQ(prompts.questions, std::vector<ShownMessage>{question});
+  EXPECT_EQ(Main().WindowText(), QStringLiteral("_Standard"));
+  EXPECT_EQ(Edit(1)->text(), QStringLiteral("42"));
+  EXPECT_EQ(Contents(path), before);
+
+  prompts.answerYes = true;
+  prompts.chosenPaths = {path};
+  Command(kCommandNew);
+  EXPECT_EQ(Main().WindowText(), QStringLiteral("Loan"));
+  EXPECT_TRUE(TheForm().fields.empty());
+  EXPECT_TRUE(prompts.messages.empty());
+  Stop();
+  auto reread = CreateCalculator(ToU16String(path));
+  EXPECT_TRUE(LoadCalculator(*reread));
+  EXPECT_TRUE(reread->EnsureForm().fields.empty());
+}
+
+TEST_F(FileCommandsTest, CloneOfTheStandardCalculatorCanBeEdited) {
+  Start();
+  TypeAndEnter(0, QStringLiteral("1+2"));
+  const QString loan = DocumentsPath(QStringLiteral("Loan.ca"));
+  const QByteArray standard = Contents(DocumentsPath(QStringLiteral("_Standard.ca")));
+  prompts.chosenPaths = {loan};
+  Command(kCommandCreateClone);
+  EXPECT_EQ(Main().WindowText(), QStringLiteral("Loan"));
+  EXPECT_EQ(Setting("AppWndText"), QStringLiteral("Loan"));
+  EXPECT_EQ(Edit(1)->text(), QStringLiteral("3"));  // values kept
+  EXPECT_EQ(Contents(DocumentsPath(QStringLiteral("_Standard.ca"))), standard);
+
+  // Its result field's formula is printed back from the compiled code.
+  ModalSteps steps(
+      {[](QWidget* dialog) {
+         LabelledAs<QListWidget>(dialog, QStringLiteral("Fields:"))->setCurrentRow(1);
+         Click(dialog, QStringLiteral("Edit..."));
+         PressOk(dialog);
+       },
+       [](QWidget* editor) {
+         EXPECT_EQ(LabelledAs<QPlainTextEdit>(editor, QStringLiteral("Formula:"))->toPlainText(),
+                   QStringLiteral("=expr"));
+         PressOk(editor);
+       }});
+  Command(kCommandEdit);
+  EXPECT_TRUE(prompts.messages.empty());
+  Stop();
+  auto copy = CreateCalculator(ToU16String(loan));
+  ASSERT_TRUE(LoadCalculator(*copy));
+  ASSERT_EQ(copy->EnsureForm().fields.size(), 2u);
+  EXPECT_EQ(copy->form->fields[0]->title, u"Expression:");
+  EXPECT_EQ(copy->form->fields[1]->title, u"Result:");
+}
+
+TEST_F(FileCommandsTest, OpenOfAnotherFormatReportsAReadError) {
+  Start();
+  const QString path = DocumentsPath(QStringLiteral("Notes.ca"));
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("These are notes, not a calculator.\n");
+  file.close();
+  prompts.chosenPaths = {path};
+  Command(kCommandOpen);
+  EXPECT_EQ(prompts.messages,
+            (std::vector<ShownMessage>{{QStringLiteral("File read error"), kCaption}}));
+  EXPECT_EQ(Main().WindowText(), QStringLiteral("Notes"));
+  EXPECT_TRUE(TheForm().fields.empty());
+}
+
+// A file copied after it was saved names its old path inside; the chosen path wins.
+TEST_F(FileCommandsTest, OpenKeepsTheChosenPathOverTheStoredOne) {
+  const QString original =
+      WriteCalculator(QStringLiteral("Loan.ca"), FieldsStyle::Auto, [](Form& form) {
+        AddInput(form, u"Amount:", u"amount", KindNumber);
+        AddComputed(form, u"Double:", u"twice", u"=amount*2");
+      });
+  const QString copied = DocumentsPath(QStringLiteral("Copy.ca"));
+  ASSERT_TRUE(QFile::copy(original, copied));
+  const QByteArray originalBytes = Contents(original);
+  Start();
+  prompts.chosenPaths = {copied};
+  Command(kCommandOpen);
+  EXPECT_EQ(Main().WindowText(), QStringLiteral("Copy"));
+  EXPECT_EQ(Main().calculator->path, ToU16String(copied));
+  TypeAndEnter(0, QStringLiteral("21"));
+  EXPECT_EQ(Edit(1)->text(), QStringLiteral("42"));
+  Command(kCommandExit);
+  Stop();
+  EXPECT_EQ(Contents(original), originalBytes);
+  auto reread = CreateCalculator(ToU16String(copied));
+  ASSERT_TRUE(LoadCalculator(*reread));
+  EXPECT_EQ(reread->EnsureForm().fields.size(), 2u);
+  EXPECT_EQ(ValueToText(reread->variables.entries[0].value), u"21");
+}
+
+}  // namespace
+}  // namespace kavel::ui_testing

@@ -1,0 +1,205 @@
+// EditCalculatorCommand and EditCalculatorDialog.
+#include "ui/edit_calculator_dialog.h"
+
+#include <QBoxLayout>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <utility>
+
+#include "document/calculator_commands.h"
+#include "document/calculator_file.h"
+#include "document/combo_field.h"
+#include "document/computed_field.h"
+#include "document/input_field.h"
+#include "engine/error_slot.h"
+#include "shell/qt_text.h"
+#include "ui/dialog_kit.h"
+#include "ui/field_editors.h"
+#include "ui/help_window.h"
+#include "ui/main_window.h"
+#include "ui/ui_texts.h"
+
+namespace kavel {
+namespace {
+
+constexpr int kFieldKindCount = 3;  // input line, combobox, computed field
+
+int IndexOf(const Form& form, const Field* field) {
+  for (std::size_t i = 0; i < form.fields.size(); ++i) {
+    if (form.fields[i].get() == field) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+// Its title, or its variable's name in parentheses.
+QString ListText(const Field& field) {
+  if (!field.title.empty()) return ToQString(field.title);
+  const Variable* variable = field.BoundVariable();
+  return QStringLiteral("(%1)").arg(variable != nullptr ? ToQString(variable->name) : QString());
+}
+
+Field& AppendField(Form& form, int kind) {
+  switch (kind) {
+    case 1:
+      return form.AddField<ComboField>();
+    case 2:
+      return form.AddField<ComputedField>();
+    default:
+      return form.AddField<InputField>();
+  }
+}
+
+}  // namespace
+
+void EditCalculatorCommand(MainWindow& window) {
+  Calculator& calculator = *window.calculator;
+  if (IsStandardCalculator(calculator)) {
+    SetError(Message::CannotEditStandard);
+    return;
+  }
+  Form& form = calculator.EnsureForm();
+  EditCalculatorDialog dialog(form, IndexOf(form, form.FocusedField()));
+  DoModal(dialog, kEditCalculatorTemplate, &window);
+  window.Layout();
+  if (dialog.selected >= 0 && dialog.selected < static_cast<int>(form.fields.size())) {
+    if (FieldControl* control = form.fields[dialog.selected]->Control()) control->SetFocus();
+  }
+  Recalculate(calculator);
+  SaveCalculator(calculator);
+}
+
+EditCalculatorDialog::EditCalculatorDialog(Form& form, int selected)
+    : selected(selected), form_(form) {}
+
+int EditCalculatorDialog::OnCreate() {
+  PocketDialogSetup(*this, true, kEditCalculatorMenu);
+  QBoxLayout& column = ClientColumn(*this);
+  list_ = new QListWidget;
+  column.addWidget(BuddyLabel(kFieldsLabelText, list_));
+  auto* listRow = new QHBoxLayout;
+  auto* buttons = new QVBoxLayout;
+  for (const auto& [textId, commandId] : {std::pair{kEditButtonText, kCommandEditField},
+                                          {kDeleteButtonText, kCommandDeleteField},
+                                          {kUpButtonText, kCommandFieldUp},
+                                          {kDownButtonText, kCommandFieldDown}}) {
+    QPushButton* button = CommandButton(*this, textId, commandId);
+    button->setObjectName(QString::number(commandId));
+    buttons->addWidget(button);
+  }
+  buttons->addStretch(1);
+  listRow->addWidget(list_, 1);
+  listRow->addLayout(buttons);
+  column.addLayout(listRow, 1);
+
+  auto* group = new QGroupBox(Text(kAddGroupText));
+  auto* addRow = new QHBoxLayout(group);
+  addKind_ = new QComboBox;
+  for (int kind = 0; kind < kFieldKindCount; ++kind)
+    addKind_->addItem(Text(kFirstFieldKindText + kind));
+  QPushButton* add = CommandButton(*this, kAddButtonText, kCommandAddField);
+  add->setObjectName(QString::number(kCommandAddField));
+  addRow->addWidget(addKind_, 1);
+  addRow->addWidget(add);
+  column.addWidget(group);
+
+  FillList(selected);
+  QObject::connect(list_, &QListWidget::currentRowChanged, list_, [this] { UpdateButtons(); });
+  QObject::connect(list_, &QListWidget::itemDoubleClicked, list_,
+                   [this] { DispatchCommand(kCommandEditField, 0, nullptr); });
+  list_->setFocus(Qt::OtherFocusReason);
+  return 1;
+}
+
+void EditCalculatorDialog::OnOK() {
+  selected = list_->currentRow();
+  EndDialog(kIdOk);
+}
+
+bool EditCalculatorDialog::OnCommand(int id, int, QWidget*) {
+  const int row = list_->currentRow();
+  switch (id) {
+    case kCommandAddField:
+      AddField(addKind_->currentIndex());
+      return true;
+    case kCommandAddInputLine:
+    case kCommandAddInputLine + 1:
+    case kCommandAddInputLine + 2:
+      AddField(id - kCommandAddInputLine);
+      return true;
+    case kCommandEditField:
+      if (row >= 0) EditField(row);
+      return true;
+    case kCommandDeleteField:
+      if (row >= 0) DeleteField(row);
+      return true;
+    case kCommandFieldUp:
+      if (row > 0) MoveField(row, row - 1);
+      return true;
+    case kCommandFieldDown:
+      if (row >= 0 && row + 1 < list_->count()) MoveField(row, row + 1);
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool EditCalculatorDialog::OnMessage(QEvent& event) {
+  return HelpRequested(event, Handle());
+}
+
+QPushButton* EditCalculatorDialog::Button(int commandId) const {
+  return ClientArea()->findChild<QPushButton*>(QString::number(commandId));
+}
+
+void EditCalculatorDialog::FillList(int select) {
+  const QSignalBlocker quiet(list_);
+  list_->clear();
+  for (const auto& field : form_.fields) list_->addItem(ListText(*field));
+  list_->setCurrentRow(select >= 0 && select < list_->count() ? select : -1);
+  UpdateButtons();
+}
+
+void EditCalculatorDialog::UpdateButtons() {
+  const int row = list_->currentRow();
+  const int count = list_->count();
+  const bool enabled[] = {row >= 0, row >= 0, row > 0, row >= 0 && row + 1 != count};
+  const int commands[] = {kCommandEditField, kCommandDeleteField, kCommandFieldUp,
+                          kCommandFieldDown};
+  for (std::size_t i = 0; i < std::size(commands); ++i) {
+    Button(commands[i])->setEnabled(enabled[i]);
+    EnableMenuItem(commands[i], enabled[i]);
+  }
+}
+
+// A new field the editor leaves without title and name is removed again; its variable stays,
+// orphaned.
+void EditCalculatorDialog::AddField(int kind) {
+  Field& field = AppendField(form_, kind);
+  const std::size_t index = form_.fields.size() - 1;
+  if (EditProperties(field, this) == kIdOk) {
+    FillList(static_cast<int>(index));
+  } else {
+    kavel::DeleteField(form_, index);
+    FillList(list_->currentRow());
+  }
+}
+
+void EditCalculatorDialog::EditField(int index) {
+  EditProperties(*form_.fields[index], this);
+  FillList(index);
+}
+
+void EditCalculatorDialog::DeleteField(int index) {
+  kavel::DeleteField(form_, static_cast<std::size_t>(index));
+  FillList(0);
+}
+
+void EditCalculatorDialog::MoveField(int index, int to) {
+  std::swap(form_.fields[index], form_.fields[to]);
+  FillList(to);
+}
+
+}  // namespace kavel

@@ -1,0 +1,59 @@
+// EditCalculatorDialog: the open calculator's fields, to add, edit, delete and move; and the
+// Edit... command of the main window around it.
+#pragma once
+
+#include "shell/window.h"
+
+class QComboBox;
+class QListWidget;
+class QPushButton;
+
+namespace kavel {
+
+class Form;
+class MainWindow;
+
+inline constexpr int kEditCalculatorTemplate = 182;
+inline constexpr int kEditCalculatorMenu = 2007;
+
+inline constexpr int kCommandAddField = 1032;
+inline constexpr int kCommandEditField = 1033;
+inline constexpr int kCommandDeleteField = 1034;
+inline constexpr int kCommandFieldUp = 1035;
+inline constexpr int kCommandFieldDown = 1036;
+inline constexpr int kCommandAddInputLine = 40083;  // 40084 combobox, 40085 computed field
+
+// Refused on the built-in calculator (error 60); otherwise the dialog, and whatever it ends with,
+// the form laid out again, the focus on the field selected last, recalculation and a save.
+void EditCalculatorCommand(MainWindow& window);
+
+// Changes are made to the form at once; the dialog only ends with OK (any way of closing it).
+class EditCalculatorDialog : public Dialog {
+ public:
+  // selected: the line to select first, or -1.
+  EditCalculatorDialog(Form& form, int selected);
+
+  int OnCreate() override;
+  void OnOK() override;
+  void OnCancel() override { OnOK(); }
+  bool OnCommand(int id, int code, QWidget* control) override;
+  bool OnMessage(QEvent& event) override;
+
+  // The list's selection when the dialog ended, or -1.
+  int selected;
+
+ private:
+  QPushButton* Button(int commandId) const;
+  void FillList(int select);
+  void UpdateButtons();
+  void AddField(int kind);
+  void EditField(int index);
+  void DeleteField(int index);
+  void MoveField(int index, int to);
+
+  Form& form_;
+  QListWidget* list_ = nullptr;
+  QComboBox* addKind_ = nullptr;
+};
+
+}  // namespace kavel

@@ -1,0 +1,221 @@
+// EditProperties, UnreachableNameNote, FieldEditorDialog and the three editors.
+#include "ui/field_editors.h"
+
+#include <QBoxLayout>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+#include "document/combo_field.h"
+#include "document/computed_field.h"
+#include "document/input_field.h"
+#include "engine/conversion.h"
+#include "engine/error_slot.h"
+#include "engine/locale.h"
+#include "formula/scanner.h"
+#include "shell/qt_text.h"
+#include "shell/resources.h"
+#include "ui/dialog_kit.h"
+#include "ui/help_window.h"
+#include "ui/insert_dialogs.h"
+#include "ui/main_window.h"
+#include "ui/ui_texts.h"
+
+namespace kavel {
+namespace {
+
+template <class Editor, class Kind>
+int RunEditor(Field& field, int templateId, Window* owner) {
+  Editor editor(static_cast<Kind&>(field));
+  return DoModal(editor, templateId, owner);
+}
+
+// The variable's value as text: a formula printed back from its code.
+QString ValueText(const Field& field) {
+  const Variable* variable = field.BoundVariable();
+  return variable != nullptr ? ToQString(ValueToText(variable->value)) : QString();
+}
+
+}  // namespace
+
+int EditProperties(Field& field, Window* owner) {
+  switch (field.Kind()) {
+    case FieldKind::Input:
+      return RunEditor<EditInputLineDialog, InputField>(field, kEditInputLineTemplate, owner);
+    case FieldKind::Computed:
+      return RunEditor<EditFormulaDialog, ComputedField>(field, kEditFormulaTemplate, owner);
+    case FieldKind::Combo:
+      return RunEditor<EditComboboxDialog, ComboField>(field, kEditComboboxTemplate, owner);
+  }
+  return kIdCancel;
+}
+
+// The scanner resolves a name to a function, a keyword or a logical before it looks at the
+// variables, so such a field can be named but never read.
+std::u16string UnreachableNameNote(std::u16string_view name) {
+  if (name.empty() || !(IsLetter(name.front()) || name.front() == u'_')) return {};
+  FormulaScanner scanner;
+  scanner.Begin(name);
+  scanner.Next();
+  switch (scanner.Kind()) {
+    case TokenKind::FunctionName:
+      return std::u16string(AppText(kFunctionNameNoteText));
+    case TokenKind::Keyword:
+    case TokenKind::Logical:
+      return std::u16string(AppText(kKeywordNameNoteText));
+    default:
+      return {};
+  }
+}
+
+FieldEditorDialog::FieldEditorDialog(Field& field)
+    : field_(field), wasNew_(field.title.empty() && field.variableIndex < 0) {}
+
+int FieldEditorDialog::OnCreate() {
+  QBoxLayout& column = ClientColumn(*this);
+  title_ = new QLineEdit(ToQString(field_.title));
+  const Variable* variable = field_.BoundVariable();
+  name_ = new QLineEdit(variable != nullptr ? ToQString(variable->name) : QString());
+  nameNote_ = new QLabel;
+  nameNote_->setWordWrap(true);
+  nameNote_->setEnabled(false);
+  column.addWidget(BuddyLabel(kTitleLabelText, title_));
+  column.addWidget(title_);
+  column.addWidget(BuddyLabel(kNameLabelText, name_));
+  column.addWidget(name_);
+  column.addWidget(nameNote_);
+  AddKindControls(column);
+  QObject::connect(name_, &QLineEdit::textChanged, name_, [this] { ShowNameNote(); });
+  ShowNameNote();
+  title_->setFocus(Qt::OtherFocusReason);
+  return 1;
+}
+
+void FieldEditorDialog::OnOK() {
+  const std::u16string title = ToU16String(title_->text());
+  std::u16string name = ToU16String(name_->text());
+  const bool emptyInput = title.empty() && name.empty();
+  if (name.empty()) name = field_.DefaultName();
+  field_.title = title;
+  BindName(field_, name);
+  // A new field left without title and name is dropped: what the kind holds does not matter,
+  // and a formula that does not compile must not keep the user from leaving.
+  if (wasNew_ && emptyInput) {
+    EndDialog(kIdCancel);
+    return;
+  }
+  if (ApplyKind()) EndDialog(kIdOk);
+}
+
+bool FieldEditorDialog::OnMessage(QEvent& event) {
+  return HelpRequested(event, Handle());
+}
+
+void FieldEditorDialog::ShowNameNote() {
+  const std::u16string note = UnreachableNameNote(ToU16String(name_->text()));
+  nameNote_->setText(ToQString(note));
+  nameNote_->setVisible(!note.empty());
+}
+
+EditInputLineDialog::EditInputLineDialog(InputField& field)
+    : FieldEditorDialog(field), input_(field) {}
+
+void EditInputLineDialog::AddKindControls(QBoxLayout& column) {
+  what_ = new QComboBox;
+  for (int kind = 0; kind < kInputKindCount; ++kind)
+    what_->addItem(Text(kFirstInputKindText + kind));
+  what_->setCurrentIndex(input_.kind);
+  column.addWidget(BuddyLabel(kWhatLabelText, what_));
+  column.addWidget(what_);
+  column.addStretch(1);
+}
+
+bool EditInputLineDialog::ApplyKind() {
+  if (what_->currentIndex() >= 0) input_.kind = static_cast<InputKind>(what_->currentIndex());
+  return true;
+}
+
+EditFormulaDialog::EditFormulaDialog(ComputedField& field)
+    : FieldEditorDialog(field), computed_(field) {}
+
+int EditFormulaDialog::OnCreate() {
+  FieldEditorDialog::OnCreate();
+  PocketDialogSetup(*this, true, kFormulaMenu);
+  const LocaleInfo& locale = TheLocaleInfo();
+  SetMenuItemText(kCommandInsertDecimalSeparator, std::u16string(1, locale.decimalSeparator));
+  SetMenuItemText(kCommandInsertListSeparator, std::u16string(1, locale.listSeparator));
+  ReportError(Handle());  // a formula too long to print
+  return 1;
+}
+
+bool EditFormulaDialog::OnCommand(int id, int, QWidget*) {
+  if (id == kCommandInsertCharacter) {
+    InsertCharacterInto(formula_, this);
+  } else if (id == kCommandInsertFunction) {
+    InsertFunctionInto(formula_, this);
+  } else if (const QString character = CommandCharacter(id); !character.isEmpty()) {
+    InsertAtCaret(formula_, character);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+void EditFormulaDialog::AddKindControls(QBoxLayout& column) {
+  formula_ = MultiLineEdit();
+  printed_ = ValueText(computed_);
+  printedInPart_ = ErrorPending();
+  formula_->setPlainText(printed_);
+  column.addWidget(BuddyLabel(kFormulaLabelText, formula_));
+  column.addWidget(formula_, 1);
+}
+
+bool EditFormulaDialog::ApplyKind() {
+  // The cut text would compile to another formula, or to none.
+  if (printedInPart_ && formula_->toPlainText() == printed_) return true;
+  if (computed_.SetFormula(ToU16String(formula_->toPlainText()))) return true;
+  const int position = TheErrorSlot().position;
+  ReportError(Handle());
+  QTextCursor caret = formula_->textCursor();
+  caret.setPosition(std::min(position, static_cast<int>(formula_->toPlainText().size())));
+  formula_->setTextCursor(caret);
+  formula_->setFocus(Qt::OtherFocusReason);
+  return false;
+}
+
+EditComboboxDialog::EditComboboxDialog(ComboField& field)
+    : FieldEditorDialog(field), combo_(field) {}
+
+int EditComboboxDialog::OnCreate() {
+  FieldEditorDialog::OnCreate();
+  PocketDialogSetup(*this, true, kComboboxMenu);
+  return 1;
+}
+
+bool EditComboboxDialog::OnCommand(int id, int, QWidget*) {
+  if (id != kCommandInsertItemSeparator && id != kCommandInsertValueSeparator) return false;
+  const QChar separator = id == kCommandInsertItemSeparator ? u'|' : u':';
+  InsertAtCaret(items_, separator);
+  InsertAtCaret(items_, separator);
+  return true;
+}
+
+void EditComboboxDialog::AddKindControls(QBoxLayout& column) {
+  items_ = MultiLineEdit();
+  items_->setPlainText(ToQString(combo_.ItemText()));
+  auto* syntax = new QLabel(Text(kItemsSyntaxText));
+  syntax->setEnabled(false);
+  column.addWidget(BuddyLabel(kItemsLabelText, items_));
+  column.addWidget(items_, 1);
+  column.addWidget(syntax);
+}
+
+bool EditComboboxDialog::ApplyKind() {
+  if (combo_.SetItemText(ToU16String(items_->toPlainText()))) return true;
+  ReportError(Handle());
+  items_->setFocus(Qt::OtherFocusReason);
+  return false;
+}
+
+}  // namespace kavel

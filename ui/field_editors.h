@@ -1,0 +1,122 @@
+// The field editors: EditInputLineDialog, EditFormulaDialog and EditComboboxDialog over a
+// FieldEditorDialog that edits what every field has (title and name), and EditProperties, which
+// runs the editor of a field's kind. Changes are made to the field itself on OK; the editors have
+// no Cancel, so closing one any other way is OK as well.
+#pragma once
+
+#include <string>
+
+#include "shell/window.h"
+
+class QBoxLayout;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+
+namespace kavel {
+
+class ComboField;
+class ComputedField;
+class Field;
+class InputField;
+
+inline constexpr int kEditInputLineTemplate = 187;
+inline constexpr int kEditFormulaTemplate = 188;
+inline constexpr int kEditComboboxTemplate = 191;
+inline constexpr int kFormulaMenu = 2008;
+inline constexpr int kComboboxMenu = 2009;
+
+inline constexpr int kCommandInsertCharacter = 40055;
+inline constexpr int kCommandInsertDecimalSeparator = 40056;
+inline constexpr int kCommandInsertListSeparator = 40063;
+inline constexpr int kCommandInsertItemSeparator = 40126;
+inline constexpr int kCommandInsertValueSeparator = 40127;
+
+// Runs the editor of the field's kind over the owner: 1 when the field stays, 2 when it is a new
+// field the user left without title and name, which the caller drops.
+int EditProperties(Field& field, Window* owner);
+
+// The note the editors show under "Name:" for a name no formula can reach (a function's name or
+// a word of the formula language), or an empty text.
+std::u16string UnreachableNameNote(std::u16string_view name);
+
+class FieldEditorDialog : public Dialog {
+ public:
+  explicit FieldEditorDialog(Field& field);
+
+  int OnCreate() override;
+  // Title and name, then what the kind adds; the dialog stays open while that fails.
+  void OnOK() override;
+  void OnCancel() override { OnOK(); }
+  bool OnMessage(QEvent& event) override;
+
+ protected:
+  // The kind's own controls, below the name.
+  virtual void AddKindControls(QBoxLayout& column) = 0;
+  // Takes the kind's controls into the field; false keeps the dialog open.
+  virtual bool ApplyKind() = 0;
+
+  Field& field_;
+
+ private:
+  void ShowNameNote();
+
+  bool wasNew_;
+  QLineEdit* title_ = nullptr;
+  QLineEdit* name_ = nullptr;
+  QLabel* nameNote_ = nullptr;
+};
+
+class EditInputLineDialog : public FieldEditorDialog {
+ public:
+  explicit EditInputLineDialog(InputField& field);
+
+ protected:
+  void AddKindControls(QBoxLayout& column) override;
+  bool ApplyKind() override;
+
+ private:
+  InputField& input_;
+  QComboBox* what_ = nullptr;
+};
+
+// Its Insert menu puts operators, the locale's separators, a character or a function at the
+// caret of "Formula:".
+class EditFormulaDialog : public FieldEditorDialog {
+ public:
+  explicit EditFormulaDialog(ComputedField& field);
+  int OnCreate() override;
+  bool OnCommand(int id, int code, QWidget* control) override;
+
+ protected:
+  void AddKindControls(QBoxLayout& column) override;
+  // A formula that does not compile is reported at once and the caret put at the error. A
+  // formula too long to print is kept while its cut text stands unchanged.
+  bool ApplyKind() override;
+
+ private:
+  ComputedField& computed_;
+  QPlainTextEdit* formula_ = nullptr;
+  QString printed_;
+  bool printedInPart_ = false;
+};
+
+// Its Insert menu puts the item and value separators at the caret of "Items:".
+class EditComboboxDialog : public FieldEditorDialog {
+ public:
+  explicit EditComboboxDialog(ComboField& field);
+  int OnCreate() override;
+  bool OnCommand(int id, int code, QWidget* control) override;
+
+ protected:
+  void AddKindControls(QBoxLayout& column) override;
+  // An item whose value formula does not compile is reported at once.
+  bool ApplyKind() override;
+
+ private:
+  ComboField& combo_;
+  QPlainTextEdit* items_ = nullptr;
+};
+
+}  // namespace kavel

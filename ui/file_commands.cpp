@@ -1,0 +1,96 @@
+// OpenCommand, NewCommand, CreateCloneCommand.
+#include "ui/file_commands.h"
+
+#include <QFileInfo>
+#include <QLabel>
+#include <optional>
+
+#include "document/calculator_commands.h"
+#include "document/calculator_file.h"
+#include "engine/strings.h"
+#include "shell/controls.h"
+#include "shell/platform.h"
+#include "shell/qt_text.h"
+#include "shell/resources.h"
+#include "shell/settings.h"
+#include "ui/dialog_kit.h"
+#include "ui/main_window.h"
+#include "ui/ui_texts.h"
+
+namespace kavel {
+namespace {
+
+constexpr int kReplaceQuestionId = 40004;
+constexpr int kHintInset = 10;
+const QColor kHintColour(112, 102, 56);
+
+FileDialogRequest CalculatorFileRequest() {
+  return {Text(kFileDialogTitleText), Text(kCalculatorFilterText), DocumentsFolder(),
+          QStringLiteral("ca")};
+}
+
+// The path chosen in the save-file dialog, when the user did not cancel and, for a file that
+// exists, agreed to replace it.
+std::optional<std::u16string> ChooseNewPath(MainWindow& window) {
+  const std::optional<QString> path =
+      Prompts().SaveFileName(window.Handle(), CalculatorFileRequest());
+  if (!path) return std::nullopt;
+  if (QFileInfo::exists(*path)) {
+    const QString question =
+        ToQString(StringResource(kReplaceQuestionId)).replace(QStringLiteral("%s"), *path);
+    if (!Prompts().AskYesNo(window.Handle(), question,
+                            ToQString(StringResource(kApplicationNameId)))) {
+      return std::nullopt;
+    }
+  }
+  return ToU16String(*path);
+}
+
+// Disabled, over the empty form; the next layout removes it with the controls.
+void ShowNewCalculatorHint(MainWindow& window) {
+  QWidget* area = window.FieldArea();
+  const int inset = Scaled(kHintInset, window.Dpi());
+  const QRect rect(inset, inset, area->width() - 2 * inset, area->height() - 2 * inset);
+  QWidget* hint = CreateStaticText(*area, AppText(kNewCalculatorHintText), rect, Qt::AlignLeft);
+  if (auto* label = qobject_cast<QLabel*>(hint)) {
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label->setWordWrap(true);
+  }
+  hint->setEnabled(false);
+  // The style's disabled grey is barely legible on the form's background.
+  QPalette colours = hint->palette();
+  colours.setColor(QPalette::Disabled, QPalette::WindowText, kHintColour);
+  hint->setPalette(colours);
+}
+
+void ShowTitle(MainWindow& window) {
+  window.SetWindowText(window.calculator->title);
+  WriteAppWndText(window.calculator->title);
+}
+
+}  // namespace
+
+void OpenCommand(MainWindow& window) {
+  const std::optional<QString> path =
+      Prompts().OpenFileName(window.Handle(), CalculatorFileRequest());
+  if (path) window.OpenCalculatorFile(ToU16String(*path));
+}
+
+void NewCommand(MainWindow& window) {
+  const std::optional<std::u16string> path = ChooseNewPath(window);
+  if (!path) return;
+  window.TearDownControls();
+  NewCalculator(window.calculator, *path);
+  window.Layout();
+  ShowNewCalculatorHint(window);
+}
+
+void CreateCloneCommand(MainWindow& window) {
+  const std::optional<std::u16string> path = ChooseNewPath(window);
+  if (!path) return;
+  SetCalculatorPath(*window.calculator, *path);
+  SaveCalculator(*window.calculator);
+  ShowTitle(window);
+}
+
+}  // namespace kavel

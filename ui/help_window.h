@@ -1,0 +1,22 @@
+// Help: the program's help page "klernix.htm" in a window of its own, beside the window that asked
+// for it (which may be a modal dialog), always at the page's start.
+#pragma once
+
+#include <QString>
+
+class QEvent;
+class QTextBrowser;
+class QWidget;
+
+namespace kavel {
+
+// The installed page, or the one the build made; empty when neither exists.
+QString HelpPagePath();
+// Opens the help window over the requesting window; nothing is reported when there is no page.
+void ShowHelp(QWidget* requester);
+// The help window while it is open, else none.
+QTextBrowser* HelpWindow();
+// F1, the desktop's help key: opens the help window over the requester; true when it was F1.
+bool HelpRequested(const QEvent& event, QWidget* requester);
+
+}  // namespace kavel

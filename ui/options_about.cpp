@@ -1,0 +1,94 @@
+// OptionsCommand, AboutCommand, OptionsDialog, AboutDialog, PlatformVersionLine.
+#include "ui/options_about.h"
+
+#include <QBoxLayout>
+#include <QComboBox>
+#include <QLabel>
+#include <QSysInfo>
+
+#include "document/calculator_commands.h"
+#include "document/calculator_file.h"
+#include "engine/error_slot.h"
+#include "engine/strings.h"
+#include "shell/application.h"
+#include "shell/qt_text.h"
+#include "ui/dialog_kit.h"
+#include "ui/help_window.h"
+#include "ui/main_window.h"
+#include "ui/ui_texts.h"
+
+namespace kavel {
+namespace {
+
+constexpr int kFieldsStyleCount = 3;
+
+}  // namespace
+
+void OptionsCommand(MainWindow& window) {
+  Calculator& calculator = *window.calculator;
+  if (IsStandardCalculator(calculator)) {
+    SetError(Message::CannotEditStandard);
+    return;
+  }
+  OptionsDialog dialog(calculator.EnsureForm());
+  DoModal(dialog, kOptionsTemplate, &window);
+  window.Layout();
+  SaveCalculator(calculator);
+}
+
+void AboutCommand(MainWindow& window) {
+  AboutDialog dialog;
+  DoModal(dialog, kAboutTemplate, &window);
+}
+
+int OptionsDialog::OnCreate() {
+  QBoxLayout& column = ClientColumn(*this);
+  styles_ = new QComboBox;
+  for (int style = 0; style < kFieldsStyleCount; ++style) {
+    styles_->addItem(Text(kFirstFieldsStyleText + style));
+  }
+  styles_->setCurrentIndex(static_cast<int>(form_.fieldsStyle));
+  column.addWidget(BuddyLabel(kFieldsStyleLabelText, styles_));
+  column.addWidget(styles_);
+  column.addStretch(1);
+  styles_->setFocus(Qt::OtherFocusReason);
+  return 1;
+}
+
+void OptionsDialog::OnOK() {
+  if (styles_->currentIndex() >= 0)
+    form_.fieldsStyle = static_cast<FieldsStyle>(styles_->currentIndex());
+  EndDialog(kIdOk);
+}
+
+bool OptionsDialog::OnMessage(QEvent& event) {
+  return HelpRequested(event, Handle());
+}
+
+int AboutDialog::OnCreate() {
+  QBoxLayout& column = ClientColumn(*this);
+  auto* name = new QLabel(ToQString(StringResource(kApplicationNameId)));
+  QFont bold = name->font();
+  bold.setBold(true);
+  name->setFont(bold);
+  column.addWidget(name);
+  column.addWidget(new QLabel(Text(kVersionText).arg(QStringLiteral(KAVEL_VERSION))));
+  column.addWidget(new QLabel(PlatformVersionLine()));
+  auto* system = new QLabel(QSysInfo::prettyProductName());
+  system->setWordWrap(true);
+  column.addWidget(system);
+  column.addStretch(1);
+  return 1;
+}
+
+QString PlatformVersionLine() {
+  const PlatformVersion version =
+      TheApplication() != nullptr ? TheApplication()->platformVersion : ReadPlatformVersion();
+  return Text(kPlatformVersionText)
+      .arg(version.platformId)
+      .arg(version.major)
+      .arg(version.minor)
+      .arg(version.build);
+}
+
+}  // namespace kavel
