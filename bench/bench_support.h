@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -39,6 +40,12 @@ class CompiledFormulas {
   std::vector<ValueCell> cells_;
   bool compiled_ = true;
 };
+
+// A variable name for generated calculators: the prefix and the field's number ("x42").
+inline std::u16string NumberedName(char prefix, int field) {
+  const std::string text = prefix + std::to_string(field);
+  return std::u16string(text.begin(), text.end());
+}
 
 // For BENCHMARK_CAPTURE: the formula is compiled once and run in the loop.
 inline void RunCompiledFormula(benchmark::State& state, std::u16string_view text) {

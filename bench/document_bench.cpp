@@ -5,6 +5,7 @@
 #include <random>
 #include <string>
 
+#include "bench/bench_support.h"
 #include "document/calculator.h"
 #include "document/computed_field.h"
 #include "document/input_field.h"
@@ -17,20 +18,15 @@ namespace {
 constexpr int kFieldCount = 10000;
 constexpr int kInputCount = 100;
 
-std::u16string NameOf(int field) {
-  const std::string digits = "v" + std::to_string(field);
-  return std::u16string(digits.begin(), digits.end());
-}
-
 // =v12*2+v7-v3 and the like, naming only fields before this one.
 std::u16string FormulaNaming(int field, std::mt19937& random) {
   std::uniform_int_distribution<int> earlier(0, field - 1);
   static const std::u16string_view kOperators[] = {u"+", u"-", u"*2+"};
-  std::u16string formula = u"=" + NameOf(earlier(random));
+  std::u16string formula = u"=" + NumberedName('v', earlier(random));
   const int names = std::uniform_int_distribution<int>(1, 3)(random);
   for (int i = 1; i < names; ++i) {
     formula += kOperators[random() % 3];
-    formula += NameOf(earlier(random));
+    formula += NumberedName('v', earlier(random));
   }
   return formula;
 }
@@ -41,11 +37,11 @@ std::unique_ptr<Calculator> GeneratedCalculator() {
   std::mt19937 random(2024);
   for (int field = 0; field < kFieldCount; ++field) {
     if (field < kInputCount) {
-      BindName(form.AddField<InputField>(), NameOf(field));
+      BindName(form.AddField<InputField>(), NumberedName('v', field));
       calculator->variables.entries.back().value = NumberCell(field % 7 + 0.5);
     } else {
       ComputedField& computed = form.AddField<ComputedField>();
-      BindName(computed, NameOf(field));
+      BindName(computed, NumberedName('v', field));
       computed.SetFormula(FormulaNaming(field, random));
     }
   }

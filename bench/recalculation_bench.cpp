@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "document/calculator.h"
 #include "document/computed_field.h"
 #include "document/input_field.h"
@@ -26,17 +27,14 @@ namespace {
 constexpr int kFieldCount = 10000;
 constexpr int kInputCount = 3;
 
-std::u16string Name(int field) {
-  const std::string text = "x" + std::to_string(field);
-  return std::u16string(text.begin(), text.end());
-}
-
 std::u16string ChainFormula(int field) {
-  return u"=" + Name(field - 1) + u"*1.0001+Sqrt(Abs(" + Name(field - 2) + u"))-Round(" +
-         Name(field - 3) + u"/7,2)";
+  return u"=" + NumberedName('x', field - 1) + u"*1.0001+Sqrt(Abs(" + NumberedName('x', field - 2) +
+         u"))-Round(" + NumberedName('x', field - 3) + u"/7,2)";
 }
 
-double InputValue(int field) { return field + 1.5; }
+double InputValue(int field) {
+  return field + 1.5;
+}
 
 // Every field has a control, as in the command-line tool and the app.
 std::unique_ptr<Calculator> ChainCalculator() {
@@ -44,11 +42,11 @@ std::unique_ptr<Calculator> ChainCalculator() {
   Form& form = calculator->EnsureForm();
   for (int field = 0; field < kFieldCount; ++field) {
     if (field < kInputCount) {
-      BindName(form.AddField<InputField>(), Name(field));
+      BindName(form.AddField<InputField>(), NumberedName('x', field));
       calculator->variables.entries.back().value = NumberCell(InputValue(field));
     } else {
       ComputedField& computed = form.AddField<ComputedField>();
-      BindName(computed, Name(field));
+      BindName(computed, NumberedName('x', field));
       computed.SetFormula(ChainFormula(field));
     }
     form.fields.back()->AttachControl(std::make_unique<MemoryControl>());
@@ -120,7 +118,11 @@ void BM_RecalculateAgainstPlainLoop(benchmark::State& state) {
   state.counters["ratio"] = fastestRecalculation / fastestLoop;
   calculator.reset();
 }
-BENCHMARK(BM_RecalculateAgainstPlainLoop)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RecalculateAgainstPlainLoop)
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace kavel
