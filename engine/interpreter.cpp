@@ -132,7 +132,8 @@ void ExecCall() {
   State().argCount = call.count;
   if (call.ifTail) return PushLogical(0);
   if (call.function >= kFunctionCount) return AbortRun();
-  const Evaluator evaluate = FunctionCatalogue()[call.function].evaluator;
+  static const std::span<const FunctionEntry> catalogue = FunctionCatalogue();
+  const Evaluator evaluate = catalogue[call.function].evaluator;
   if (evaluate) return evaluate();
   // A catalogued function without an evaluation consumes its arguments and yields !!NA.
   DropValues(call.count);
@@ -150,7 +151,7 @@ void WaitFor(FormulaRecord& record) {
 
 void ExecVariable() {
   const std::uint16_t index = ReadU16(TakeOperand<OpVariable>());
-  auto& variables = CurrentVariables();
+  static VariableList& variables = CurrentVariables();
   if (index >= variables.entries.size()) return AbortRun();
   const ValueCell& value = variables.entries[index].value;
   const ValueCell* shown = &value;
@@ -177,10 +178,10 @@ constexpr std::array<Instruction, 256> MakeDispatchTable() {
   table[OpCall] = &ExecCall;
   table[OpCell] = &ExecCell;
   table[OpInt16] = &ExecInteger<OpInt16, std::uint16_t>;
-  table[OpAdd] = [] { detail::ExecArithmetic(Arithmetic::Add); };
-  table[OpSub] = [] { detail::ExecArithmetic(Arithmetic::Sub); };
-  table[OpMul] = [] { detail::ExecArithmetic(Arithmetic::Mul); };
-  table[OpDiv] = [] { detail::ExecArithmetic(Arithmetic::Div); };
+  table[OpAdd] = &detail::ExecArithmetic<Arithmetic::Add>;
+  table[OpSub] = &detail::ExecArithmetic<Arithmetic::Sub>;
+  table[OpMul] = &detail::ExecArithmetic<Arithmetic::Mul>;
+  table[OpDiv] = &detail::ExecArithmetic<Arithmetic::Div>;
   table[OpPlus] = [] {};
   table[OpNeg] = &detail::ExecNeg;
   table[OpText] = &ExecText;
@@ -249,7 +250,8 @@ constexpr std::uint8_t kNoCode[] = {OpEnd};
     s.blockEnd = std::end(kNoCode);
     return;
   }
-  const auto code = Codes().Code(record.code);
+  static const CodePool& codes = Codes();
+  const auto code = codes.Code(record.code);
   s.pc = s.blockBegin = code.data();
   s.blockEnd = code.data() + code.size();
 }

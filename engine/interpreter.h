@@ -12,7 +12,6 @@
 
 namespace kavel {
 
-inline constexpr int kValueStackCells = 396;
 inline constexpr int kRunCellLimit = 380;  // cells above a run's base before an instruction
 
 // Evaluates the record's block and stores the single value it leaves as the record's result.

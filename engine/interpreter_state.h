@@ -1,10 +1,15 @@
-// The interpreter's engine-wide state, shared by the run loop and the stack operations only.
+// The interpreter's engine-wide state, shared by the run loop and the stack operations only
+// (whose common paths are inline in stack_ops.h).
 #pragma once
 
 #include <array>
 #include <cstdint>
 
-#include "engine/interpreter.h"
+#include "engine/value_cell.h"
+
+namespace kavel {
+inline constexpr int kValueStackCells = 396;
+}  // namespace kavel
 
 namespace kavel::detail {
 
@@ -33,10 +38,14 @@ inline void AbortRun() {
   State().running = false;
 }
 
-// Whether the running block has a cell of this type on top.
-inline bool TopIs(ValueType type) {
+// The top cell of the running block when it has one of this type, else nullptr.
+inline const ValueCell* TopOfType(ValueType type) {
   const auto& s = State();
-  return s.depth > s.runBase && s.stack[static_cast<std::size_t>(s.depth - 1)].type == type;
+  if (s.depth <= s.runBase) return nullptr;
+  const ValueCell& top = s.stack[static_cast<std::size_t>(s.depth - 1)];
+  return top.type == type ? &top : nullptr;
 }
+
+inline bool TopIs(ValueType type) { return TopOfType(type) != nullptr; }
 
 }  // namespace kavel::detail

@@ -12,7 +12,8 @@
 
 namespace kavel::detail {
 
-void ExecArithmetic(Arithmetic op) {
+template <Arithmetic op>
+void ExecArithmetic() {
   const bool rightIsDate = TopIs(ValueType::DateTime);
   const double right = PopNumber();
   const bool leftIsDate = TopIs(ValueType::DateTime);
@@ -31,6 +32,11 @@ void ExecArithmetic(Arithmetic op) {
   if (leftIsDate || rightIsDate) PushDateTime(result);
   else PushNumber(result);
 }
+
+template void ExecArithmetic<Arithmetic::Add>();
+template void ExecArithmetic<Arithmetic::Sub>();
+template void ExecArithmetic<Arithmetic::Mul>();
+template void ExecArithmetic<Arithmetic::Div>();
 
 void ExecNeg() {
   const bool isDate = TopIs(ValueType::DateTime);

@@ -7,7 +7,9 @@ enum class Arithmetic { Add, Sub, Mul, Div };
 enum class Relation { Eq, Lt, Gt };
 
 // A DateTime operand makes +, -, *, / and unary minus give a DateTime; % and ^ give Numbers.
-void ExecArithmetic(Arithmetic op);
+// One instance per operator, so the operator costs no branch.
+template <Arithmetic op>
+void ExecArithmetic();
 void ExecNeg();
 void ExecPercent();
 void ExecPow();

@@ -56,8 +56,6 @@ void IndexedPool::Release(std::int32_t index) {
   freeHead_ = index;
 }
 
-void* IndexedPool::Item(std::int32_t index) const { return slots_[index].data; }
-
 std::int32_t IndexedPool::RefCount(std::int32_t index) const {
   return HeaderOf(slots_[index].data)->refCount;
 }
@@ -119,12 +117,6 @@ std::int32_t CodePool::Add(std::span<const std::uint8_t> code) {
   std::memcpy(block.data(), &length, sizeof length);
   std::copy(code.begin(), code.end(), block.begin() + sizeof length);
   return pool_.Add(block.data(), block.size());
-}
-
-std::span<const std::uint8_t> CodePool::Code(std::int32_t index) const {
-  const auto* block = static_cast<const std::uint8_t*>(pool_.Item(index));
-  const std::int32_t length = ReadS32(block);
-  return {block + sizeof(std::int32_t), static_cast<std::size_t>(length)};
 }
 
 namespace {

@@ -7,6 +7,8 @@
 #include <span>
 #include <string_view>
 
+#include "engine/opcodes.h"
+
 namespace kavel {
 
 // A table of reference-counted blocks addressed by a 32-bit index. Free slots form a chain
@@ -21,7 +23,7 @@ class IndexedPool {
   std::int32_t Add(const void* data, std::size_t byteLength);
   std::int32_t AddRef(std::int32_t index);
   void Release(std::int32_t index);
-  void* Item(std::int32_t index) const;
+  void* Item(std::int32_t index) const { return slots_[index].data; }
   void Clear();
 
   std::int32_t RefCount(std::int32_t index) const;
@@ -72,7 +74,10 @@ class CodePool {
   std::int32_t Add(std::span<const std::uint8_t> code);
   std::int32_t AddRef(std::int32_t index) { return pool_.AddRef(index); }
   void Release(std::int32_t index);
-  std::span<const std::uint8_t> Code(std::int32_t index) const;
+  std::span<const std::uint8_t> Code(std::int32_t index) const {
+    const auto* block = static_cast<const std::uint8_t*>(pool_.Item(index));
+    return {block + sizeof(std::int32_t), static_cast<std::size_t>(ReadS32(block))};
+  }
   void Clear() { pool_.Clear(); }
   const IndexedPool& Pool() const { return pool_; }
 

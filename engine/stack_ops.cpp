@@ -34,15 +34,6 @@ void Discard(const ValueCell& cell) {
   ReleaseValue(owned);
 }
 
-ValueCell* PushSlot() {
-  auto& s = State();
-  if (s.depth >= kValueStackCells) {
-    detail::AbortRun();
-    return nullptr;
-  }
-  return &s.stack[static_cast<std::size_t>(s.depth++)];
-}
-
 void RecordPending(std::int32_t code) { State().pendingError = code; }
 
 // Conversion of a Text operand to the wanted type; the text's reference is released. Kept out of
@@ -70,18 +61,9 @@ std::int32_t AddDisplayText(const ValueCell& cell) { return Strings().Add(ValueT
 
 }  // namespace
 
-std::uint8_t ArgCount() { return State().argCount; }
-std::int32_t PendingError() { return State().pendingError; }
-void SetPendingError(std::int32_t code) { State().pendingError = code; }
-int StackDepth() { return State().depth; }
-const ValueCell& StackCell(int fromTop) {
-  const int at = State().depth - 1 - fromTop;
-  assert(fromTop >= 0 && at >= State().runBase);  // an evaluator reads only its own arguments
-  return State().stack[static_cast<std::size_t>(at)];
-}
-const ValueCell& StackTop() { return StackCell(0); }
+namespace detail {
 
-double PopNumber() {
+double PopNumberOfOtherType() {
   const ValueCell& cell = PopCell();
   switch (cell.type) {
     case ValueType::Empty: return 0;
@@ -94,6 +76,36 @@ double PopNumber() {
     default: Discard(cell); return 0;
   }
 }
+
+ValueCell PopBelowRun() {
+  AbortRun();
+  return EmptyCell();
+}
+
+void PushPendingError() {
+  auto& s = State();
+  PushError(s.pendingError);
+  s.pendingError = 0;
+}
+
+// A cell the full stack refuses is released, so no reference is lost.
+void RefusePush(const ValueCell& cell) {
+  ValueCell refused = cell;
+  ReleaseValue(refused);
+}
+
+}  // namespace detail
+
+std::uint8_t ArgCount() { return State().argCount; }
+std::int32_t PendingError() { return State().pendingError; }
+void SetPendingError(std::int32_t code) { State().pendingError = code; }
+int StackDepth() { return State().depth; }
+const ValueCell& StackCell(int fromTop) {
+  const int at = State().depth - 1 - fromTop;
+  assert(fromTop >= 0 && at >= State().runBase);  // an evaluator reads only its own arguments
+  return State().stack[static_cast<std::size_t>(at)];
+}
+const ValueCell& StackTop() { return StackCell(0); }
 
 double PopDateTime() {
   const ValueCell& cell = PopCell();
@@ -162,51 +174,21 @@ void DropValues(int n) {
   for (int i = 0; i < n; ++i) Discard(PopCell());
 }
 
-ValueCell TakeValue() {
-  const ValueCell cell = PopCell();
-  if (State().depth < kValueStackCells)
-    State().stack[static_cast<std::size_t>(State().depth)].type = ValueType::Empty;
-  return cell;
-}
-
-bool CheckPendingError() {
-  auto& s = State();
-  if (s.pendingError == 0) return true;
-  PushError(s.pendingError);
-  s.pendingError = 0;
-  return false;
-}
-
-void PushNumber(double value) {
-  if (ValueCell* slot = PushSlot()) slot->SetDouble(ValueType::Number, value);
-}
-void PushDateTime(double value) {
-  if (ValueCell* slot = PushSlot()) slot->SetDouble(ValueType::DateTime, value);
-}
 void PushLogical(std::int32_t value) {
-  if (ValueCell* slot = PushSlot()) slot->SetInt32(ValueType::Logical, value);
+  if (ValueCell* slot = detail::PushSlot()) slot->SetInt32(ValueType::Logical, value);
 }
 void PushError(std::int32_t code) {
-  if (ValueCell* slot = PushSlot()) slot->SetInt32(ValueType::Error, code);
+  if (ValueCell* slot = detail::PushSlot()) slot->SetInt32(ValueType::Error, code);
 }
 void PushEmpty() {
-  if (ValueCell* slot = PushSlot()) slot->type = ValueType::Empty;
+  if (ValueCell* slot = detail::PushSlot()) slot->type = ValueType::Empty;
 }
 void PushText(std::u16string_view characters) { PushTextIndex(Strings().Add(characters)); }
 
 // A cell the full stack refuses is released, so no reference is lost.
 void PushTextIndex(std::int32_t index) {
-  if (ValueCell* slot = PushSlot()) slot->SetInt32(ValueType::Text, index);
+  if (ValueCell* slot = detail::PushSlot()) slot->SetInt32(ValueType::Text, index);
   else Strings().Release(index);
-}
-
-void PushValue(const ValueCell& cell) {
-  if (ValueCell* slot = PushSlot()) {
-    *slot = cell;
-  } else {
-    ValueCell refused = cell;
-    ReleaseValue(refused);
-  }
 }
 
 ValueCell ConvertText(std::u16string_view text) {

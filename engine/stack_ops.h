@@ -11,9 +11,27 @@
 #include <cstdint>
 #include <string_view>
 
+#include "engine/interpreter_state.h"
 #include "engine/value_cell.h"
 
 namespace kavel {
+
+namespace detail {
+// The paths the inline operations below leave to out-of-line code.
+double PopNumberOfOtherType();
+ValueCell PopBelowRun();  // ends the run; an Empty cell
+void PushPendingError();
+void RefusePush(const ValueCell& cell);
+
+inline ValueCell* PushSlot() {
+  auto& s = State();
+  if (s.depth >= kValueStackCells) {
+    AbortRun();
+    return nullptr;
+  }
+  return &s.stack[static_cast<std::size_t>(s.depth++)];
+}
+}  // namespace detail
 
 // The state an evaluator sees while OpCall runs it.
 std::uint8_t ArgCount();
@@ -29,7 +47,14 @@ const ValueCell& StackCell(int fromTop);  // 0 is the top
 //   Text      the number it reads as; otherwise error !!Value, 0
 //   Error     error (its own code), 0
 //   other     0
-double PopNumber();
+// Number operands, nearly all of them, are taken inline.
+inline double PopNumber() {
+  if (const ValueCell* number = detail::TopOfType(ValueType::Number)) {
+    --detail::State().depth;
+    return number->Double();
+  }
+  return detail::PopNumberOfOtherType();
+}
 
 //   Number, DateTime   the value
 //   Text      the date/time it reads as; otherwise error !!Value, 0
@@ -68,20 +93,39 @@ std::int32_t PopErrorCode();
 
 // Pops n cells and releases them.
 void DropValues(int n);
-// Pops the top cell as it is; what it owns passes to the caller.
-ValueCell TakeValue();
+// Pops the top cell as it is; what it owns passes to the caller, and its slot is left Empty.
+inline ValueCell TakeValue() {
+  auto& s = detail::State();
+  if (s.depth <= s.runBase) return detail::PopBelowRun();
+  ValueCell& top = s.stack[static_cast<std::size_t>(--s.depth)];
+  const ValueCell cell = top;
+  top.type = ValueType::Empty;
+  return cell;
+}
 // True when no error is pending; else pushes the pending error, clears it and returns false.
-bool CheckPendingError();
+inline bool CheckPendingError() {
+  if (detail::State().pendingError == 0) return true;
+  detail::PushPendingError();
+  return false;
+}
 
 // A push onto a full stack ends the run; what the refused cell owns is released.
-void PushNumber(double value);
-void PushDateTime(double value);
+inline void PushNumber(double value) {
+  if (ValueCell* slot = detail::PushSlot()) slot->SetDouble(ValueType::Number, value);
+}
+inline void PushDateTime(double value) {
+  if (ValueCell* slot = detail::PushSlot()) slot->SetDouble(ValueType::DateTime, value);
+}
 void PushLogical(std::int32_t value);
 void PushError(std::int32_t code);
 void PushEmpty();
 void PushText(std::u16string_view characters);
 void PushTextIndex(std::int32_t index);  // the index's reference passes to the stack
-void PushValue(const ValueCell& cell);  // pushes the cell as is; ownership passes to the stack
+// Pushes the cell as is; ownership passes to the stack.
+inline void PushValue(const ValueCell& cell) {
+  if (ValueCell* slot = detail::PushSlot()) *slot = cell;
+  else detail::RefusePush(cell);
+}
 
 // Where a text operand becomes a number, logical or date/time: ParseValue in conversion mode.
 ValueCell ConvertText(std::u16string_view text);
