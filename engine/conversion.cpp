@@ -2,10 +2,12 @@
 // conversions, so the C point is always '.', whatever the process's C locale says.
 #include "engine/conversion.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "engine/datetime.h"
 #include "engine/locale.h"
@@ -35,33 +37,34 @@ int FixedDecimals(double magnitude) {
 }
 
 // Cuts the zeros after the last non-zero decimal, and the point when only zeros followed it.
-void TrimDecimals(std::string& digits) {
-  if (digits.find('.') == std::string::npos) return;
-  digits.erase(digits.find_last_not_of('0') + 1);
-  if (digits.back() == '.') digits.pop_back();
+std::string_view TrimDecimals(std::string_view digits) {
+  if (digits.find('.') == std::string_view::npos) return digits;
+  digits = digits.substr(0, digits.find_last_not_of('0') + 1);
+  return digits.back() == '.' ? digits.substr(0, digits.size() - 1) : digits;
 }
 
 std::string ExponentText(double x) {
   char buffer[64];
   const auto end = std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::scientific, 14).ptr;
-  std::string text(buffer, end);
+  const std::string_view text(buffer, end);
   const std::size_t e = text.find('e');
-  std::string mantissa = text.substr(0, e);
-  std::string exponent = text.substr(e + 1);
+  std::string_view exponent = text.substr(e + 1);
   const bool negative = exponent.front() == '-';
-  exponent.erase(0, exponent.find_first_not_of("+-"));
-  exponent.erase(0, std::min(exponent.find_first_not_of('0'), exponent.size() - 1));
-  TrimDecimals(mantissa);
-  return mantissa + (negative ? "e-" : "e") + exponent;
+  exponent.remove_prefix(exponent.find_first_not_of("+-"));
+  exponent.remove_prefix(std::min(exponent.find_first_not_of('0'), exponent.size() - 1));
+  return std::string(TrimDecimals(text.substr(0, e))) + (negative ? "e-" : "e") +
+         std::string(exponent);
 }
 
-std::string FixedText(double x) {
-  char buffer[400];
+// Room for the fixed form of any double: 309 integer digits, a sign, a point and decimals.
+constexpr std::size_t kFixedTextRoom = 400;
+
+// Written into the caller's buffer: every value shown goes through here, and most fit no
+// string's inline room.
+std::string_view FixedText(double x, char (&buffer)[kFixedTextRoom]) {
   const auto end = std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::fixed,
                                  FixedDecimals(std::fabs(x))).ptr;
-  std::string text(buffer, end);
-  TrimDecimals(text);
-  return text;
+  return TrimDecimals({buffer, end});
 }
 
 // A value written alone: an optional sign, a number, logical or date/time (a sign only before a
@@ -123,10 +126,14 @@ ParsedValue ParseValue(std::u16string_view text, ParseMode mode) {
 
 std::u16string FormatNumber(double x) {
   if (x == 0) x = 0;  // no "-0"
-  const std::string text = UsesExponentNotation(x) ? ExponentText(x) : FixedText(x);
-  std::u16string shown(text.begin(), text.end());
-  if (const auto point = shown.find(u'.'); point != std::u16string::npos)
-    shown[point] = TheLocaleInfo().decimalSeparator;
+  char buffer[kFixedTextRoom];
+  std::string exponentText;
+  const std::string_view text =
+      UsesExponentNotation(x) ? (exponentText = ExponentText(x)) : FixedText(x, buffer);
+  const char16_t point = TheLocaleInfo().decimalSeparator;
+  std::u16string shown(text.size(), u'\0');
+  std::ranges::transform(text, shown.begin(),
+                         [point](char c) { return c == '.' ? point : static_cast<char16_t>(c); });
   return shown;
 }
 
