@@ -14,6 +14,7 @@
 #include "engine/locale.h"
 #include "functions/evaluator_shapes.h"
 #include "functions/families.h"
+#include "functions/math.h"
 
 namespace kavel {
 namespace {
@@ -313,7 +314,7 @@ std::u16string Cleaned(std::u16string_view text) {
 
 // Halves go away from zero. Beyond the doubles' range every finite number rounds to 0.
 double RoundToPowerOfTen(double number, double exponent) {
-  const double scale = std::pow(10.0, -exponent);
+  const double scale = PowerOfTen(-exponent);
   if (scale == 0) return 0;
   if (number >= 0) return std::floor(scale * number + 0.50000000001) / scale;
   return std::ceil(scale * number - 0.50000000001) / scale;
