@@ -161,9 +161,8 @@ void ExecVariable() {
     if (record.state == EvalState::Evaluating) variables.circularReference = true;
     shown = &record.result;
   }
-  ValueCell copy;
-  CopyValue(*shown, copy);
-  PushValue(copy);
+  if (shown->type == ValueType::Text) Strings().AddRef(shown->Int32());  // the stack's own
+  PushValue(*shown);
 }
 
 // --- dispatch ----------------------------------------------------------------------------------
@@ -256,9 +255,14 @@ constexpr std::uint8_t kNoCode[] = {OpEnd};
   s.blockEnd = code.data() + code.size();
 }
 
+// The run's one cell passes to the record. It moves field by field, as it was pushed: a
+// copy of the whole cell read its parts back before they were written and stalled the run.
 void StoreResult(FormulaRecord& record) {
+  auto& s = State();
+  ValueCell& top = s.stack[static_cast<std::size_t>(--s.depth)];
   ReleaseValue(record.result);
-  record.result = TakeValue();
+  CopyCellBytes(top, record.result);
+  top.type = ValueType::Empty;
   if (record.result.type == ValueType::Number && !std::isfinite(record.result.Double()))
     record.result.SetInt32(ValueType::Error, ErrNum);
 }

@@ -123,7 +123,7 @@ void PushText(std::u16string_view characters);
 void PushTextIndex(std::int32_t index);  // the index's reference passes to the stack
 // Pushes the cell as is; ownership passes to the stack.
 inline void PushValue(const ValueCell& cell) {
-  if (ValueCell* slot = detail::PushSlot()) *slot = cell;
+  if (ValueCell* slot = detail::PushSlot()) CopyCellBytes(cell, *slot);
   else detail::RefusePush(cell);
 }
 

@@ -78,6 +78,15 @@ static_assert(offsetof(ValueCell, payload) == 4);
 static_assert(sizeof(FormulaRecord*) <= 8);
 
 inline ValueCell EmptyCell() { return ValueCell{}; }
+
+// Copies the type and the payload, each with one store of its own size, the sizes the
+// interpreter reads them back with; the reserved bytes are not significant and are not copied.
+// A plain copy stores the payload in two parts, and a load of the whole payload right after
+// has to wait until both reach the cache.
+inline void CopyCellBytes(const ValueCell& from, ValueCell& to) {
+  to.type = from.type;
+  std::memcpy(to.payload, from.payload, sizeof to.payload);
+}
 inline ValueCell NumberCell(double v) { ValueCell c; c.SetDouble(ValueType::Number, v); return c; }
 inline ValueCell DateTimeCell(double v) { ValueCell c; c.SetDouble(ValueType::DateTime, v); return c; }
 inline ValueCell LogicalCell(std::int32_t v) { ValueCell c; c.SetInt32(ValueType::Logical, v); return c; }
