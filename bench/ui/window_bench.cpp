@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -223,16 +224,15 @@ void BM_SelectionChangesEveryField(benchmark::State& state) {
   if (path.isEmpty()) return state.SkipWithError("the calculator could not be written");
   UsableWindow window(path);
   if (!window.Usable()) return state.SkipWithError("the window did not become usable");
-  QWidget* list = window.Control(0);
+  auto* list = qobject_cast<QComboBox*>(window.Control(0));
   list->setFocus();
-  bool down = true;
   for (auto _ : state) {
     state.PauseTiming();
-    if (!window.RepaintedAfterKey(state, *list, down ? Qt::Key_Down : Qt::Key_Up)) {
+    const Qt::Key key = list->currentIndex() == 0 ? Qt::Key_Down : Qt::Key_Up;
+    if (!window.RepaintedAfterKey(state, *list, key)) {
       state.SkipWithError("the result was not repainted");
       break;
     }
-    down = !down;
     state.ResumeTiming();
   }
   state.counters["fields"] = kFieldCount;
