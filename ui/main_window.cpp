@@ -91,6 +91,12 @@ bool CanBeRead(std::u16string_view path) {
   return file.open(QIODevice::ReadOnly);
 }
 
+void UpdateOnlyInSight(QWidget* widget, const QRect& sight) {
+  if (widget == nullptr) return;
+  const bool inSight = widget->geometry().intersects(sight);
+  if (widget->updatesEnabled() != inSight) widget->setUpdatesEnabled(inSight);
+}
+
 void FocusFirstClearable(const Form& form) {
   for (const auto& field : form.fields) {
     if (field->IsClearable() && field->Control() != nullptr) {
@@ -173,6 +179,7 @@ void MainWindow::Layout() {
   }
   contentHeight_ = layout.contentHeight;
   SetScrollRange();
+  FollowSight(fieldArea_->rect());
   for (const auto& field : form.fields) field->ShowValue();
   FocusFirstClearable(form);
 }
@@ -474,6 +481,17 @@ void MainWindow::Reflow() {
     MoveField(*form->fields[i], placed_[i], layout.fields[i]);
   }
   contentHeight_ = layout.contentHeight;
+  FollowSight(fieldArea_->rect());
+}
+
+// Only the widgets in sight take repaints. Every widget changed since the last paint costs that
+// paint a pass over all its siblings: with thousands of fields, a commit that changed them all
+// took tens of milliseconds. A widget coming into sight is repainted.
+void MainWindow::FollowSight(const QRect& sight) {
+  for (const PlacedField& placed : placed_) {
+    UpdateOnlyInSight(placed.label, sight);
+    UpdateOnlyInSight(placed.control, sight);
+  }
 }
 
 // The menu follows every focus change (a message box takes the focus and gives it back); a
@@ -559,8 +577,11 @@ void MainWindow::MoveFormTo(int position) {
 void MainWindow::ScrollTo(int position) {
   const int move = position - scrollPosition_;
   if (move == 0) return;
+  const QRect sight = fieldArea_->rect();
+  FollowSight(sight | sight.translated(0, move));  // what comes into sight is painted there
   scrollPosition_ = position;
   fieldArea_->scroll(0, -move);
+  FollowSight(sight);
 }
 
 // The form is laid out for the new width; a position beyond the new end would leave the top of

@@ -105,6 +105,7 @@ class MainWindow : public Dialog {
   void MoveField(const Field& field, PlacedField& placed, const FieldPlacement& placement);
   std::unique_ptr<ChildControl> MakeControl(Field& field, const QRect& rect);
   void Reflow();
+  void FollowSight(const QRect& sight);
 
   void OnFocusMoved(QWidget* now);
   void RevealFocusedField();
