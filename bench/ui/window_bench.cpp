@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -79,15 +80,19 @@ const QString& BigCalculatorPath() {
   return path;
 }
 
-// Counts the paints a widget gets.
+// Counts the paints a widget gets, and notes when the last one came.
 class PaintCounter : public QObject {
  public:
   explicit PaintCounter(QWidget& widget) { widget.installEventFilter(this); }
   bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::Paint) ++paints;
+    if (event->type() == QEvent::Paint) {
+      ++paints;
+      lastPaint = std::chrono::steady_clock::now();
+    }
     return false;
   }
   int paints = 0;
+  std::chrono::steady_clock::time_point lastPaint;
 };
 
 // Events are handled until the widget has been painted since the count was taken and nothing
@@ -176,25 +181,37 @@ struct UsableWindow {
     return control != nullptr ? control->Handle() : nullptr;
   }
 
-  // Sends the key and handles events until the result has been repainted with a new text.
+  // Sends the key and handles events until the result has been repainted with a new text; the
+  // time from the key to that paint is added to untilPainted.
   bool RepaintedAfterKey(benchmark::State& state, QWidget& target, Qt::Key key) {
     const QString before = result->text();
     const int paintsBefore = paints->paints;
     state.ResumeTiming();
+    const auto sent = std::chrono::steady_clock::now();
     QTest::keyClick(&target, key);
     const bool painted = RunUntilPainted(*paints, paintsBefore);
     state.PauseTiming();
+    untilPainted += paints->lastPaint - sent;
     return painted && result->text() != before;
+  }
+
+  // The mean time from the key to the result's paint, as a counter of the benchmark.
+  void CountUntilPainted(benchmark::State& state) const {
+    state.counters["to_paint_ms"] = benchmark::Counter(
+        std::chrono::duration<double, std::milli>(untilPainted).count(),
+        benchmark::Counter::kAvgIterations);
   }
 
   std::unique_ptr<CalcApplication> application;
   std::size_t inputIndex = 0;
   QLineEdit* result = nullptr;
   std::unique_ptr<PaintCounter> paints;
+  std::chrono::steady_clock::duration untilPainted{};
 };
 
 // Enter in an input line: its group's results change and are on screen. From the key to the
-// first idle moment after the result has been repainted; the typing is not timed.
+// first idle moment after the result has been repainted (to_paint_ms: to that paint); the typing
+// is not timed.
 void BM_EnterTwoThousandFields(benchmark::State& state) {
   const QString path = BigCalculatorPath();
   if (path.isEmpty()) return state.SkipWithError("the calculator could not be written");
@@ -214,6 +231,7 @@ void BM_EnterTwoThousandFields(benchmark::State& state) {
     }
     state.ResumeTiming();
   }
+  window.CountUntilPainted(state);
   state.counters["fields"] = kFieldCount;
 }
 BENCHMARK(BM_EnterTwoThousandFields)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -235,6 +253,7 @@ void BM_SelectionChangesEveryField(benchmark::State& state) {
     }
     state.ResumeTiming();
   }
+  window.CountUntilPainted(state);
   state.counters["fields"] = kFieldCount;
 }
 BENCHMARK(BM_SelectionChangesEveryField)->Unit(benchmark::kMillisecond)->UseRealTime();
