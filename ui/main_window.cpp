@@ -334,9 +334,12 @@ void MainWindow::UpdateFieldMenu() {
 }
 
 // Committed input is on disk at once, so a crash cannot take it; a commit that failed changed
-// nothing worth keeping. A calculator whose file could not be read is never saved over it.
+// nothing worth keeping. A calculator whose file could not be read is never saved over it. The
+// results are painted first: writing and syncing the file takes longer than showing them.
 void MainWindow::SaveCommittedInput() {
-  if (calculator != nullptr && !ErrorPending()) SaveBeforeLeaving(*calculator);
+  if (calculator == nullptr || ErrorPending()) return;
+  QCoreApplication::sendPostedEvents(Handle(), QEvent::UpdateRequest);
+  SaveBeforeLeaving(*calculator);
 }
 
 // A save that fails is shown before the window goes (the file on disk stays as it was); so is
