@@ -29,7 +29,7 @@ namespace {
 
 constexpr int kFieldCount = 2000;
 constexpr int kComputedPerGroup = 9;  // 200 groups: the last ones are cut at 2 000 fields
-constexpr int kEditedGroup = 0;  // its results show in the first screenful
+constexpr int kEditedGroup = 0;       // its results show in the first screenful
 
 std::u16string Numbered(std::u16string_view prefix, int number) {
   return std::u16string(prefix) + ToU16String(QString::number(number));
@@ -59,7 +59,8 @@ QString WriteBigCalculator(const QString& folder) {
          ++k) {
       ComputedField& computed = form.AddField<ComputedField>();
       const std::u16string name = Numbered(Numbered(u"y", group) + u"_", k);
-      computed.title = k == 0 ? std::u16string(u"Interest per period:") : Numbered(u"Step ", k) + u":";
+      computed.title =
+          k == 0 ? std::u16string(u"Interest per period:") : Numbered(u"Step ", k) + u":";
       BindName(computed, name);
       computed.SetFormula(u"=" + previous + u"*(1+yearly/periods)+" + Numbered(u"x", group) + u"/" +
                           Numbered(u"", k + 2));
@@ -197,9 +198,9 @@ struct UsableWindow {
 
   // The mean time from the key to the result's paint, as a counter of the benchmark.
   void CountUntilPainted(benchmark::State& state) const {
-    state.counters["to_paint_ms"] = benchmark::Counter(
-        std::chrono::duration<double, std::milli>(untilPainted).count(),
-        benchmark::Counter::kAvgIterations);
+    state.counters["to_paint_ms"] =
+        benchmark::Counter(std::chrono::duration<double, std::milli>(untilPainted).count(),
+                           benchmark::Counter::kAvgIterations);
   }
 
   std::unique_ptr<CalcApplication> application;

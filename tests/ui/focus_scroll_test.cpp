@@ -294,18 +294,19 @@ TEST_P(OutOfSightTest, ResultsShowTheirNewValuesInSight) {
   EXPECT_TRUE(ShownAsDrawn(Edit(0)));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Ways, OutOfSightTest,
-    ::testing::Values(
-        BringIntoSight{"ScrolledToTheTop",
-                       [](FocusScrollTest& t) {
-                         QTest::keyClick(t.Edit(39), Qt::Key_Home, Qt::ControlModifier);
-                       }},
-        BringIntoSight{"WindowMadeTaller",
-                       [](FocusScrollTest& t) {
-                         t.Main().Handle()->resize(t.Main().Handle()->width(), 1400);
-                       }}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Ways, OutOfSightTest,
+                         ::testing::Values(BringIntoSight{"ScrolledToTheTop",
+                                                          [](FocusScrollTest& t) {
+                                                            QTest::keyClick(t.Edit(39),
+                                                                            Qt::Key_Home,
+                                                                            Qt::ControlModifier);
+                                                          }},
+                                           BringIntoSight{"WindowMadeTaller",
+                                                          [](FocusScrollTest& t) {
+                                                            t.Main().Handle()->resize(
+                                                                t.Main().Handle()->width(), 1400);
+                                                          }}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FocusScrollTest, WindowKeepsAMinimumSize) {
   Start();
