@@ -172,10 +172,12 @@ void MainWindow::Layout() {
   SetWindowText(calculator->title);
   WriteAppWndText(calculator->title);
   notice_->setVisible(calculator->readIncompletely);
-  const FormLayout layout = ComputeFormLayout(Measure(form));
+  const FormLayoutInput input = LayoutInput(form, MeasureTitles(form));
+  const FormLayout layout = ComputeFormLayout(input);
   scrollPosition_ = 0;
+  placed_.reserve(form.fields.size());
   for (std::size_t i = 0; i < form.fields.size(); ++i) {
-    placed_.push_back(PlaceField(*form.fields[i], layout.fields[i]));
+    placed_.push_back(PlaceField(*form.fields[i], input.fields[i], layout.fields[i]));
   }
   contentHeight_ = layout.contentHeight;
   SetScrollRange();
@@ -410,22 +412,32 @@ void MainWindow::TearDownControls() {
 }
 
 // The client width stands where the handheld's screen width stood: W is the field area's width.
-FormLayoutInput MainWindow::Measure(const Form& form) const {
-  const QFont font = fieldArea_->font();
+FormLayoutInput MainWindow::LayoutInput(const Form& form, std::vector<FieldMeasure> titles) const {
   FormLayoutInput input;
   input.dpi = dpi_;
   input.scrollBarExtent = ScrollBarExtent(dpi_);
   input.windowWidth = fieldArea_->width() + input.scrollBarExtent;
-  input.numberExtent = TextExtent(font, kNumberSample);
+  input.numberExtent = TextExtent(fieldArea_->font(), kNumberSample);
   input.style = form.fieldsStyle;
-  for (const auto& field : form.fields) {
-    input.fields.push_back({!field->title.empty(), TextExtent(font, field->title)});
-  }
+  input.fields = std::move(titles);
   return input;
 }
 
-MainWindow::PlacedField MainWindow::PlaceField(Field& field, const FieldPlacement& placement) {
+// Once per layout: the window's font stays for its life, so a reflow uses the placed fields'.
+std::vector<FieldMeasure> MainWindow::MeasureTitles(const Form& form) const {
+  const QFont font = fieldArea_->font();
+  std::vector<FieldMeasure> titles;
+  titles.reserve(form.fields.size());
+  for (const auto& field : form.fields) {
+    titles.push_back({!field->title.empty(), TextExtent(font, field->title)});
+  }
+  return titles;
+}
+
+MainWindow::PlacedField MainWindow::PlaceField(Field& field, const FieldMeasure& title,
+                                               const FieldPlacement& placement) {
   PlacedField placed;
+  placed.title = title;
   if (placement.label) {
     placed.label = CreateStaticText(*fieldArea_, field.title, *placement.label, Qt::AlignLeft);
   }
@@ -442,11 +454,14 @@ void MainWindow::MoveField(const Field& field, PlacedField& placed,
                            const FieldPlacement& placement) {
   const QPoint scrolled(0, -scrollPosition_);
   if (placed.label != nullptr && placement.label) {
+    const int width = placement.label->width();
     placed.label->setGeometry(placement.label->translated(scrolled));
     placed.label->setAlignment((placement.labelRightAligned ? Qt::AlignRight : Qt::AlignLeft) |
                                Qt::AlignVCenter);
-    placed.label->setText(
-        ToQString(CutToWidth(fieldArea_->font(), field.title, placement.label->width())));
+    const std::u16string_view shown = placed.title.titleExtent <= width
+                                          ? std::u16string_view(field.title)
+                                          : CutToWidth(fieldArea_->font(), field.title, width);
+    placed.label->setText(ToQString(shown));
   }
   if (placed.control != nullptr) placed.control->setGeometry(placement.control.translated(scrolled));
 }
@@ -479,7 +494,10 @@ std::unique_ptr<ChildControl> MainWindow::MakeControl(Field& field, const QRect&
 void MainWindow::Reflow() {
   Form* form = ShownForm();
   if (form == nullptr || placed_.size() != form->fields.size()) return;
-  const FormLayout layout = ComputeFormLayout(Measure(*form));
+  std::vector<FieldMeasure> titles;
+  titles.reserve(placed_.size());
+  for (const PlacedField& placed : placed_) titles.push_back(placed.title);
+  const FormLayout layout = ComputeFormLayout(LayoutInput(*form, std::move(titles)));
   for (std::size_t i = 0; i < placed_.size(); ++i) {
     MoveField(*form->fields[i], placed_[i], layout.fields[i]);
   }
