@@ -62,8 +62,13 @@ std::u16string ChildControl::Text() const {
   return Edit() != nullptr ? ToU16String(Edit()->text()) : std::u16string();
 }
 
+// Every commit shows every field's value: a line whose text stays is left alone, so that it is
+// not repainted and keeps its caret, selection and undo.
 void ChildControl::SetText(std::u16string_view text) {
-  if (Edit() != nullptr) Edit()->setText(ToQString(text));
+  QLineEdit* edit = Edit();
+  if (edit == nullptr) return;
+  const QString shown = ToQString(text);
+  if (edit->text() != shown) edit->setText(shown);
 }
 
 void ChildControl::SelectAll() {

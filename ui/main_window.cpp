@@ -91,6 +91,12 @@ bool CanBeRead(std::u16string_view path) {
   return file.open(QIODevice::ReadOnly);
 }
 
+void UpdateOnlyInSight(QWidget* widget, const QRect& sight) {
+  if (widget == nullptr) return;
+  const bool inSight = widget->geometry().intersects(sight);
+  if (widget->updatesEnabled() != inSight) widget->setUpdatesEnabled(inSight);
+}
+
 void FocusFirstClearable(const Form& form) {
   for (const auto& field : form.fields) {
     if (field->IsClearable() && field->Control() != nullptr) {
@@ -166,13 +172,16 @@ void MainWindow::Layout() {
   SetWindowText(calculator->title);
   WriteAppWndText(calculator->title);
   notice_->setVisible(calculator->readIncompletely);
-  const FormLayout layout = ComputeFormLayout(Measure(form));
+  const FormLayoutInput input = LayoutInput(form, MeasureTitles(form));
+  const FormLayout layout = ComputeFormLayout(input);
   scrollPosition_ = 0;
+  placed_.reserve(form.fields.size());
   for (std::size_t i = 0; i < form.fields.size(); ++i) {
-    placed_.push_back(PlaceField(*form.fields[i], layout.fields[i]));
+    placed_.push_back(PlaceField(*form.fields[i], input.fields[i], layout.fields[i]));
   }
   contentHeight_ = layout.contentHeight;
   SetScrollRange();
+  FollowSight(fieldArea_->rect());
   for (const auto& field : form.fields) field->ShowValue();
   FocusFirstClearable(form);
 }
@@ -327,9 +336,12 @@ void MainWindow::UpdateFieldMenu() {
 }
 
 // Committed input is on disk at once, so a crash cannot take it; a commit that failed changed
-// nothing worth keeping. A calculator whose file could not be read is never saved over it.
+// nothing worth keeping. A calculator whose file could not be read is never saved over it. The
+// results are painted first: writing and syncing the file takes longer than showing them.
 void MainWindow::SaveCommittedInput() {
-  if (calculator != nullptr && !ErrorPending()) SaveBeforeLeaving(*calculator);
+  if (calculator == nullptr || ErrorPending()) return;
+  QCoreApplication::sendPostedEvents(Handle(), QEvent::UpdateRequest);
+  SaveBeforeLeaving(*calculator);
 }
 
 // A save that fails is shown before the window goes (the file on disk stays as it was); so is
@@ -400,22 +412,32 @@ void MainWindow::TearDownControls() {
 }
 
 // The client width stands where the handheld's screen width stood: W is the field area's width.
-FormLayoutInput MainWindow::Measure(const Form& form) const {
-  const QFont font = fieldArea_->font();
+FormLayoutInput MainWindow::LayoutInput(const Form& form, std::vector<FieldMeasure> titles) const {
   FormLayoutInput input;
   input.dpi = dpi_;
   input.scrollBarExtent = ScrollBarExtent(dpi_);
   input.windowWidth = fieldArea_->width() + input.scrollBarExtent;
-  input.numberExtent = TextExtent(font, kNumberSample);
+  input.numberExtent = TextExtent(fieldArea_->font(), kNumberSample);
   input.style = form.fieldsStyle;
-  for (const auto& field : form.fields) {
-    input.fields.push_back({!field->title.empty(), TextExtent(font, field->title)});
-  }
+  input.fields = std::move(titles);
   return input;
 }
 
-MainWindow::PlacedField MainWindow::PlaceField(Field& field, const FieldPlacement& placement) {
+// Once per layout: the window's font stays for its life, so a reflow uses the placed fields'.
+std::vector<FieldMeasure> MainWindow::MeasureTitles(const Form& form) const {
+  const QFont font = fieldArea_->font();
+  std::vector<FieldMeasure> titles;
+  titles.reserve(form.fields.size());
+  for (const auto& field : form.fields) {
+    titles.push_back({!field->title.empty(), TextExtent(font, field->title)});
+  }
+  return titles;
+}
+
+MainWindow::PlacedField MainWindow::PlaceField(Field& field, const FieldMeasure& title,
+                                               const FieldPlacement& placement) {
   PlacedField placed;
+  placed.title = title;
   if (placement.label) {
     placed.label = CreateStaticText(*fieldArea_, field.title, *placement.label, Qt::AlignLeft);
   }
@@ -432,11 +454,14 @@ void MainWindow::MoveField(const Field& field, PlacedField& placed,
                            const FieldPlacement& placement) {
   const QPoint scrolled(0, -scrollPosition_);
   if (placed.label != nullptr && placement.label) {
+    const int width = placement.label->width();
     placed.label->setGeometry(placement.label->translated(scrolled));
     placed.label->setAlignment((placement.labelRightAligned ? Qt::AlignRight : Qt::AlignLeft) |
                                Qt::AlignVCenter);
-    placed.label->setText(
-        ToQString(CutToWidth(fieldArea_->font(), field.title, placement.label->width())));
+    const std::u16string_view shown = placed.title.titleExtent <= width
+                                          ? std::u16string_view(field.title)
+                                          : CutToWidth(fieldArea_->font(), field.title, width);
+    placed.label->setText(ToQString(shown));
   }
   if (placed.control != nullptr) placed.control->setGeometry(placement.control.translated(scrolled));
 }
@@ -469,11 +494,25 @@ std::unique_ptr<ChildControl> MainWindow::MakeControl(Field& field, const QRect&
 void MainWindow::Reflow() {
   Form* form = ShownForm();
   if (form == nullptr || placed_.size() != form->fields.size()) return;
-  const FormLayout layout = ComputeFormLayout(Measure(*form));
+  std::vector<FieldMeasure> titles;
+  titles.reserve(placed_.size());
+  for (const PlacedField& placed : placed_) titles.push_back(placed.title);
+  const FormLayout layout = ComputeFormLayout(LayoutInput(*form, std::move(titles)));
   for (std::size_t i = 0; i < placed_.size(); ++i) {
     MoveField(*form->fields[i], placed_[i], layout.fields[i]);
   }
   contentHeight_ = layout.contentHeight;
+  FollowSight(fieldArea_->rect());
+}
+
+// Only the widgets in sight take repaints. Every widget changed since the last paint costs that
+// paint a pass over all its siblings: with thousands of fields, a commit that changed them all
+// took tens of milliseconds. A widget coming into sight is repainted.
+void MainWindow::FollowSight(const QRect& sight) {
+  for (const PlacedField& placed : placed_) {
+    UpdateOnlyInSight(placed.label, sight);
+    UpdateOnlyInSight(placed.control, sight);
+  }
 }
 
 // The menu follows every focus change (a message box takes the focus and gives it back); a
@@ -559,8 +598,11 @@ void MainWindow::MoveFormTo(int position) {
 void MainWindow::ScrollTo(int position) {
   const int move = position - scrollPosition_;
   if (move == 0) return;
+  const QRect sight = fieldArea_->rect();
+  FollowSight(sight | sight.translated(0, move));  // what comes into sight is painted there
   scrollPosition_ = position;
   fieldArea_->scroll(0, -move);
+  FollowSight(sight);
 }
 
 // The form is laid out for the new width; a position beyond the new end would leave the top of

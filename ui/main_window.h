@@ -82,6 +82,7 @@ class MainWindow : public Dialog {
   struct PlacedField {
     QPointer<QLabel> label;  // none for an empty title
     QPointer<QWidget> control;
+    FieldMeasure title;  // as measured when the field was placed
   };
 
   void BuildClientArea();
@@ -100,11 +101,13 @@ class MainWindow : public Dialog {
   QWidget* FocusedEdit() const;
   void OnDestroyed();
 
-  FormLayoutInput Measure(const Form& form) const;
-  PlacedField PlaceField(Field& field, const FieldPlacement& placement);
+  FormLayoutInput LayoutInput(const Form& form, std::vector<FieldMeasure> titles) const;
+  std::vector<FieldMeasure> MeasureTitles(const Form& form) const;
+  PlacedField PlaceField(Field& field, const FieldMeasure& title, const FieldPlacement& placement);
   void MoveField(const Field& field, PlacedField& placed, const FieldPlacement& placement);
   std::unique_ptr<ChildControl> MakeControl(Field& field, const QRect& rect);
   void Reflow();
+  void FollowSight(const QRect& sight);
 
   void OnFocusMoved(QWidget* now);
   void RevealFocusedField();

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTimer>
 #include <QWheelEvent>
@@ -244,6 +245,68 @@ TEST_P(ReflowTest, ReflowKeepsTheScrollPosition) {
 
 INSTANTIATE_TEST_SUITE_P(Dpi, ReflowTest, ::testing::Values(96, 192),
                          [](const auto& info) { return std::to_string(info.param) + "dpi"; });
+
+// Each way a field out of sight comes into it.
+struct BringIntoSight {
+  const char* name;
+  std::function<void(FocusScrollTest&)> bring;
+};
+
+class OutOfSightTest : public FocusScrollTest,
+                       public ::testing::WithParamInterface<BringIntoSight> {
+ public:
+  // The widget in the window as shown is the widget as it would be drawn afresh.
+  bool ShownAsDrawn(QWidget* widget) {
+    QCoreApplication::processEvents();
+    QWidget* frame = Main().Handle();
+    const QRect place(widget->mapTo(frame, QPoint(0, 0)), widget->size());
+    const QImage shown = frame->screen()->grabWindow(frame->winId()).toImage().copy(place);
+    const QImage drawn = frame->grab().toImage().copy(place);
+    return shown.convertToFormat(QImage::Format_RGB32) ==
+           drawn.convertToFormat(QImage::Format_RGB32);
+  }
+};
+
+// Results that change in sight are repainted, and so are those that changed while out of sight
+// once they come into it.
+TEST_P(OutOfSightTest, ResultsShowTheirNewValuesInSight) {
+  WriteCalculator(QStringLiteral("Long.ca"), FieldsStyle::OneLine, [](Form& form) {
+    AddInput(form, u"Amount:", u"amount", KindNumber);
+    for (int k = 1; k < 40; ++k) {
+      const std::u16string number = ToU16String(QString::number(k));
+      AddComputed(form, u"Times " + number + u":", u"times" + number, u"=amount*" + number);
+    }
+    // The formulas name the input, so it was made first; it shows last.
+    std::rotate(form.fields.begin(), form.fields.begin() + 1, form.fields.end());
+  });
+  Start();
+  const std::size_t input = TheForm().fields.size() - 1;
+  ASSERT_TRUE(FullyShown(Edit(input)));  // the focus, on the first line that takes input
+  TypeAndEnter(input, QStringLiteral("3"));
+  EXPECT_EQ(Edit(input - 1)->text(), QStringLiteral("117"));
+  EXPECT_TRUE(ShownAsDrawn(Edit(input - 1)));
+
+  ASSERT_FALSE(FullyShown(Edit(0)));
+  GetParam().bring(*this);
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(FullyShown(Edit(0)));
+  EXPECT_EQ(Edit(0)->text(), QStringLiteral("3"));
+  EXPECT_TRUE(ShownAsDrawn(Edit(0)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, OutOfSightTest,
+                         ::testing::Values(BringIntoSight{"ScrolledToTheTop",
+                                                          [](FocusScrollTest& t) {
+                                                            QTest::keyClick(t.Edit(39),
+                                                                            Qt::Key_Home,
+                                                                            Qt::ControlModifier);
+                                                          }},
+                                           BringIntoSight{"WindowMadeTaller",
+                                                          [](FocusScrollTest& t) {
+                                                            t.Main().Handle()->resize(
+                                                                t.Main().Handle()->width(), 1400);
+                                                          }}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FocusScrollTest, WindowKeepsAMinimumSize) {
   Start();

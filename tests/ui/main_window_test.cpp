@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <optional>
 
 #include "engine/strings.h"
 #include "formula/compiler.h"
@@ -74,6 +75,77 @@ INSTANTIATE_TEST_SUITE_P(Ways, CommitTest,
                                            CommitWay{"OkCommand",
                                                      [](MainWindowTest& t) { t.Command(kIdOk); }}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Counts the paints a widget gets.
+class PaintCounter : public QObject {
+ public:
+  explicit PaintCounter(QWidget& widget) { widget.installEventFilter(this); }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() != QEvent::Paint) return false;
+    ++paints;
+    if (painted) painted();
+    return false;
+  }
+  int paints = 0;
+  std::function<void()> painted;  // called at each paint
+};
+
+// A commit shows every field's value again: only the lines whose text changed are repainted,
+// and an input line left as it was keeps its caret and its undo.
+TEST_F(MainWindowTest, CommitRepaintsOnlyTheLinesWhoseTextChanged) {
+  WriteCalculator(QStringLiteral("Two.ca"), FieldsStyle::OneLine, [](Form& form) {
+    AddInput(form, u"First:", u"a", KindNumber);
+    AddComputed(form, u"Double:", u"twice", u"=a*2");
+    AddInput(form, u"Second:", u"b", KindNumber);
+    AddComputed(form, u"Triple:", u"thrice", u"=b*3");
+  });
+  Start();
+  TypeAndEnter(2, QStringLiteral("12"));
+  Type(0, QStringLiteral("5"));
+  Edit(2)->setCursorPosition(1);
+  QCoreApplication::processEvents();
+  const std::vector<std::size_t> fields = {1, 2, 3};
+  std::vector<std::unique_ptr<PaintCounter>> counters;
+  for (std::size_t field : fields) counters.push_back(std::make_unique<PaintCounter>(*Edit(field)));
+
+  QTest::keyClick(Edit(0), Qt::Key_Return);
+  QCoreApplication::processEvents();
+  ASSERT_EQ(Edit(1)->text(), QStringLiteral("10"));
+  EXPECT_GT(counters[0]->paints, 0) << "the changed result";
+  EXPECT_EQ(counters[1]->paints, 0) << "the other input";
+  EXPECT_EQ(counters[2]->paints, 0) << "the other result";
+  EXPECT_EQ(Edit(2)->cursorPosition(), 1);
+  EXPECT_TRUE(Edit(2)->isUndoAvailable());
+}
+
+// The results show before the committed input is written: writing and syncing the file takes
+// longer than painting them.
+TEST_F(MainWindowTest, CommitPaintsTheResultBeforeWritingTheFile) {
+  const QString path =
+      WriteCalculator(QStringLiteral("Double.ca"), FieldsStyle::OneLine, [](Form& form) {
+        AddInput(form, u"Amount:", u"amount", KindNumber);
+        AddComputed(form, u"Double:", u"twice", u"=amount*2");
+      });
+  Start();
+  Type(0, QStringLiteral("21"));
+  QCoreApplication::processEvents();
+  const auto FileBytes = [&path] {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  };
+  const QByteArray before = FileBytes();
+  std::optional<QByteArray> whenPainted;
+  PaintCounter result(*Edit(1));
+  result.painted = [&] {
+    if (!whenPainted) whenPainted = FileBytes();
+  };
+
+  QTest::keyClick(Edit(0), Qt::Key_Return);
+  ASSERT_EQ(Edit(1)->text(), QStringLiteral("42"));
+  ASSERT_TRUE(whenPainted.has_value());
+  EXPECT_EQ(*whenPainted, before);
+  EXPECT_NE(FileBytes(), before);
+}
 
 // The Enter that closes a message box is released over the line: that release is no new Enter.
 TEST_F(MainWindowTest, EnterReleasedWithoutItsPressCommitsNothing) {

@@ -1,0 +1,297 @@
+// The desktop window on a 2 000-field calculator, on Qt's offscreen platform: start-up to a
+// painted, usable window, and Enter in an input line to the repainted results.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "document/calculator.h"
+#include "document/calculator_file.h"
+#include "document/combo_field.h"
+#include "document/computed_field.h"
+#include "document/input_field.h"
+#include "engine/error_slot.h"
+#include "shell/controls.h"
+#include "shell/qt_text.h"
+#include "ui/calc_application.h"
+#include "ui/main_window.h"
+
+namespace kavel {
+namespace {
+
+constexpr int kFieldCount = 2000;
+constexpr int kComputedPerGroup = 9;  // 200 groups: the last ones are cut at 2 000 fields
+constexpr int kEditedGroup = 0;       // its results show in the first screenful
+
+std::u16string Numbered(std::u16string_view prefix, int number) {
+  return std::u16string(prefix) + ToU16String(QString::number(number));
+}
+
+// Two comboboxes, then a group per input: the input line and the computed fields that follow it
+// until the next input, each naming the group's input and the field before it.
+QString WriteBigCalculator(const QString& folder) {
+  const QString path = folder + QStringLiteral("/Big.ca");
+  auto calculator = CreateCalculator(ToU16String(path));
+  Form& form = calculator->EnsureForm();
+  ComboField& rate = form.AddField<ComboField>();
+  rate.title = u"Rate:";
+  BindName(rate, u"yearly");
+  rate.SetItemText(u"Low::0.02||Middle::0.05||High::0.1");
+  ComboField& plan = form.AddField<ComboField>();
+  plan.title = u"Plan:";
+  BindName(plan, u"periods");
+  plan.SetItemText(u"Monthly::12||Quarterly::4||Yearly::1");
+  for (int group = 0; static_cast<int>(form.fields.size()) < kFieldCount; ++group) {
+    InputField& input = form.AddField<InputField>();
+    input.title = Numbered(u"Amount ", group) + u":";
+    BindName(input, Numbered(u"x", group));
+    calculator->variables.entries.back().value = NumberCell(100.0 + group);
+    std::u16string previous = Numbered(u"x", group);
+    for (int k = 0; k < kComputedPerGroup && static_cast<int>(form.fields.size()) < kFieldCount;
+         ++k) {
+      ComputedField& computed = form.AddField<ComputedField>();
+      const std::u16string name = Numbered(Numbered(u"y", group) + u"_", k);
+      computed.title =
+          k == 0 ? std::u16string(u"Interest per period:") : Numbered(u"Step ", k) + u":";
+      BindName(computed, name);
+      computed.SetFormula(u"=" + previous + u"*(1+yearly/periods)+" + Numbered(u"x", group) + u"/" +
+                          Numbered(u"", k + 2));
+      previous = name;
+    }
+  }
+  Recalculate(*calculator);
+  if (ErrorPending()) qWarning("error %d before saving", TheErrorSlot().code);
+  const bool saved = !ErrorPending() && SaveCalculator(*calculator);
+  calculator.reset();
+  ClearError();
+  return saved ? path : QString();
+}
+
+const QString& BigCalculatorPath() {
+  static QTemporaryDir folder;
+  static const QString path = WriteBigCalculator(folder.path());
+  return path;
+}
+
+// Counts the paints a widget gets, and notes when the last one came.
+class PaintCounter : public QObject {
+ public:
+  explicit PaintCounter(QWidget& widget) { widget.installEventFilter(this); }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) {
+      ++paints;
+      lastPaint = std::chrono::steady_clock::now();
+    }
+    return false;
+  }
+  int paints = 0;
+  std::chrono::steady_clock::time_point lastPaint;
+};
+
+// Events are handled until the widget has been painted since the count was taken and nothing
+// is left to do: the event loop's first idle moment after it. False when no paint came within
+// seconds.
+bool RunUntilPainted(PaintCounter& counter, int paintsBefore) {
+  QElapsedTimer waited;
+  waited.start();
+  while (counter.paints == paintsBefore) {
+    if (waited.elapsed() > 5000) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+  }
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+  return true;
+}
+
+std::unique_ptr<CalcApplication> StartApplication(const QString& path) {
+  auto application = std::make_unique<CalcApplication>();
+  application->startFile = path;
+  if (!application->InitInstance()) return nullptr;
+  return application;
+}
+
+void StopApplication(std::unique_ptr<CalcApplication>& application) {
+  application.reset();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+// The input line of the group; its first result follows it.
+std::size_t InputOfGroup(const Form& form, int group) {
+  int seen = -1;
+  for (std::size_t i = 0; i < form.fields.size(); ++i) {
+    if (form.fields[i]->Kind() == FieldKind::Input && ++seen == group) return i;
+  }
+  return 0;
+}
+
+// The application started on the calculator and painted: the first idle moment after its window
+// with every field has been painted. None when it did not start or was not painted.
+std::unique_ptr<CalcApplication> StartUntilPainted(const QString& path) {
+  auto application = StartApplication(path);
+  if (application == nullptr) return nullptr;
+  PaintCounter counter(*application->Main()->Handle());
+  if (!RunUntilPainted(counter, 0)) application.reset();
+  return application;
+}
+
+// From making the application object (locale, settings, single instance) to the window painted.
+void BM_StartUpTwoThousandFields(benchmark::State& state) {
+  const QString path = BigCalculatorPath();
+  if (path.isEmpty()) return state.SkipWithError("the calculator could not be written");
+  for (auto _ : state) {
+    auto application = StartUntilPainted(path);
+    state.PauseTiming();
+    const bool opened = application != nullptr &&
+                        application->Main()->calculator->form->fields.size() == kFieldCount;
+    StopApplication(application);
+    if (!opened) {
+      state.SkipWithError("the window did not open on the calculator");
+      break;
+    }
+    state.ResumeTiming();
+  }
+  state.counters["fields"] = kFieldCount;
+}
+BENCHMARK(BM_StartUpTwoThousandFields)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A started, active window, and the first result of the edited group, whose paints are counted.
+struct UsableWindow {
+  explicit UsableWindow(const QString& path) : application(StartApplication(path)) {
+    if (application == nullptr) return;
+    MainWindow& window = *application->Main();
+    inputIndex = InputOfGroup(*window.calculator->form, kEditedGroup);
+    result = qobject_cast<QLineEdit*>(Control(inputIndex + 1));
+    window.Handle()->activateWindow();
+    if (result == nullptr || !QTest::qWaitForWindowActive(window.Handle())) return;
+    paints = std::make_unique<PaintCounter>(*result);
+  }
+  ~UsableWindow() { StopApplication(application); }
+
+  bool Usable() const { return paints != nullptr; }
+  QWidget* Control(std::size_t field) const {
+    auto* control = dynamic_cast<ChildControl*>(
+        application->Main()->calculator->form->fields.at(field)->Control());
+    return control != nullptr ? control->Handle() : nullptr;
+  }
+
+  // Sends the key and handles events until the result has been repainted with a new text; the
+  // time from the key to that paint is added to untilPainted.
+  bool RepaintedAfterKey(benchmark::State& state, QWidget& target, Qt::Key key) {
+    const QString before = result->text();
+    const int paintsBefore = paints->paints;
+    state.ResumeTiming();
+    const auto sent = std::chrono::steady_clock::now();
+    QTest::keyClick(&target, key);
+    const bool painted = RunUntilPainted(*paints, paintsBefore);
+    state.PauseTiming();
+    untilPainted += paints->lastPaint - sent;
+    return painted && result->text() != before;
+  }
+
+  // The mean time from the key to the result's paint, as a counter of the benchmark.
+  void CountUntilPainted(benchmark::State& state) const {
+    state.counters["to_paint_ms"] =
+        benchmark::Counter(std::chrono::duration<double, std::milli>(untilPainted).count(),
+                           benchmark::Counter::kAvgIterations);
+  }
+
+  std::unique_ptr<CalcApplication> application;
+  std::size_t inputIndex = 0;
+  QLineEdit* result = nullptr;
+  std::unique_ptr<PaintCounter> paints;
+  std::chrono::steady_clock::duration untilPainted{};
+};
+
+// Enter in an input line: its group's results change and are on screen. From the key to the
+// first idle moment after the result has been repainted (to_paint_ms: to that paint); the typing
+// is not timed.
+void BM_EnterTwoThousandFields(benchmark::State& state) {
+  const QString path = BigCalculatorPath();
+  if (path.isEmpty()) return state.SkipWithError("the calculator could not be written");
+  UsableWindow window(path);
+  if (!window.Usable()) return state.SkipWithError("the window did not become usable");
+  auto* input = qobject_cast<QLineEdit*>(window.Control(window.inputIndex));
+  input->setFocus();
+  for (auto _ : state) {
+    state.PauseTiming();
+    const QString next = QString::number(input->text().toInt() % 1000 + 1);
+    input->selectAll();
+    QTest::keyClicks(input, next);
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    if (!window.RepaintedAfterKey(state, *input, Qt::Key_Return)) {
+      state.SkipWithError("the result was not repainted");
+      break;
+    }
+    state.ResumeTiming();
+  }
+  window.CountUntilPainted(state);
+  state.counters["fields"] = kFieldCount;
+}
+BENCHMARK(BM_EnterTwoThousandFields)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Another rate picked in the first combobox: every computed field changes.
+void BM_SelectionChangesEveryField(benchmark::State& state) {
+  const QString path = BigCalculatorPath();
+  if (path.isEmpty()) return state.SkipWithError("the calculator could not be written");
+  UsableWindow window(path);
+  if (!window.Usable()) return state.SkipWithError("the window did not become usable");
+  auto* list = qobject_cast<QComboBox*>(window.Control(0));
+  list->setFocus();
+  for (auto _ : state) {
+    state.PauseTiming();
+    const Qt::Key key = list->currentIndex() == 0 ? Qt::Key_Down : Qt::Key_Up;
+    if (!window.RepaintedAfterKey(state, *list, key)) {
+      state.SkipWithError("the result was not repainted");
+      break;
+    }
+    state.ResumeTiming();
+  }
+  window.CountUntilPainted(state);
+  state.counters["fields"] = kFieldCount;
+}
+BENCHMARK(BM_SelectionChangesEveryField)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void UseFolder(const char* variable, const QString& folder) {
+  QDir().mkpath(folder);
+  qputenv(variable, QFile::encodeName(folder));
+}
+
+}  // namespace
+}  // namespace kavel
+
+// A private home, so that the runs neither read nor change the user's settings and documents.
+int main(int argc, char** argv) {
+  QTemporaryDir root;
+  if (!root.isValid()) return 2;
+  kavel::UseFolder("HOME", root.filePath(QStringLiteral("home")));
+  kavel::UseFolder("XDG_CONFIG_HOME", root.filePath(QStringLiteral("home/.config")));
+  kavel::UseFolder("XDG_DATA_HOME", root.filePath(QStringLiteral("home/.local/share")));
+  kavel::UseFolder("XDG_RUNTIME_DIR", root.filePath(QStringLiteral("runtime")));
+  QFile::setPermissions(root.filePath(QStringLiteral("runtime")),
+                        QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  qputenv("KAVELCALC_LOCALE", "en_US");
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  // The first start of a process also loads the fonts and styles: from here, the QApplication's
+  // making included, to the first window painted.
+  const QString path = kavel::BigCalculatorPath();
+  QElapsedTimer sinceMain;
+  sinceMain.start();
+  QApplication application(argc, argv);
+  auto first = kavel::StartUntilPainted(path);
+  if (first == nullptr) return 1;
+  benchmark::AddCustomContext("first_start_ms", std::to_string(sinceMain.elapsed()));
+  kavel::StopApplication(first);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
