@@ -190,6 +190,7 @@ EditComboboxDialog::EditComboboxDialog(ComboField& field)
 int EditComboboxDialog::OnCreate() {
   FieldEditorDialog::OnCreate();
   PocketDialogSetup(*this, true, kComboboxMenu);
+  ReportError(Handle());  // an item formula too long to print
   return 1;
 }
 
@@ -203,7 +204,9 @@ bool EditComboboxDialog::OnCommand(int id, int, QWidget*) {
 
 void EditComboboxDialog::AddKindControls(QBoxLayout& column) {
   items_ = MultiLineEdit();
-  items_->setPlainText(ToQString(combo_.ItemText()));
+  printed_ = ToQString(combo_.ItemText());
+  printedInPart_ = ErrorPending();
+  items_->setPlainText(printed_);
   auto* syntax = new QLabel(Text(kItemsSyntaxText));
   syntax->setEnabled(false);
   column.addWidget(BuddyLabel(kItemsLabelText, items_));
@@ -212,6 +215,8 @@ void EditComboboxDialog::AddKindControls(QBoxLayout& column) {
 }
 
 bool EditComboboxDialog::ApplyKind() {
+  // The cut text would compile to other items.
+  if (printedInPart_ && items_->toPlainText() == printed_) return true;
   if (combo_.SetItemText(ToU16String(items_->toPlainText()))) return true;
   ReportError(Handle());
   items_->setFocus(Qt::OtherFocusReason);

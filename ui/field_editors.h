@@ -117,6 +117,8 @@ class EditComboboxDialog : public FieldEditorDialog {
  private:
   ComboField& combo_;
   QPlainTextEdit* items_ = nullptr;
+  QString printed_;
+  bool printedInPart_ = false;  // an item formula was too long to print
 };
 
 }  // namespace kavel

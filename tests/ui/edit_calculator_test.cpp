@@ -277,6 +277,33 @@ TEST_F(EditCalculatorTest, FormulaTooLongToPrintIsReportedAndKept) {
   EXPECT_EQ(Edit(0)->text(), letters);
 }
 
+// The same for a combobox item whose value formula is too long to print: OK on the cut items
+// keeps the item's formula.
+TEST_F(EditCalculatorTest, ItemFormulaTooLongToPrintIsReportedAndKept) {
+  const QString letters(997, u'a');
+  WriteCalculator(QStringLiteral("LongItem.ca"), FieldsStyle::Auto, [&](Form& form) {
+    AddCombo(form, u"Pick:", u"pick", u"A::=\"" + ToU16String(letters) + u"\"");
+    AddComputed(form, u"Shown:", u"shown", u"=pick");
+  });
+  Start();
+  ModalSteps steps({[&](QWidget* dialog) {
+                      SelectLine(dialog, 0);
+                      Click(dialog, QStringLiteral("Edit..."));
+                      PressOk(dialog);
+                    },
+                    [&](QWidget* editor) {
+                      EXPECT_EQ(prompts.messages,
+                                (std::vector<ShownMessage>{
+                                    {QStringLiteral("Formula is too complex"), kCaption}}));
+                      PressOk(editor);
+                    }});
+  Command(kCommandEdit);
+  EXPECT_EQ(prompts.messages.size(), 1u);
+  List(0)->setCurrentIndex(0);
+  emit List(0)->activated(0);
+  EXPECT_EQ(Edit(1)->text(), letters);
+}
+
 TEST_F(EditCalculatorTest, DeleteUpAndDownChangeTheFormOrder) {
   StartWithThreeFields();
   ModalSteps steps({[&](QWidget* dialog) {
