@@ -67,6 +67,14 @@ std::string_view FixedText(double x, char (&buffer)[kFixedTextRoom]) {
   return TrimDecimals({buffer, end});
 }
 
+std::u16string WithLocalePoint(std::string_view digits) {
+  const char16_t point = TheLocaleInfo().decimalSeparator;
+  std::u16string shown(digits.size(), u'\0');
+  std::ranges::transform(digits, shown.begin(),
+                         [point](char c) { return c == '.' ? point : static_cast<char16_t>(c); });
+  return shown;
+}
+
 // A value written alone: an optional sign, a number, logical or date/time (a sign only before a
 // number), an optional % after a number, and nothing else.
 std::optional<ValueCell> ScanLoneValue(std::u16string_view text) {
@@ -126,15 +134,9 @@ ParsedValue ParseValue(std::u16string_view text, ParseMode mode) {
 
 std::u16string FormatNumber(double x) {
   if (x == 0) x = 0;  // no "-0"
+  if (UsesExponentNotation(x)) return WithLocalePoint(ExponentText(x));
   char buffer[kFixedTextRoom];
-  std::string exponentText;
-  const std::string_view text =
-      UsesExponentNotation(x) ? (exponentText = ExponentText(x)) : FixedText(x, buffer);
-  const char16_t point = TheLocaleInfo().decimalSeparator;
-  std::u16string shown(text.size(), u'\0');
-  std::ranges::transform(text, shown.begin(),
-                         [point](char c) { return c == '.' ? point : static_cast<char16_t>(c); });
-  return shown;
+  return WithLocalePoint(FixedText(x, buffer));
 }
 
 std::u16string ValueToText(const ValueCell& cell) {

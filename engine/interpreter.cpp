@@ -161,8 +161,9 @@ void ExecVariable() {
     if (record.state == EvalState::Evaluating) variables.circularReference = true;
     shown = &record.result;
   }
-  if (shown->type == ValueType::Text) Strings().AddRef(shown->Int32());  // the stack's own
-  PushValue(*shown);
+  ValueCell copy;
+  CopyValue(*shown, copy);
+  PushValue(copy);
 }
 
 // --- dispatch ----------------------------------------------------------------------------------

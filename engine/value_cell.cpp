@@ -84,7 +84,7 @@ void ReleaseValue(ValueCell& cell) {
 }
 
 void CopyValue(const ValueCell& source, ValueCell& destination) {
-  destination = source;
+  CopyCellBytes(source, destination);
   if (source.type == ValueType::Text) Strings().AddRef(source.Int32());
 }
 
