@@ -1,4 +1,4 @@
-// EditProperties, UnreachableNameNote, FieldEditorDialog and the three editors.
+// PrintedFormulas, EditProperties, UnreachableNameNote, FieldEditorDialog and the three editors.
 #include "ui/field_editors.h"
 
 #include <QBoxLayout>
@@ -38,6 +38,16 @@ QString ValueText(const Field& field) {
 }
 
 }  // namespace
+
+void PrintedFormulas::ShowIn(QPlainTextEdit& edit, const QString& printed) {
+  shown_ = printed;
+  cut_ = ErrorPending();
+  edit.setPlainText(printed);
+}
+
+bool PrintedFormulas::StandCut(const QPlainTextEdit& edit) const {
+  return cut_ && edit.toPlainText() == shown_;
+}
 
 int EditProperties(Field& field, Window* owner) {
   switch (field.Kind()) {
@@ -164,16 +174,13 @@ bool EditFormulaDialog::OnCommand(int id, int, QWidget*) {
 
 void EditFormulaDialog::AddKindControls(QBoxLayout& column) {
   formula_ = MultiLineEdit();
-  printed_ = ValueText(computed_);
-  printedInPart_ = ErrorPending();
-  formula_->setPlainText(printed_);
+  printed_.ShowIn(*formula_, ValueText(computed_));
   column.addWidget(BuddyLabel(kFormulaLabelText, formula_));
   column.addWidget(formula_, 1);
 }
 
 bool EditFormulaDialog::ApplyKind() {
-  // The cut text would compile to another formula, or to none.
-  if (printedInPart_ && formula_->toPlainText() == printed_) return true;
+  if (printed_.StandCut(*formula_)) return true;
   if (computed_.SetFormula(ToU16String(formula_->toPlainText()))) return true;
   const int position = TheErrorSlot().position;
   ReportError(Handle());
@@ -204,9 +211,7 @@ bool EditComboboxDialog::OnCommand(int id, int, QWidget*) {
 
 void EditComboboxDialog::AddKindControls(QBoxLayout& column) {
   items_ = MultiLineEdit();
-  printed_ = ToQString(combo_.ItemText());
-  printedInPart_ = ErrorPending();
-  items_->setPlainText(printed_);
+  printed_.ShowIn(*items_, ToQString(combo_.ItemText()));
   auto* syntax = new QLabel(Text(kItemsSyntaxText));
   syntax->setEnabled(false);
   column.addWidget(BuddyLabel(kItemsLabelText, items_));
@@ -215,8 +220,7 @@ void EditComboboxDialog::AddKindControls(QBoxLayout& column) {
 }
 
 bool EditComboboxDialog::ApplyKind() {
-  // The cut text would compile to other items.
-  if (printedInPart_ && items_->toPlainText() == printed_) return true;
+  if (printed_.StandCut(*items_)) return true;
   if (combo_.SetItemText(ToU16String(items_->toPlainText()))) return true;
   ReportError(Handle());
   items_->setFocus(Qt::OtherFocusReason);

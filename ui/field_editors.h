@@ -41,6 +41,19 @@ int EditProperties(Field& field, Window* owner);
 // a word of the formula language), or an empty text.
 std::u16string UnreachableNameNote(std::u16string_view name);
 
+// Formulas printed into an editor's text. One too long to print stands cut, and the cut text
+// would compile to something else: while it stands unchanged, the stored formulas stay.
+class PrintedFormulas {
+ public:
+  // Call right after printing: a formula cut short has left its error pending.
+  void ShowIn(QPlainTextEdit& edit, const QString& printed);
+  bool StandCut(const QPlainTextEdit& edit) const;
+
+ private:
+  QString shown_;
+  bool cut_ = false;
+};
+
 class FieldEditorDialog : public Dialog {
  public:
   explicit FieldEditorDialog(Field& field);
@@ -98,8 +111,7 @@ class EditFormulaDialog : public FieldEditorDialog {
  private:
   ComputedField& computed_;
   QPlainTextEdit* formula_ = nullptr;
-  QString printed_;
-  bool printedInPart_ = false;
+  PrintedFormulas printed_;
 };
 
 // Its Insert menu puts the item and value separators at the caret of "Items:".
@@ -117,8 +129,7 @@ class EditComboboxDialog : public FieldEditorDialog {
  private:
   ComboField& combo_;
   QPlainTextEdit* items_ = nullptr;
-  QString printed_;
-  bool printedInPart_ = false;  // an item formula was too long to print
+  PrintedFormulas printed_;
 };
 
 }  // namespace kavel

@@ -59,6 +59,23 @@ class EditCalculatorTest : public AppTest {
     Start();
   }
 
+  // Opens the editor of the first field, which says "Formula is too complex" as it opens, and
+  // presses OK on the text it shows.
+  void OkTheFirstFieldsEditorOverACutFormula() {
+    ModalSteps steps({[&](QWidget* dialog) {
+                        SelectLine(dialog, 0);
+                        Click(dialog, QStringLiteral("Edit..."));
+                        PressOk(dialog);
+                      },
+                      [&](QWidget* editor) {
+                        EXPECT_EQ(prompts.messages,
+                                  (std::vector<ShownMessage>{
+                                      {QStringLiteral("Formula is too complex"), kCaption}}));
+                        PressOk(editor);
+                      }});
+    Command(kCommandEdit);
+  }
+
   std::vector<std::u16string> VariableNames() {
     std::vector<std::u16string> names;
     for (const Variable& variable : Main().calculator->variables.entries)
@@ -261,18 +278,7 @@ TEST_F(EditCalculatorTest, FormulaTooLongToPrintIsReportedAndKept) {
     AddComputed(form, u"Long:", u"long", u"=\"" + ToU16String(letters) + u"\"");
   });
   Start();
-  ModalSteps steps({[&](QWidget* dialog) {
-                      SelectLine(dialog, 0);
-                      Click(dialog, QStringLiteral("Edit..."));
-                      PressOk(dialog);
-                    },
-                    [&](QWidget* editor) {
-                      EXPECT_EQ(prompts.messages,
-                                (std::vector<ShownMessage>{
-                                    {QStringLiteral("Formula is too complex"), kCaption}}));
-                      PressOk(editor);
-                    }});
-  Command(kCommandEdit);
+  OkTheFirstFieldsEditorOverACutFormula();
   EXPECT_EQ(prompts.messages.size(), 1u);
   EXPECT_EQ(Edit(0)->text(), letters);
 }
@@ -286,18 +292,7 @@ TEST_F(EditCalculatorTest, ItemFormulaTooLongToPrintIsReportedAndKept) {
     AddComputed(form, u"Shown:", u"shown", u"=pick");
   });
   Start();
-  ModalSteps steps({[&](QWidget* dialog) {
-                      SelectLine(dialog, 0);
-                      Click(dialog, QStringLiteral("Edit..."));
-                      PressOk(dialog);
-                    },
-                    [&](QWidget* editor) {
-                      EXPECT_EQ(prompts.messages,
-                                (std::vector<ShownMessage>{
-                                    {QStringLiteral("Formula is too complex"), kCaption}}));
-                      PressOk(editor);
-                    }});
-  Command(kCommandEdit);
+  OkTheFirstFieldsEditorOverACutFormula();
   EXPECT_EQ(prompts.messages.size(), 1u);
   List(0)->setCurrentIndex(0);
   emit List(0)->activated(0);
