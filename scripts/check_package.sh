@@ -77,6 +77,7 @@ done
 # Completion in each shell: a command name, and a field name of the calculator given.
 cd "$scratch"
 kavelcalc-cli import "$source_dir/tests/package/loan.json" loan.ca >/dev/null
+printf 'annual\n0.04\n' >quotes.csv
 completions=$root/usr/share
 expect() {  # SHELL OUTPUT WORD...
   local shell=$1 output=$2 word
@@ -102,28 +103,36 @@ bash_completes() {
 expect bash "$(bash_completes 'kavelcalc-cli ru')" run
 expect bash "$(bash_completes 'kavelcalc-cli run loan.ca --set a')" annual= amount=
 expect bash "$(bash_completes 'kavelcalc-cli table loan.ca --fields annual,p')" annual,payment
+offered=$(bash_completes 'kavelcalc-cli table loan.ca --input ')
+expect bash "$offered" quotes.csv
+! grep -qx loan.ca <<<"$offered" || fail "bash completion of --input offers a calculator"
 
-# zsh: compinit must take the function up by its #compdef line; its matches are then read by
-# standing in for compadd, which only works inside the completion widget.
+# zsh: an interactive zsh on a pseudo-terminal, with compinit finding the function by its
+# #compdef line, is given the line and Tab, and a key that shows the line completion left.
+cat >"$scratch/complete.zsh" <<'EOF_ZSH'
+folder=$1 line=$2
+zmodload zsh/zpty
+zpty z zsh -f -i
+zpty -w z "fpath=(${(q)folder} \$fpath); autoload -Uz compinit; compinit -u -D"
+zpty -w z 'show-buffer() { print -rn -- "<<""BUFFER:$BUFFER>>" >/dev/tty }
+           zle -N show-buffer; bindkey "^B" show-buffer'
+zpty -w -n z "$line"$'\t\C-b'
+output=
+integer tries
+for ((tries = 0; tries < 100; tries++)); do
+  zpty -r -t z chunk && output+=$chunk
+  [[ $output == *'<<BUFFER:'*'>>'* ]] && break
+  sleep 0.1
+done
+zpty -d z
+print -r -- ${${output##*<<BUFFER:}%%>>*}
+EOF_ZSH
 zsh_completes() {
-  zsh -f -c '
-    fpath=("$1" $fpath)
-    autoload -Uz compinit && compinit -u -D
-    [[ $_comps[kavelcalc-cli] == _kavelcalc-cli ]] || { print "not registered"; exit 1 }
-    compadd() {
-      local suffix=
-      while [[ $1 == -* && $1 != -- ]]; do [[ $1 == -S ]] && { suffix=$2; shift }; shift; done
-      [[ $1 == -- ]] && shift
-      print -rl -- ${^@}$suffix
-    }
-    compset() { PREFIX=${PREFIX##*,} }
-    words=(${(z)2}); integer CURRENT=${#${(z)2}}
-    [[ $2 == *" " ]] && { words+=(""); ((CURRENT++)) }
-    PREFIX=${words[CURRENT]}
-    _kavelcalc-cli' zsh "$completions/zsh/vendor-completions" "$1"
+  zsh -f "$scratch/complete.zsh" "$completions/zsh/vendor-completions" "$1"
 }
-expect zsh "$(zsh_completes 'kavelcalc-cli ')" run eval
-expect zsh "$(zsh_completes 'kavelcalc-cli run loan.ca --set a')" annual= amount=
+expect zsh "$(zsh_completes 'kavelcalc-cli ru')" 'kavelcalc-cli run '
+expect zsh "$(zsh_completes 'kavelcalc-cli run loan.ca --set am')" \
+  'kavelcalc-cli run loan.ca --set amount='
 
 fish_completes() {
   fish --no-config -c 'source $argv[1]; complete -C$argv[2]' \
@@ -131,5 +140,9 @@ fish_completes() {
 }
 expect fish "$(fish_completes 'kavelcalc-cli ru')" run
 expect fish "$(fish_completes 'kavelcalc-cli run loan.ca --set a')" annual= amount=
+expect fish "$(fish_completes 'kavelcalc-cli table loan.ca --fields annual,p')" annual,payment
+offered=$(fish_completes 'kavelcalc-cli run ')
+expect fish "$offered" loan.ca
+! grep -qx quotes.csv <<<"$offered" || fail "fish completion of run's file offers a CSV file"
 
 echo "check_package: all checks passed"
