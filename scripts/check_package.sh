@@ -32,6 +32,8 @@ expected=(
   usr/share/bash-completion/completions/kavelcalc-cli
   usr/share/zsh/vendor-completions/_kavelcalc-cli
   usr/share/fish/vendor_completions.d/kavelcalc-cli.fish
+  usr/share/bash-completion/completions/kavelcalc usr/share/zsh/vendor-completions/_kavelcalc
+  usr/share/fish/vendor_completions.d/kavelcalc.fish
   usr/share/doc/kavelcalc/copyright usr/share/doc/kavelcalc/changelog.gz)
 for size in 16 22 24 32 48 64 128 256; do
   expected+=("usr/share/icons/hicolor/${size}x${size}/apps/$app_id.png")
@@ -88,17 +90,17 @@ expect() {  # SHELL OUTPUT WORD...
   done
 }
 
-bash_completes() {
+bash_completes() {  # LINE, whose first word names the completion file
   bash -c '
     source /usr/share/bash-completion/bash_completion
-    source "$1"
+    source "$1/${2%% *}"
     compopt() { :; }  # only meaningful inside a real completion
     COMP_LINE=$2 COMP_POINT=${#2}
     read -ra COMP_WORDS <<<"$2"
     [[ $2 == *" " ]] && COMP_WORDS+=("")
     COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
-    "$(complete -p kavelcalc-cli | awk "{print \$3}")"
-    printf "%s\n" "${COMPREPLY[@]}"' bash "$completions/bash-completion/completions/kavelcalc-cli" "$1"
+    "$(complete -p "${COMP_WORDS[0]}" | awk "{print \$3}")"
+    printf "%s\n" "${COMPREPLY[@]}"' bash "$completions/bash-completion/completions" "$1"
 }
 expect bash "$(bash_completes 'kavelcalc-cli ru')" run
 expect bash "$(bash_completes 'kavelcalc-cli run loan.ca --set a')" annual= amount=
@@ -106,6 +108,9 @@ expect bash "$(bash_completes 'kavelcalc-cli table loan.ca --fields annual,p')" 
 offered=$(bash_completes 'kavelcalc-cli table loan.ca --input ')
 expect bash "$offered" quotes.csv
 ! grep -qx loan.ca <<<"$offered" || fail "bash completion of --input offers a calculator"
+offered=$(bash_completes 'kavelcalc ')
+expect bash "$offered" loan.ca
+! grep -qx quotes.csv <<<"$offered" || fail "bash completion of kavelcalc offers a CSV file"
 
 # zsh: an interactive zsh on a pseudo-terminal, with compinit finding the function by its
 # #compdef line, is given the line and Tab, and a key that shows the line completion left.
@@ -133,10 +138,11 @@ zsh_completes() {
 expect zsh "$(zsh_completes 'kavelcalc-cli ru')" 'kavelcalc-cli run '
 expect zsh "$(zsh_completes 'kavelcalc-cli run loan.ca --set am')" \
   'kavelcalc-cli run loan.ca --set amount='
+expect zsh "$(zsh_completes 'kavelcalc lo')" 'kavelcalc loan.ca '
 
-fish_completes() {
+fish_completes() {  # LINE, whose first word names the completion file
   fish --no-config -c 'source $argv[1]; complete -C$argv[2]' \
-    "$completions/fish/vendor_completions.d/kavelcalc-cli.fish" "$1" | cut -f1
+    "$completions/fish/vendor_completions.d/${1%% *}.fish" "$1" | cut -f1
 }
 expect fish "$(fish_completes 'kavelcalc-cli ru')" run
 expect fish "$(fish_completes 'kavelcalc-cli run loan.ca --set a')" annual= amount=
@@ -144,5 +150,8 @@ expect fish "$(fish_completes 'kavelcalc-cli table loan.ca --fields annual,p')" 
 offered=$(fish_completes 'kavelcalc-cli run ')
 expect fish "$offered" loan.ca
 ! grep -qx quotes.csv <<<"$offered" || fail "fish completion of run's file offers a CSV file"
+offered=$(fish_completes 'kavelcalc ')
+expect fish "$offered" loan.ca
+! grep -qx quotes.csv <<<"$offered" || fail "fish completion of kavelcalc offers a CSV file"
 
 echo "check_package: all checks passed"
