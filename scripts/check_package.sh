@@ -75,6 +75,15 @@ for page in kavelcalc kavelcalc-cli; do
   [[ $rendered == *SYNOPSIS*EXIT\ STATUS*ENVIRONMENT*FILES*EXAMPLES* ]] ||
     fail "$page(1) lacks a section"
 done
+# Every command and option the program's help names has its entry in the manual page.
+help=$(kavelcalc-cli --help)
+manual=$(MANWIDTH=200 man -l "$root/usr/share/man/man1/kavelcalc-cli.1.gz" 2>/dev/null)
+for command in $(sed -n '/^Commands:/,/^$/s/^  \([a-z][a-z-]*\).*/\1/p' <<<"$help"); do
+  sed -n '/^COMMANDS/,/^OPTIONS/p' <<<"$manual" | grep -qE "^ {7}$command( |$)" || fail "kavelcalc-cli(1) does not describe $command"
+done
+for option in $(grep -o -- '--[a-z-]*' <<<"$help" | sort -u); do
+  grep -qF -- "$option" <<<"$manual" || fail "kavelcalc-cli(1) does not mention $option"
+done
 
 # Completion in each shell: a command name, and a field name of the calculator given.
 cd "$scratch"
