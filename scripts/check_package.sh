@@ -63,8 +63,7 @@ grep -q "<release version=\"$version\"" "$metainfo" || fail "the metainfo lacks 
 
 # Debian's own checks on the package, the metainfo and the desktop entry. CI runs as root,
 # which lintian only warns about.
-lintian --fail-on error "$deb" ||
-  fail "lintian reports errors"
+lintian --fail-on error "$deb" || fail "lintian reports errors"
 appstreamcli validate --no-net --explain "$metainfo" || fail "appstreamcli validate"
 desktop-file-validate "$root/usr/share/applications/$app_id.desktop" || fail "desktop-file-validate"
 
@@ -78,8 +77,9 @@ done
 # Every command and option the program's help names has its entry in the manual page.
 help=$(kavelcalc-cli --help)
 manual=$(MANWIDTH=200 man -l "$root/usr/share/man/man1/kavelcalc-cli.1.gz" 2>/dev/null)
+described=$(sed -n '/^COMMANDS/,/^OPTIONS/p' <<<"$manual")
 for command in $(sed -n '/^Commands:/,/^$/s/^  \([a-z][a-z-]*\).*/\1/p' <<<"$help"); do
-  sed -n '/^COMMANDS/,/^OPTIONS/p' <<<"$manual" | grep -qE "^ {7}$command( |$)" || fail "kavelcalc-cli(1) does not describe $command"
+  grep -qE "^ {7}$command( |$)" <<<"$described" || fail "kavelcalc-cli(1) does not describe $command"
 done
 for option in $(grep -o -- '--[a-z-]*' <<<"$help" | sort -u); do
   grep -qF -- "$option" <<<"$manual" || fail "kavelcalc-cli(1) does not mention $option"
