@@ -11,5 +11,13 @@ if (($#)); then exec "$cli" "$@"; fi
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
   exec build/release/shell/kavelcalc
 fi
-echo "No display (DISPLAY and WAYLAND_DISPLAY are empty), so no window; here is kavelcalc-cli ($cli --help):"
-"$cli" eval '=1/3' '=If(1>2,"yes","no")' '=Pmt(0.05/12,360,200000)' '=Normsinv(0.975)'
+echo "No display (DISPLAY and WAYLAND_DISPLAY are empty), so no window; here is kavelcalc-cli at work."
+echo
+formulas=('=1/3' '=If(1>2,"yes","no")' '=Pmt(0.05/12,360,200000)' '=Normsinv(0.975)')
+mapfile -t results < <("$cli" eval "${formulas[@]}")
+for i in "${!formulas[@]}"; do
+  printf '  %-28s %s\n' "${formulas[i]}" "${results[i]}"
+done
+echo
+echo "$ kavelcalc-cli --help"
+"$cli" --help

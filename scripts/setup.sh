@@ -2,7 +2,9 @@
 # Installs the Debian packages the build, tests, benchmarks and fuzzers need.
 set -euo pipefail
 packages=(g++ cmake ninja-build pkg-config libicu-dev qt6-base-dev libgtest-dev libbenchmark-dev
-          clang libclang-rt-14-dev nlohmann-json3-dev libboost-math-dev ccache xvfb xauth)
+          clang libclang-rt-14-dev nlohmann-json3-dev libboost-math-dev ccache xvfb xauth
+          scdoc appstream lintian desktop-file-utils dpkg-dev file man-db
+          bash-completion zsh fish imagemagick)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

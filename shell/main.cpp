@@ -45,7 +45,9 @@ int main(int argc, char* argv[]) {
     Print(stderr, QStringLiteral("kavelcalc: %1\n\n").arg(request.problem) + kavel::UsageText());
     return kExitUsage;
   }
-  QApplication::setWindowIcon(QIcon(QStringLiteral(":/kavelcalc.png")));
+  QApplication::setWindowIcon(QIcon(QStringLiteral(":/org.kavel.KavelCalc.png")));
+  // Names the desktop entry, so the desktop shows the window with the entry's name and icon.
+  QGuiApplication::setDesktopFileName(QStringLiteral("org.kavel.KavelCalc"));
   kavel::CalcApplication application;
   if (!request.file.isEmpty()) application.startFile = QFileInfo(request.file).absoluteFilePath();
   return kavel::EntryPoint(application);

@@ -275,7 +275,7 @@ TEST(ProgramOptionsTest, StartRequests) {
 // The desktop entry opens files of the type that the MIME package gives to *.ca; the package is
 // valid for the tool that builds the desktop's MIME database.
 TEST(DesktopFilesTest, CalculatorFilesOpenWithTheApplication) {
-  QFile entry(QStringLiteral(KAVEL_RESOURCE_DIR "/kavelcalc.desktop"));
+  QFile entry(QStringLiteral(KAVEL_RESOURCE_DIR "/org.kavel.KavelCalc.desktop"));
   ASSERT_TRUE(entry.open(QIODevice::ReadOnly | QIODevice::Text));
   const QString entryText = QString::fromUtf8(entry.readAll());
   EXPECT_TRUE(entryText.contains(QStringLiteral("\nExec=kavelcalc %f\n")));
@@ -285,8 +285,8 @@ TEST(DesktopFilesTest, CalculatorFilesOpenWithTheApplication) {
   if (tool.isEmpty()) GTEST_SKIP() << "update-mime-database is not installed";
   QTemporaryDir mime;
   ASSERT_TRUE(QDir().mkpath(mime.filePath(QStringLiteral("packages"))));
-  ASSERT_TRUE(QFile::copy(QStringLiteral(KAVEL_RESOURCE_DIR "/kavelcalc.xml"),
-                          mime.filePath(QStringLiteral("packages/kavelcalc.xml"))));
+  ASSERT_TRUE(QFile::copy(QStringLiteral(KAVEL_RESOURCE_DIR "/org.kavel.KavelCalc.xml"),
+                          mime.filePath(QStringLiteral("packages/org.kavel.KavelCalc.xml"))));
   QProcess update;
   update.start(tool, {mime.path()});
   ASSERT_TRUE(update.waitForFinished(30000));
