@@ -40,14 +40,13 @@ CsvReader::Result CsvReader::Next(CsvRecord& record) {
     started_ = true;
     SkipByteOrderMark();
   }
-  char first;
-  if (lineFeedEndsCR_ && Peek(first) && first == '\n') ++position_;
-  lineFeedEndsCR_ = false;
+  SkipBlankLines();
   recordLine_ = line_;
+  recordStart_ = consumed_ + position_;
 
   State state = State::FieldStart;
   for (;;) {
-    if (record.Bytes() > kMaxRecordBytes) {
+    if (consumed_ + position_ - recordStart_ > kMaxRecordBytes) {
       return Malformed("line " + std::to_string(recordLine_) +
                        ": a record longer than 16 MiB (is a quote not closed?)");
     }
@@ -112,8 +111,10 @@ CsvReader::Result CsvReader::Next(CsvRecord& record) {
 
 // Keeps the bytes not read yet at the front and reads more behind them.
 bool CsvReader::Fill() {
+  if (inputEnded_) return false;
   if (beforeWait) beforeWait();
   std::memmove(buffer_.data(), buffer_.data() + position_, filled_ - position_);
+  consumed_ += position_;
   filled_ -= position_;
   position_ = 0;
   for (;;) {
@@ -122,9 +123,9 @@ bool CsvReader::Fill() {
       filled_ += static_cast<std::size_t>(count);
       return true;
     }
-    if (count == 0) return false;
-    if (errno == EINTR) continue;
-    problem_ = std::string("cannot read the input: ") + std::strerror(errno);
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) problem_ = std::string("cannot read the input: ") + std::strerror(errno);
+    inputEnded_ = true;
     return false;
   }
 }
@@ -140,6 +141,21 @@ void CsvReader::SkipByteOrderMark() {
   }
   const std::string_view start(buffer_.data() + position_, filled_ - position_);
   if (start.starts_with(kByteOrderMark)) position_ += kByteOrderMark.size();
+}
+
+// Line ends with nothing before them. An LF right after a CR is the end of the CR's line.
+void CsvReader::SkipBlankLines() {
+  char c;
+  while (Peek(c) && (c == '\n' || c == '\r')) {
+    ++position_;
+    if (c == '\n' && lineFeedEndsCR_) {
+      lineFeedEndsCR_ = false;
+      continue;
+    }
+    lineFeedEndsCR_ = c == '\r';
+    ++line_;
+  }
+  lineFeedEndsCR_ = false;
 }
 
 CsvReader::Result CsvReader::EndRecord(CsvRecord& record) {
