@@ -76,6 +76,12 @@ bool SameCell(const ValueCell& a, const ValueCell& b) {
   return a.type == b.type && std::equal(std::begin(a.payload), std::end(a.payload), b.payload);
 }
 
+// What the control shows: a drop-down list its selected item, an edit control its text.
+const std::u16string& ShownText(const MemoryControl& control) {
+  const bool selects = control.selectedIndex >= 0 && !control.items.empty();
+  return selects ? control.items[static_cast<std::size_t>(control.selectedIndex)] : control.text;
+}
+
 // What the window's layout and first recalculation do when the calculator is opened.
 Calculator& ShownOnMemoryControls(Calculator& calculator) {
   AttachControls(*calculator.form);
@@ -128,8 +134,7 @@ TableRun::Row TableRun::AppendRow(const CsvRecord& row, std::string& out) {
   if (problem.empty()) problem = Commit();
   const Field* showingError = problem.empty() ? ShowingErrorValue() : nullptr;
   if (showingError != nullptr && options_.strict) {
-    const auto* control = static_cast<const MemoryControl*>(showingError->Control());
-    Utf16ToUtf8(control->text, shown_);
+    Utf16ToUtf8(ShownText(*static_cast<const MemoryControl*>(showingError->Control())), shown_);
     problem = VariableName(*showingError) + " shows " + shown_;
   }
   // The input columns as the header has them, so that every output row lines up with it.
@@ -191,12 +196,9 @@ const Field* TableRun::ShowingErrorValue() const {
   return nullptr;
 }
 
-// What the control shows: a drop-down list its selected item, an edit control its text.
+// After the separator the caller has written.
 void TableRun::AppendShownText(const MemoryControl& control, std::string& out) {
-  const bool selects = control.selectedIndex >= 0 && !control.items.empty();
-  const std::u16string& text =
-      selects ? control.items[static_cast<std::size_t>(control.selectedIndex)] : control.text;
-  Utf16ToUtf8(text, shown_);
+  Utf16ToUtf8(ShownText(control), shown_);
   AppendCell(out, shown_, true);
 }
 

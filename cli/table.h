@@ -1,5 +1,6 @@
-// The calculator over a table: each CSV row typed into the fields its columns name, committed as
-// the OK command does, and written out as one CSV row with the fields chosen for output.
+// The calculator over a table: each CSV row typed into the fields its columns name, starting from
+// the calculator as loaded, committed as the OK command does, and written out as one CSV row with
+// the fields chosen for output.
 #pragma once
 
 #include <string>
