@@ -110,6 +110,7 @@ std::vector<std::string> ResolveInputs(const FieldIndex& index, const CsvRecord&
     const std::string_view name = header.Field(i);
     if (name.empty()) {
       if (emptyNames++ == 0) firstEmptyColumn = i + 1;
+      inputs.push_back(nullptr);
       continue;
     }
     Field* field = index.Find(name);
