@@ -14,6 +14,7 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 // Lambdas rather than functions, so that the searches inline them.
 constexpr auto kEndsUnquoted = [](char c) { return c == ',' || c == '\n' || c == '\r'; };
+constexpr auto kEndsLine = [](char c) { return c == '\n' || c == '\r'; };
 // One pass over the field's bytes; find_first_of would search the set once per byte.
 constexpr auto kNeedsQuotes = [](char c) { return c == ',' || c == '"' || c == '\n' || c == '\r'; };
 
@@ -40,7 +41,8 @@ CsvReader::Result CsvReader::Next(CsvRecord& record) {
     started_ = true;
     SkipByteOrderMark();
   }
-  SkipBlankLines();
+  // Most records start right after the line end of the one before.
+  if (lineFeedEndsCR_ || position_ == filled_ || kEndsLine(buffer_[position_])) SkipBlankLines();
   recordLine_ = line_;
   recordStart_ = consumed_ + position_;
 
@@ -146,7 +148,7 @@ void CsvReader::SkipByteOrderMark() {
 // Line ends with nothing before them. An LF right after a CR is the end of the CR's line.
 void CsvReader::SkipBlankLines() {
   char c;
-  while (Peek(c) && (c == '\n' || c == '\r')) {
+  while (Peek(c) && kEndsLine(c)) {
     ++position_;
     if (c == '\n' && lineFeedEndsCR_) {
       lineFeedEndsCR_ = false;

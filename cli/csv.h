@@ -17,6 +17,8 @@ class CsvRecord {
  public:
   std::size_t Size() const { return ends_.size(); }
   std::string_view Field(std::size_t index) const;
+  // Every field's bytes, one field after the other.
+  std::string_view Text() const { return text_; }
 
   void Clear();
   void Append(char c) { text_ += c; }

@@ -118,6 +118,7 @@ TableRun::TableRun(Calculator& calculator, TableColumns columns, TableOptions op
       loaded_(calculator.variables.entries) {
   for (const Field* field : columns_.outputs) {
     outputControls_.push_back(static_cast<const MemoryControl*>(field->Control()));
+    outputVariables_.push_back(field->BoundVariable());
   }
 }
 
@@ -157,12 +158,10 @@ std::string TableRun::TypeRow(const CsvRecord& row) {
     return std::to_string(row.Size()) + " fields where the header has " +
            std::to_string(columns_.inputs.size());
   }
+  // A field's text ends at a NUL, and the rest of the cell would be lost without a word.
+  if (row.Text().find('\0') != std::string_view::npos) return NulProblem(row);
   for (std::size_t i = 0; i < row.Size(); ++i) {
     Field& field = *columns_.inputs[i];
-    // A field's text ends at a NUL, and the rest of the cell would be lost without a word.
-    if (row.Field(i).find('\0') != std::string_view::npos) {
-      return VariableName(field) + " holds a NUL byte";
-    }
     Utf8ToUtf16(row.Field(i), typed_);
     if (field.Kind() != FieldKind::Combo) {
       field.Control()->SetText(typed_);
@@ -177,6 +176,12 @@ std::string TableRun::TypeRow(const CsvRecord& row) {
   return {};
 }
 
+std::string TableRun::NulProblem(const CsvRecord& row) const {
+  std::size_t column = 0;
+  while (row.Field(column).find('\0') == std::string_view::npos) ++column;
+  return VariableName(*columns_.inputs[column]) + " holds a NUL byte";
+}
+
 // A cycle is found again by every commit, so it fails every row rather than showing values
 // computed from the previous row's results.
 std::string TableRun::Commit() {
@@ -189,9 +194,11 @@ std::string TableRun::Commit() {
 }
 
 const Field* TableRun::ShowingErrorValue() const {
-  for (const Field* field : columns_.outputs) {
-    const Variable* variable = field->BoundVariable();
-    if (variable != nullptr && ShownValue(*variable).type == ValueType::Error) return field;
+  for (std::size_t i = 0; i < outputVariables_.size(); ++i) {
+    const Variable* variable = outputVariables_[i];
+    if (variable != nullptr && ShownValue(*variable).type == ValueType::Error) {
+      return columns_.outputs[i];
+    }
   }
   return nullptr;
 }

@@ -64,6 +64,7 @@ class TableRun {
  private:
   // Returns an empty text, or why the row cannot be typed in.
   std::string TypeRow(const CsvRecord& row);
+  std::string NulProblem(const CsvRecord& row) const;
   // Returns an empty text, or the message of the error the commit left pending.
   std::string Commit();
   // The first output field showing an error value, or none.
@@ -77,6 +78,7 @@ class TableRun {
   TableOptions options_;
   LoadedValues loaded_;
   std::vector<const MemoryControl*> outputControls_;
+  std::vector<const Variable*> outputVariables_;  // none for a field without a variable
   std::u16string typed_;  // reused for every cell, so typing allocates nothing once it has grown
   std::string shown_;
   std::string escaped_;
