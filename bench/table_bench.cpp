@@ -107,7 +107,7 @@ void BM_TableLoanRows(benchmark::State& state) {
     run.AppendHeader(record, out);
     std::int64_t failed = 0;
     while (reader.Next(record) == CsvReader::Result::Record) {
-      failed += run.AppendRow(record, out) ? 0 : 1;
+      failed += run.AppendRow(record, out) == TableRun::Row::Done ? 0 : 1;
       if (out.size() < kOutputFlushBytes) continue;
       written += out.size();
       out.clear();

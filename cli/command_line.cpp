@@ -55,6 +55,8 @@ std::optional<std::string> ParseArguments(std::span<const std::string> args, Opt
     } else if (std::ranges::find(options.textOptions, word) != options.textOptions.end() &&
                hasValue) {
       out.texts[word] = args[++i];
+    } else if (std::ranges::find(options.flagOptions, word) != options.flagOptions.end()) {
+      out.flags.insert(word);
     } else if (options.takesSave && word == "--save") {
       out.save = true;
     } else {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -33,6 +34,7 @@ struct Arguments {
   long count = 0;                  // the command's count option, when it has one
   bool save = false;
   std::map<std::string, std::string, std::less<>> texts;  // by text option; the last one given
+  std::set<std::string, std::less<>> flags;               // the flag options given
 };
 
 // The options a command takes.
@@ -40,6 +42,7 @@ struct OptionSet {
   const char* countOption = nullptr;  // "--repeat", "--recalc"
   bool takesSave = false;
   std::vector<std::string_view> textOptions = {};  // followed by any text: "--input"
+  std::vector<std::string_view> flagOptions = {};  // on when given: "--strict"
   bool takesSettings = true;
 };
 

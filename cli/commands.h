@@ -23,10 +23,10 @@ int ExportCommand(std::span<const std::string> args);
 // import FILE.json FILE.ca: a calculator built from such a document as the field editors would,
 // committed and saved; nothing is written when anything fails.
 int ImportCommand(std::span<const std::string> args, bool json);
-// table FILE.ca [--input CSV] [--output CSV] [--fields NAME,...]: the header names input fields
-// and comboboxes by variable name; each row is typed into them and committed, and one row is
-// written with the input columns, the computed fields (or the chosen ones) and an error column.
-// Exit 1 when any row failed.
+// table FILE.ca [--input CSV] [--output CSV] [--fields NAME,...] [--strict] [--escape-formulas]:
+// the header names input fields and comboboxes by variable name; each row is typed into the
+// calculator as loaded and committed, and one row is written with the input columns, the computed
+// fields (or the chosen ones) and an error column. Exit 1 when any row failed.
 int TableCommand(std::span<const std::string> args, bool json);
 
 }  // namespace kavel::cli

@@ -14,6 +14,7 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 // Lambdas rather than functions, so that the searches inline them.
 constexpr auto kEndsUnquoted = [](char c) { return c == ',' || c == '\n' || c == '\r'; };
+constexpr auto kEndsLine = [](char c) { return c == '\n' || c == '\r'; };
 // One pass over the field's bytes; find_first_of would search the set once per byte.
 constexpr auto kNeedsQuotes = [](char c) { return c == ',' || c == '"' || c == '\n' || c == '\r'; };
 
@@ -40,14 +41,14 @@ CsvReader::Result CsvReader::Next(CsvRecord& record) {
     started_ = true;
     SkipByteOrderMark();
   }
-  char first;
-  if (lineFeedEndsCR_ && Peek(first) && first == '\n') ++position_;
-  lineFeedEndsCR_ = false;
+  // Most records start right after the line end of the one before.
+  if (lineFeedEndsCR_ || position_ == filled_ || kEndsLine(buffer_[position_])) SkipBlankLines();
   recordLine_ = line_;
+  recordStart_ = consumed_ + position_;
 
   State state = State::FieldStart;
   for (;;) {
-    if (record.Bytes() > kMaxRecordBytes) {
+    if (consumed_ + position_ - recordStart_ > kMaxRecordBytes) {
       return Malformed("line " + std::to_string(recordLine_) +
                        ": a record longer than 16 MiB (is a quote not closed?)");
     }
@@ -112,8 +113,10 @@ CsvReader::Result CsvReader::Next(CsvRecord& record) {
 
 // Keeps the bytes not read yet at the front and reads more behind them.
 bool CsvReader::Fill() {
+  if (inputEnded_) return false;
   if (beforeWait) beforeWait();
   std::memmove(buffer_.data(), buffer_.data() + position_, filled_ - position_);
+  consumed_ += position_;
   filled_ -= position_;
   position_ = 0;
   for (;;) {
@@ -122,9 +125,9 @@ bool CsvReader::Fill() {
       filled_ += static_cast<std::size_t>(count);
       return true;
     }
-    if (count == 0) return false;
-    if (errno == EINTR) continue;
-    problem_ = std::string("cannot read the input: ") + std::strerror(errno);
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) problem_ = std::string("cannot read the input: ") + std::strerror(errno);
+    inputEnded_ = true;
     return false;
   }
 }
@@ -140,6 +143,21 @@ void CsvReader::SkipByteOrderMark() {
   }
   const std::string_view start(buffer_.data() + position_, filled_ - position_);
   if (start.starts_with(kByteOrderMark)) position_ += kByteOrderMark.size();
+}
+
+// Line ends with nothing before them. An LF right after a CR is the end of the CR's line.
+void CsvReader::SkipBlankLines() {
+  char c;
+  while (Peek(c) && kEndsLine(c)) {
+    ++position_;
+    if (c == '\n' && lineFeedEndsCR_) {
+      lineFeedEndsCR_ = false;
+      continue;
+    }
+    lineFeedEndsCR_ = c == '\r';
+    ++line_;
+  }
+  lineFeedEndsCR_ = false;
 }
 
 CsvReader::Result CsvReader::EndRecord(CsvRecord& record) {

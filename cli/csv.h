@@ -17,28 +17,31 @@ class CsvRecord {
  public:
   std::size_t Size() const { return ends_.size(); }
   std::string_view Field(std::size_t index) const;
+  // Every field's bytes, one field after the other.
+  std::string_view Text() const { return text_; }
 
   void Clear();
   void Append(char c) { text_ += c; }
   void Append(std::string_view part) { text_ += part; }
-  void EndField() { ends_.push_back(text_.size()); }
-  std::size_t Bytes() const { return text_.size(); }
+  void EndField() { ends_.push_back(static_cast<std::uint32_t>(text_.size())); }
 
  private:
   std::string text_;
-  std::vector<std::size_t> ends_;
+  std::vector<std::uint32_t> ends_;  // a record is never longer than the reader's limit
 };
 
 // Reads records separated by CRLF, LF or CR, fields separated by commas. A field that starts
 // with a quote runs to the closing quote, may hold commas, line breaks and doubled quotes; a
-// quote inside an unquoted field is an ordinary character. A UTF-8 byte order mark at the very
-// start is skipped.
+// quote inside an unquoted field is an ordinary character. Blank lines hold no record and are
+// skipped (a line of one quoted empty field, "", is a record). A UTF-8 byte order mark at the
+// very start is skipped.
 class CsvReader {
  public:
   enum class Result { Record, End, Malformed };
 
-  // A record longer than this is refused rather than read into memory whole: it is what an
-  // unclosed quote in a large file looks like.
+  // A record longer than this, counting every byte it is read from (separators and quotes too),
+  // is refused rather than read into memory whole: it is what an unclosed quote in a large file
+  // looks like, and a line of separators would otherwise cost more memory per byte than text.
   static constexpr std::size_t kMaxRecordBytes = std::size_t{16} << 20;
 
   // Reads the file descriptor as its data arrives: a record is returned as soon as its line
@@ -59,6 +62,7 @@ class CsvReader {
   bool Fill();
   bool Peek(char& c);
   void SkipByteOrderMark();
+  void SkipBlankLines();
   Result EndRecord(CsvRecord& record);
   Result EndOfInput(CsvRecord& record, State state);
   Result Malformed(std::string message);
@@ -67,6 +71,9 @@ class CsvReader {
   std::vector<char> buffer_;
   std::size_t position_ = 0;
   std::size_t filled_ = 0;
+  std::uint64_t consumed_ = 0;     // bytes of the input before the buffer's first byte
+  std::uint64_t recordStart_ = 0;  // where the record being read starts in the input
+  bool inputEnded_ = false;        // a read found the end; a terminal is not asked again
   bool started_ = false;
   bool stopped_ = false;
   bool lineFeedEndsCR_ = false;  // a CR ended the last record; an LF right after it belongs to it

@@ -23,8 +23,8 @@ Commands:
                                                    recalculate a calculator and show its fields
   export FILE.ca                                   write a calculator as JSON
   import FILE.json FILE.ca                         build a calculator from JSON
-  table FILE.ca [--input CSV] [--output CSV] [--fields NAME,...]
-                                                   run a calculator over every row of a table
+  table FILE.ca [--input CSV] [--output CSV] [--fields NAME,...] [--strict]
+        [--escape-formulas]                        run a calculator over every row of a table
 
 Options:
   --locale NAME   regional settings by ICU id (en_US, de_DE, ...); default from the environment

@@ -6,10 +6,12 @@
 #include <algorithm>
 #include <utility>
 
+#include "cli/calculator_json.h"
 #include "cli/command_line.h"
 #include "document/combo_field.h"
 #include "document/field.h"
 #include "document/memory_control.h"
+#include "engine/conversion.h"
 #include "engine/error_slot.h"
 #include "engine/strings.h"
 #include "engine/unicode_text.h"
@@ -18,6 +20,8 @@ namespace kavel::cli {
 namespace {
 
 constexpr std::string_view kErrorColumn = "error";
+// What makes a spreadsheet run a cell as a formula when it starts one.
+constexpr std::string_view kFormulaStarts = "=+-@\t\r";
 
 bool IsAscii(std::string_view text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return (c & 0x80) == 0; });
@@ -62,44 +66,91 @@ std::string VariableName(const Field& field) {
   return variable != nullptr ? ToUtf8(variable->name) : std::string();
 }
 
-void AppendSeparated(std::string& out, std::string_view field, bool first) {
-  if (!first) out += ',';
-  AppendCsvField(out, field);
+// The cell a formula shows: its result.
+ValueCell& Shown(Variable& variable) {
+  ValueCell& value = variable.value;
+  return value.type == ValueType::Formula ? value.Record()->result : value;
+}
+
+bool SameCell(const ValueCell& a, const ValueCell& b) {
+  return a.type == b.type && std::equal(std::begin(a.payload), std::end(a.payload), b.payload);
+}
+
+// What the control shows: a drop-down list its selected item, an edit control its text.
+const std::u16string& ShownText(const MemoryControl& control) {
+  const bool selects = control.selectedIndex >= 0 && !control.items.empty();
+  return selects ? control.items[static_cast<std::size_t>(control.selectedIndex)] : control.text;
+}
+
+// What the window's layout and first recalculation do when the calculator is opened.
+Calculator& ShownOnMemoryControls(Calculator& calculator) {
+  AttachControls(*calculator.form);
+  Recalculate(calculator);
+  return calculator;
 }
 
 }  // namespace
 
-TableRun::TableRun(Calculator& calculator, TableColumns columns)
-    : calculator_(calculator), columns_(std::move(columns)) {
-  AttachControls(*calculator_.form);
-  for (const Field* field : columns_.outputs) {
-    outputControls_.push_back(static_cast<const MemoryControl*>(field->Control()));
-  }
-  Recalculate(calculator_);
+LoadedValues::LoadedValues(VariableEntries& variables) : variables_(variables) {
+  values_.resize(variables_.size());
+  for (std::size_t i = 0; i < values_.size(); ++i) CopyValue(Shown(variables_[i]), values_[i]);
 }
 
-void TableRun::AppendHeader(const CsvRecord& header, std::string& out) const {
-  for (std::size_t i = 0; i < header.Size(); ++i) AppendSeparated(out, header.Field(i), i == 0);
-  for (const Field* field : columns_.outputs) AppendSeparated(out, VariableName(*field), false);
-  AppendSeparated(out, kErrorColumn, header.Size() == 0 && columns_.outputs.empty());
+LoadedValues::~LoadedValues() {
+  for (ValueCell& value : values_) ReleaseValue(value);
+}
+
+// Most cells are as loaded already: only the fields a row typed into and the results of formulas
+// change, so comparing first saves the reference counting of unchanged texts.
+void LoadedValues::Restore() {
+  for (std::size_t i = 0; i < values_.size(); ++i) {
+    ValueCell& shown = Shown(variables_[i]);
+    if (SameCell(shown, values_[i])) continue;
+    ReleaseValue(shown);
+    CopyValue(values_[i], shown);
+  }
+}
+
+TableRun::TableRun(Calculator& calculator, TableColumns columns, TableOptions options)
+    : calculator_(ShownOnMemoryControls(calculator)),
+      columns_(std::move(columns)),
+      options_(options),
+      loaded_(calculator.variables.entries) {
+  for (const Field* field : columns_.outputs) {
+    outputControls_.push_back(static_cast<const MemoryControl*>(field->Control()));
+    outputVariables_.push_back(field->BoundVariable());
+  }
+}
+
+void TableRun::AppendHeader(const CsvRecord& header, std::string& out) {
+  for (std::size_t i = 0; i < header.Size(); ++i) AppendCell(out, header.Field(i), i == 0);
+  for (const Field* field : columns_.outputs) AppendCell(out, VariableName(*field), false);
+  AppendCell(out, kErrorColumn, header.Size() == 0 && columns_.outputs.empty());
   out += '\n';
 }
 
-bool TableRun::AppendRow(const CsvRecord& row, std::string& out) {
+TableRun::Row TableRun::AppendRow(const CsvRecord& row, std::string& out) {
+  loaded_.Restore();
   std::string problem = TypeRow(row);
   if (problem.empty()) problem = Commit();
+  const Field* showingError = problem.empty() ? ShowingErrorValue() : nullptr;
+  if (showingError != nullptr && options_.strict) {
+    Utf16ToUtf8(ShownText(*static_cast<const MemoryControl*>(showingError->Control())), shown_);
+    problem = VariableName(*showingError) + " shows " + shown_;
+  }
   // The input columns as the header has them, so that every output row lines up with it.
   const std::size_t columnCount = columns_.inputs.size();
   for (std::size_t i = 0; i < columnCount; ++i) {
-    AppendSeparated(out, i < row.Size() ? row.Field(i) : std::string_view(), i == 0);
+    AppendCell(out, i < row.Size() ? row.Field(i) : std::string_view(), i == 0);
   }
   for (const MemoryControl* control : outputControls_) {
     out += ',';
     if (problem.empty()) AppendShownText(*control, out);
   }
-  AppendSeparated(out, problem, columnCount == 0 && outputControls_.empty());
+  AppendCell(out, problem, columnCount == 0 && outputControls_.empty());
   out += '\n';
-  return problem.empty();
+  if (!problem.empty()) return Row::Failed;
+  return showingError != nullptr ? Row::ShowsErrorValues : Row::Done;
 }
 
 std::string TableRun::TypeRow(const CsvRecord& row) {
@@ -107,6 +158,8 @@ std::string TableRun::TypeRow(const CsvRecord& row) {
     return std::to_string(row.Size()) + " fields where the header has " +
            std::to_string(columns_.inputs.size());
   }
+  // A field's text ends at a NUL, and the rest of the cell would be lost without a word.
+  if (row.Text().find('\0') != std::string_view::npos) return NulProblem(row);
   for (std::size_t i = 0; i < row.Size(); ++i) {
     Field& field = *columns_.inputs[i];
     Utf8ToUtf16(row.Field(i), typed_);
@@ -123,6 +176,12 @@ std::string TableRun::TypeRow(const CsvRecord& row) {
   return {};
 }
 
+std::string TableRun::NulProblem(const CsvRecord& row) const {
+  std::size_t column = 0;
+  while (row.Field(column).find('\0') == std::string_view::npos) ++column;
+  return VariableName(*columns_.inputs[column]) + " holds a NUL byte";
+}
+
 // A cycle is found again by every commit, so it fails every row rather than showing values
 // computed from the previous row's results.
 std::string TableRun::Commit() {
@@ -134,13 +193,39 @@ std::string TableRun::Commit() {
   return ToUtf8(MessageText(code));
 }
 
-// What the control shows: a drop-down list its selected item, an edit control its text.
+const Field* TableRun::ShowingErrorValue() const {
+  for (std::size_t i = 0; i < outputVariables_.size(); ++i) {
+    const Variable* variable = outputVariables_[i];
+    if (variable != nullptr && ShownValue(*variable).type == ValueType::Error) {
+      return columns_.outputs[i];
+    }
+  }
+  return nullptr;
+}
+
+// After the separator the caller has written.
 void TableRun::AppendShownText(const MemoryControl& control, std::string& out) {
-  const bool selects = control.selectedIndex >= 0 && !control.items.empty();
-  const std::u16string& text =
-      selects ? control.items[static_cast<std::size_t>(control.selectedIndex)] : control.text;
-  Utf16ToUtf8(text, shown_);
-  AppendCsvField(out, shown_);
+  Utf16ToUtf8(ShownText(control), shown_);
+  AppendCell(out, shown_, true);
+}
+
+void TableRun::AppendCell(std::string& out, std::string_view cell, bool first) {
+  if (!first) out += ',';
+  if (!options_.escapeFormulas || !RunsAsFormula(cell)) return AppendCsvField(out, cell);
+  escaped_ = '\'';
+  escaped_ += cell;
+  AppendCsvField(out, escaped_);
+}
+
+// A cell that starts like a formula, unless it is a number with its sign.
+bool TableRun::RunsAsFormula(std::string_view cell) {
+  if (cell.empty() || kFormulaStarts.find(cell.front()) == std::string_view::npos) return false;
+  if (cell.front() != '+' && cell.front() != '-') return true;
+  Utf8ToUtf16(cell, typed_);
+  ParsedValue parsed = ParseValue(typed_, ParseMode::Conversion);
+  const bool number = parsed.cell.type == ValueType::Number;
+  ReleaseValue(parsed.cell);
+  return !number;
 }
 
 }  // namespace kavel::cli

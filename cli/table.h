@@ -1,5 +1,6 @@
-// The calculator over a table: each CSV row typed into the fields its columns name, committed as
-// the OK command does, and written out as one CSV row with the fields chosen for output.
+// The calculator over a table: each CSV row typed into the fields its columns name, starting from
+// the calculator as loaded, committed as the OK command does, and written out as one CSV row with
+// the fields chosen for output.
 #pragma once
 
 #include <string>
@@ -7,6 +8,7 @@
 
 #include "cli/csv.h"
 #include "document/calculator.h"
+#include "engine/value_cell.h"
 
 namespace kavel {
 class Field;
@@ -15,6 +17,23 @@ class MemoryControl;
 
 namespace kavel::cli {
 
+// What every variable shows once the calculator is loaded and recalculated: a formula's result,
+// any other variable's value. Put back before each row, so that a row computes from the
+// calculator as loaded, whatever the rows before it typed, as run --set does.
+class LoadedValues {
+ public:
+  explicit LoadedValues(VariableEntries& variables);
+  ~LoadedValues();
+  LoadedValues(const LoadedValues&) = delete;
+  LoadedValues& operator=(const LoadedValues&) = delete;
+
+  void Restore();
+
+ private:
+  VariableEntries& variables_;
+  std::vector<ValueCell> values_;
+};
+
 // What the header resolved to: the field each input column is typed into, in column order,
 // and the fields written after them.
 struct TableColumns {
@@ -22,31 +41,47 @@ struct TableColumns {
   std::vector<Field*> outputs;
 };
 
+struct TableOptions {
+  bool strict = false;          // a row whose outputs show an error value fails
+  bool escapeFormulas = false;  // cells a spreadsheet would take for a formula start with '
+};
+
 class TableRun {
  public:
+  enum class Row { Done, ShowsErrorValues, Failed };
+
   // Gives every field of the calculator an in-memory control and recalculates, as opening the
   // calculator in the window does. A circular reference is left pending for the caller.
-  TableRun(Calculator& calculator, TableColumns columns);
+  TableRun(Calculator& calculator, TableColumns columns, TableOptions options = {});
 
   // The input columns as the header names them, each output field's variable name, "error".
-  void AppendHeader(const CsvRecord& header, std::string& out) const;
-  // Types the row into the fields, commits and appends the output row: the input columns, the
-  // output fields' display texts and an empty error column; when the row fails, its message in
-  // the error column and the outputs left empty. False when the row failed.
-  bool AppendRow(const CsvRecord& row, std::string& out);
+  void AppendHeader(const CsvRecord& header, std::string& out);
+  // Types the row into the fields of the calculator as loaded, commits and appends the output
+  // row: the input columns, the output fields' display texts and an empty error column; when the
+  // row fails, its message in the error column and the outputs left empty.
+  Row AppendRow(const CsvRecord& row, std::string& out);
 
  private:
   // Returns an empty text, or why the row cannot be typed in.
   std::string TypeRow(const CsvRecord& row);
+  std::string NulProblem(const CsvRecord& row) const;
   // Returns an empty text, or the message of the error the commit left pending.
   std::string Commit();
+  // The first output field showing an error value, or none.
+  const Field* ShowingErrorValue() const;
   void AppendShownText(const MemoryControl& control, std::string& out);
+  void AppendCell(std::string& out, std::string_view cell, bool first);
+  bool RunsAsFormula(std::string_view cell);
 
   Calculator& calculator_;
   TableColumns columns_;
+  TableOptions options_;
+  LoadedValues loaded_;
   std::vector<const MemoryControl*> outputControls_;
+  std::vector<const Variable*> outputVariables_;  // none for a field without a variable
   std::u16string typed_;  // reused for every cell, so typing allocates nothing once it has grown
   std::string shown_;
+  std::string escaped_;
 };
 
 }  // namespace kavel::cli

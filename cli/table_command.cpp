@@ -9,7 +9,8 @@
 #include <cstring>
 #include <iostream>
 #include <optional>
-#include <set>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "cli/command_line.h"
 #include "cli/commands.h"
@@ -17,6 +18,7 @@
 #include "cli/table.h"
 #include "document/field.h"
 #include "engine/error_slot.h"
+#include "engine/locale.h"
 #include "engine/unicode_text.h"
 
 namespace kavel::cli {
@@ -30,12 +32,14 @@ struct TableArguments {
   std::string input;
   std::string output;
   std::optional<std::string> fields;
+  TableOptions options;
 };
 
 // Returns a usage problem, or none.
 std::optional<std::string> ParseTableArguments(std::span<const std::string> args,
                                                TableArguments& out) {
   const OptionSet options{.textOptions = {"--input", "--output", "--fields"},
+                          .flagOptions = {"--strict", "--escape-formulas"},
                           .takesSettings = false};
   Arguments arguments;
   if (auto problem = ParseArguments(args, options, arguments)) return problem;
@@ -49,6 +53,8 @@ std::optional<std::string> ParseTableArguments(std::span<const std::string> args
   out.input = text("--input").value_or(std::string(kStandardStream));
   out.output = text("--output").value_or(std::string(kStandardStream));
   out.fields = text("--fields");
+  out.options = {.strict = arguments.flags.contains("--strict"),
+                 .escapeFormulas = arguments.flags.contains("--escape-formulas")};
   return std::nullopt;
 }
 
@@ -66,29 +72,65 @@ std::vector<std::string_view> SplitNames(std::string_view list) {
   }
 }
 
+// The fields by case-folded variable name, each name to its first field in form order, as
+// FieldNamed finds them: a header of many columns is resolved in one pass over the form.
+class FieldIndex {
+ public:
+  explicit FieldIndex(Form& form) {
+    for (const auto& field : form.fields) {
+      if (const Variable* variable = field->BoundVariable()) {
+        fields_.try_emplace(FoldCase(variable->name), field.get());
+      }
+    }
+  }
+  Field* Find(std::string_view name) const {
+    const auto found = fields_.find(FoldCase(FromUtf8(name)));
+    return found != fields_.end() ? found->second : nullptr;
+  }
+
+ private:
+  std::unordered_map<std::u16string, Field*> fields_;
+};
+
+std::string EmptyNamesProblem(std::size_t count, std::size_t firstColumn) {
+  const std::string first = std::to_string(firstColumn);
+  if (count == 1) return "column " + first + " has no name";
+  return std::to_string(count) + " columns have no name, the first is column " + first;
+}
+
 // Each header name must name an input field or a combobox, once. Every problem is collected,
-// so one run shows them all.
-std::vector<std::string> ResolveInputs(Form& form, const CsvRecord& header,
+// so one run shows them all; columns without a name, what a line of separators gives, make one.
+std::vector<std::string> ResolveInputs(const FieldIndex& index, const CsvRecord& header,
                                        std::vector<Field*>& inputs) {
   std::vector<std::string> problems;
-  std::set<const Field*> named;
+  std::unordered_set<const Field*> named;
+  std::size_t emptyNames = 0;
+  std::size_t firstEmptyColumn = 0;
   for (std::size_t i = 0; i < header.Size(); ++i) {
-    const std::string name(header.Field(i));
-    Field* field = FieldNamed(form, FromUtf8(name));
+    const std::string_view name = header.Field(i);
+    if (name.empty()) {
+      if (emptyNames++ == 0) firstEmptyColumn = i + 1;
+      inputs.push_back(nullptr);
+      continue;
+    }
+    Field* field = index.Find(name);
     if (field == nullptr) {
-      problems.push_back("no field named \"" + name + "\" (column " + std::to_string(i + 1) + ")");
+      problems.push_back("no field named \"" + std::string(name) + "\" (column " +
+                         std::to_string(i + 1) + ")");
     } else if (field->Kind() == FieldKind::Computed) {
-      problems.push_back(name + " is a computed field");
+      problems.push_back(std::string(name) + " is a computed field");
     } else if (!named.insert(field).second) {
-      problems.push_back("column " + name + " appears twice");
+      problems.push_back("column " + std::string(name) + " appears twice");
     }
     inputs.push_back(field);
   }
+  if (emptyNames > 0) problems.push_back(EmptyNamesProblem(emptyNames, firstEmptyColumn));
   return problems;
 }
 
 // The chosen fields, or every computed field in form order.
-std::vector<std::string> ResolveOutputs(Form& form, const std::optional<std::string>& chosen,
+std::vector<std::string> ResolveOutputs(Form& form, const FieldIndex& index,
+                                        const std::optional<std::string>& chosen,
                                         std::vector<Field*>& outputs) {
   std::vector<std::string> problems;
   if (!chosen) {
@@ -98,7 +140,7 @@ std::vector<std::string> ResolveOutputs(Form& form, const std::optional<std::str
     return problems;
   }
   for (const std::string_view name : SplitNames(*chosen)) {
-    Field* field = FieldNamed(form, FromUtf8(name));
+    Field* field = index.Find(name);
     if (field == nullptr) problems.push_back("no field named \"" + std::string(name) + "\"");
     outputs.push_back(field);
   }
@@ -184,17 +226,26 @@ class Progress {
   Clock::time_point lastShown_ = start_;
 };
 
+bool SameFile(const struct stat& file, const std::string& path) {
+  struct stat named {};
+  return stat(path.c_str(), &named) == 0 && file.st_dev == named.st_dev &&
+         file.st_ino == named.st_ino;
+}
+
 bool SameFile(int fd, const std::string& path) {
   struct stat opened {};
-  struct stat named {};
-  return fstat(fd, &opened) == 0 && stat(path.c_str(), &named) == 0 &&
-         opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+  return fstat(fd, &opened) == 0 && SameFile(opened, path);
 }
 
 // The output file is opened only once the header is known to fit, so a mistake never truncates
-// it, and never when it is the input itself.
-std::optional<int> OpenOutput(const std::string& path, int inputFd, std::string& problem) {
+// it, and never when it is the input or the calculator, whatever path or link names them.
+std::optional<int> OpenOutput(const std::string& path, int inputFd, const struct stat& calculator,
+                              std::string& problem) {
   if (path == kStandardStream) return STDOUT_FILENO;
+  if (SameFile(calculator, path)) {
+    problem = "the output " + path + " is the calculator";
+    return std::nullopt;
+  }
   if (SameFile(inputFd, path)) {
     problem = "the output " + path + " is the input";
     return std::nullopt;
@@ -208,6 +259,7 @@ std::optional<int> OpenOutput(const std::string& path, int inputFd, std::string&
 struct RowCounts {
   std::uint64_t rows = 0;
   std::uint64_t failed = 0;
+  std::uint64_t showingErrorValues = 0;
 };
 
 // Returns a problem that stopped the rows, or none.
@@ -225,11 +277,19 @@ std::optional<std::string> RunRows(CsvReader& reader, TableRun& run, Output& out
         break;
     }
     ++counts.rows;
-    if (!run.AppendRow(row, output.text)) ++counts.failed;
+    switch (run.AppendRow(row, output.text)) {
+      case TableRun::Row::Done: break;
+      case TableRun::Row::ShowsErrorValues: ++counts.showingErrorValues; break;
+      case TableRun::Row::Failed: ++counts.failed; break;
+    }
     output.FlushWhenFull();
     if (output.Failed()) return std::nullopt;
     progress.RowDone();
   }
+}
+
+std::string OfTheRows(std::uint64_t count, const RowCounts& counts) {
+  return std::to_string(count) + " of " + std::to_string(counts.rows) + " rows";
 }
 
 int RunTable(const TableArguments& arguments, int inputFd) {
@@ -239,6 +299,10 @@ int RunTable(const TableArguments& arguments, int inputFd) {
     ReportPendingError(false, {Subject::Kind::File, arguments.file});
     return kExitError;
   }
+  struct stat calculatorFile {};
+  if (stat(arguments.file.c_str(), &calculatorFile) != 0) {
+    return ReportProblem(false, SystemProblem("cannot read", arguments.file));
+  }
   CsvReader reader(inputFd);
   CsvRecord header;
   const CsvReader::Result read = reader.Next(header);
@@ -246,19 +310,21 @@ int RunTable(const TableArguments& arguments, int inputFd) {
   if (read == CsvReader::Result::End) return ReportProblem(false, "the input has no header row");
 
   TableColumns columns;
-  std::vector<std::string> problems = ResolveInputs(*calculator->form, header, columns.inputs);
+  const FieldIndex index(*calculator->form);
+  std::vector<std::string> problems = ResolveInputs(index, header, columns.inputs);
   for (std::string& problem :
-       ResolveOutputs(*calculator->form, arguments.fields, columns.outputs)) {
+       ResolveOutputs(*calculator->form, index, arguments.fields, columns.outputs)) {
     problems.push_back(std::move(problem));
   }
   for (const std::string& problem : problems) ReportProblem(false, problem);
   if (!problems.empty()) return kExitError;
 
   std::string problem;
-  const std::optional<int> outputFd = OpenOutput(arguments.output, inputFd, problem);
+  const std::optional<int> outputFd =
+      OpenOutput(arguments.output, inputFd, calculatorFile, problem);
   if (!outputFd) return ReportProblem(false, problem);
   Output output(*outputFd, arguments.output);
-  TableRun run(*calculator, std::move(columns));
+  TableRun run(*calculator, std::move(columns), arguments.options);
   run.AppendHeader(header, output.text);
 
   Progress progress(isatty(STDERR_FILENO) == 1 && arguments.input != kStandardStream);
@@ -267,10 +333,12 @@ int RunTable(const TableArguments& arguments, int inputFd) {
   output.Flush();
   progress.Finish();
   if (!output.Close()) return ReportProblem(false, output.Problem());
+  if (counts.showingErrorValues > 0) {
+    ReportProblem(false, OfTheRows(counts.showingErrorValues, counts) + " show error values");
+  }
   if (stopped) return ReportProblem(false, *stopped);
   if (counts.failed == 0) return kExitOk;
-  return ReportProblem(
-      false, std::to_string(counts.failed) + " of " + std::to_string(counts.rows) + " rows failed");
+  return ReportProblem(false, OfTheRows(counts.failed, counts) + " failed");
 }
 
 }  // namespace

@@ -58,6 +58,11 @@ Reading ReadAll(std::string_view bytes, std::size_t bufferBytes) {
 std::string Written(const std::vector<std::vector<std::string>>& records) {
   std::string out(kByteOrderMark);
   for (const std::vector<std::string>& fields : records) {
+    // A lone empty field written bare would be a blank line, which holds no record.
+    if (fields.size() == 1 && fields[0].empty()) {
+      out += "\"\"\n";
+      continue;
+    }
     for (std::size_t i = 0; i < fields.size(); ++i) {
       if (i > 0) out += ',';
       AppendCsvField(out, fields[i]);

@@ -62,7 +62,10 @@ const ReadCase kReadCases[] = {
     {"CR line ends", "a,b\r1,2\r", {{"a", "b"}, {"1", "2"}}},
     {"no line break at the end", "a,b\n1,2", {{"a", "b"}, {"1", "2"}}},
     {"empty fields", ",\n,x,\n", {{"", ""}, {"", "x", ""}}},
-    {"a blank line is one empty field", "a\n\nb\n", {{"a"}, {""}, {"b"}}},
+    {"blank lines hold no record", "\n\na\n\n\nb\n\n", {{"a"}, {"b"}}},
+    {"blank lines between CRLF line ends", "\r\na\r\n\r\nb\r\n", {{"a"}, {"b"}}},
+    {"blank lines between CR line ends", "\ra\r\rb\r", {{"a"}, {"b"}}},
+    {"a quoted empty field is not a blank line", "a\n\"\"\nb\n", {{"a"}, {""}, {"b"}}},
     {"byte order mark",
      "\xEF\xBB\xBF"
      "a,b\n",
@@ -103,6 +106,7 @@ TEST(CsvReaderTest, MalformedInputStopsAfterTheRecordsBeforeItAndSaysWhere) {
   } cases[] = {
       {"a\n\"b\nc", {{"a"}}, "line 2: a quoted field is not closed before the end of the input"},
       {"a\n\"b\"c,d\n", {{"a"}}, "line 2: a quoted field goes on after its closing quote"},
+      {"a\n\r\n\n\"b\nc", {{"a"}}, "line 4: a quoted field is not closed before the end of the input"},
   };
   for (const auto& c : cases) {
     const ReadOutcome outcome = ReadAll(c.text, 4, 2);
@@ -112,13 +116,35 @@ TEST(CsvReaderTest, MalformedInputStopsAfterTheRecordsBeforeItAndSaysWhere) {
   }
 }
 
-// An unclosed quote early in a big file must not read the rest of the file into memory.
+// An unclosed quote early in a big file must not read the rest of the file into memory, and a
+// record of separators or quotes, which hold few bytes of text, counts every byte it was read from.
 TEST(CsvReaderTest, RefusesARecordLongerThanTheLimit) {
-  std::string text = "\"";
-  text.append(CsvReader::kMaxRecordBytes + 1, 'x');
-  const ReadOutcome outcome = ReadAll(text, 65536, 1 << 20);
-  EXPECT_TRUE(outcome.malformed);
-  EXPECT_NE(outcome.problem.find("longer than 16 MiB"), std::string::npos) << outcome.problem;
+  const struct {
+    const char* what;
+    std::string_view start;
+    std::string_view repeated;
+  } cases[] = {
+      {"an unclosed quote", "\"", "x"},
+      {"commas", "", ","},
+      {"quoted empty fields", "", "\"\","},
+      {"doubled quotes", "\"", "\"\""},
+  };
+  for (const auto& c : cases) {
+    std::string text(c.start);
+    while (text.size() <= CsvReader::kMaxRecordBytes) text += c.repeated;
+    const ReadOutcome outcome = ReadAll(text + "\n", 65536, 1 << 20);
+    EXPECT_TRUE(outcome.malformed) << c.what;
+    EXPECT_TRUE(outcome.records.empty()) << c.what;
+    EXPECT_NE(outcome.problem.find("longer than 16 MiB"), std::string::npos) << outcome.problem;
+  }
+}
+
+TEST(CsvReaderTest, ReadsARecordOfSeparatorsUpToTheLimit) {
+  const std::string text(CsvReader::kMaxRecordBytes - 1, ',');
+  const ReadOutcome outcome = ReadAll(text + "\nnext\n", 65536, 1 << 20);
+  EXPECT_FALSE(outcome.malformed) << outcome.problem;
+  ASSERT_EQ(outcome.records.size(), 2u);
+  EXPECT_EQ(outcome.records[0].size(), CsvReader::kMaxRecordBytes);
 }
 
 TEST(CsvReaderTest, ReturnsARecordWithoutWaitingForMoreInput) {
@@ -150,9 +176,10 @@ TEST(AppendCsvFieldTest, QuotesOnlyWhatNeedsItAndReadsBackTheSame) {
     std::string out;
     AppendCsvField(out, c.field);
     EXPECT_EQ(out, c.written);
-    const ReadOutcome back = ReadAll(out + "\n", 65536, 4096);
+    // A second field, as a lone empty field would be a blank line.
+    const ReadOutcome back = ReadAll(out + ",x\n", 65536, 4096);
     ASSERT_EQ(back.records.size(), 1u) << out;
-    EXPECT_EQ(back.records[0], std::vector<std::string>{std::string(c.field)}) << out;
+    EXPECT_EQ(back.records[0], (std::vector<std::string>{std::string(c.field), "x"})) << out;
   }
 }
 

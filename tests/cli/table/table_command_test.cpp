@@ -116,7 +116,8 @@ TEST_F(TableCommandTest, HeaderAndFieldProblemsStopBeforeAnyRowIsWritten) {
       {"label,x",
        {"--fields", "summary,y"},
        "kavelcalc-cli: no field named \"x\" (column 2)\nkavelcalc-cli: no field named \"y\"\n"},
-      {"", {}, "kavelcalc-cli: no field named \"\" (column 1)\n"},
+      {",label", {}, "kavelcalc-cli: column 1 has no name\n"},
+      {"label,,amount,", {}, "kavelcalc-cli: 2 columns have no name, the first is column 2\n"},
   };
   for (const auto& c : cases) {
     Write("header.csv", std::string(c.header) + "\nA,0.05\n");
@@ -128,6 +129,123 @@ TEST_F(TableCommandTest, HeaderAndFieldProblemsStopBeforeAnyRowIsWritten) {
     EXPECT_EQ(outcome.err, c.err) << c.header;
     EXPECT_FALSE(std::filesystem::exists(File("out.csv"))) << c.header;
   }
+}
+
+// A header of nothing but separators is refused whole, with one message rather than one per column.
+TEST_F(TableCommandTest, AHeaderOfEmptyNamesIsRefusedWithOneMessage) {
+  Write("commas.csv", std::string(1'999'999, ',') + "\n1\n");
+  const CliOutcome outcome = Cli({"table", File("loan.ca"), "--input", File("commas.csv")});
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.err, "kavelcalc-cli: 2000000 columns have no name, the first is column 1\n");
+  EXPECT_EQ(outcome.out, "");
+}
+
+// Each row starts from the calculator as loaded: an input formula that reads a computed field or
+// another input sees its loaded value, never the row before's, just as run --set does.
+TEST_F(TableCommandTest, EachRowComputesAsRunWithItsSettingsDoes) {
+  const std::vector<std::vector<std::string>> rows = {
+      {"=payment", "0.05", "thirty", "200000"},
+      {"=payment", "0.06", "ten", "100000"},
+      {"=annual*100", "0.04", "thirty", "100000"},
+      {"=summary", "0.05", "ten", "5000"},
+  };
+  const std::vector<std::string> names = {"label", "annual", "years", "amount"};
+  std::string table = "label,annual,years,amount\n";
+  std::string expected = "label,annual,years,amount,payment,summary,error\n";
+  for (const auto& row : rows) {
+    std::vector<std::string> args = {"run", File("loan.ca")};
+    for (std::size_t i = 0; i < row.size(); ++i) {
+      table += (i > 0 ? "," : "") + row[i];
+      expected += (i > 0 ? "," : "") + row[i];
+      args.insert(args.end(), {"--set", names[i] + "=" + row[i]});
+    }
+    table += "\n";
+    const CliOutcome run = Cli(args);
+    ASSERT_EQ(run.status, 0) << run.err;
+    // run prints "Title:<TAB>text" per field; the computed fields are the last two.
+    std::vector<std::string> shown;
+    for (std::size_t start = 0; start < run.out.size();) {
+      const std::size_t tab = run.out.find('\t', start);
+      const std::size_t end = run.out.find('\n', tab);
+      shown.push_back(run.out.substr(tab + 1, end - tab - 1));
+      start = end + 1;
+    }
+    ASSERT_EQ(shown.size(), 6u) << run.out;
+    expected += "," + shown[4] + "," + shown[5] + ",\n";
+  }
+  Write("formulas.csv", table);
+  const CliOutcome outcome = Cli({"table", File("loan.ca"), "--input", File("formulas.csv")});
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_EQ(outcome.out, expected);
+}
+
+TEST_F(TableCommandTest, ANulByteFailsItsRow) {
+  const std::string rows = std::string("label,annual,years,amount\n") +
+                           "amount,0.05,ten,12" + '\0' + "345\n" +
+                           "la" + '\0' + "bel,0.05,ten,100\n" +
+                           "years,0.05,te" + '\0' + "n,1000\n" + "fine,0.05,ten,1000\n";
+  Write("nul.csv", rows);
+  const CliOutcome outcome =
+      Cli({"table", File("loan.ca"), "--input", File("nul.csv"), "--fields", "payment"});
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.out, std::string("label,annual,years,amount,payment,error\n") +
+                             "amount,0.05,ten,12" + '\0' + "345,,amount holds a NUL byte\n" +
+                             "la" + '\0' + "bel,0.05,ten,100,,label holds a NUL byte\n" +
+                             "years,0.05,te" + '\0' + "n,1000,,years holds a NUL byte\n" +
+                             "fine,0.05,ten,1000,-10.61,\n");
+  EXPECT_EQ(outcome.err, "kavelcalc-cli: 3 of 4 rows failed\n");
+}
+
+TEST_F(TableCommandTest, BlankLinesAreSkipped) {
+  Write("blank.csv", "\nannual,years,amount\r\n\r\n0.05,thirty,200000\r\n\r\n\r\n0.06,ten,100000\r\n\r\n");
+  const CliOutcome outcome =
+      Cli({"table", File("loan.ca"), "--input", File("blank.csv"), "--fields", "payment"});
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_EQ(outcome.out,
+            "annual,years,amount,payment,error\n0.05,thirty,200000,-1073.64,\n"
+            "0.06,ten,100000,-1110.21,\n");
+}
+
+// An error value is a result, so the row succeeds; the count on stderr tells the user, and
+// --strict makes such rows fail.
+TEST_F(TableCommandTest, RowsShowingErrorValuesAreCountedOrFailWithStrict) {
+  Write("errors.csv", "label,annual,years,amount\n=1/0,0.05,ten,1000\nok,0.05,ten,1000\n");
+  const CliOutcome counted = Cli({"table", File("loan.ca"), "--input", File("errors.csv")});
+  EXPECT_EQ(counted.status, 0);
+  EXPECT_EQ(counted.out,
+            "label,annual,years,amount,payment,summary,error\n"
+            "=1/0,0.05,ten,1000,-10.61,!!Div0,\n"
+            "ok,0.05,ten,1000,-10.61,ok: -10.61,\n");
+  EXPECT_EQ(counted.err, "kavelcalc-cli: 1 of 2 rows show error values\n");
+
+  const CliOutcome strict =
+      Cli({"table", File("loan.ca"), "--input", File("errors.csv"), "--strict"});
+  EXPECT_EQ(strict.status, 1);
+  EXPECT_EQ(strict.out,
+            "label,annual,years,amount,payment,summary,error\n"
+            "=1/0,0.05,ten,1000,,,summary shows !!Div0\n"
+            "ok,0.05,ten,1000,-10.61,ok: -10.61,\n");
+  EXPECT_EQ(strict.err, "kavelcalc-cli: 1 of 2 rows failed\n");
+}
+
+// A spreadsheet opening the output must not run a cell as a formula; numbers keep their sign.
+TEST_F(TableCommandTest, EscapeFormulasQuotesCellsASpreadsheetWouldRun) {
+  Write("inject.csv", std::string("label,annual,years,amount\n") + "@cmd,0.05,ten,1000\n" +
+                          "+x,0.05,ten,1000\n" + "-5,0.05,ten,1000\n" + "\"\tx\",0.05,ten,1000\n" +
+                          "\"\rx\",0.05,ten,1000\n" + "=1+2,0.05,ten,1000\n" +
+                          "+5,0.05,ten,1000\n");
+  const CliOutcome outcome = Cli(
+      {"table", File("loan.ca"), "--input", File("inject.csv"), "--escape-formulas"});
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_EQ(outcome.out,
+            "label,annual,years,amount,payment,summary,error\n"
+            "'@cmd,0.05,ten,1000,-10.61,'@cmd: -10.61,\n"
+            "'+x,0.05,ten,1000,-10.61,'+x: -10.61,\n"
+            "-5,0.05,ten,1000,-10.61,'-5: -10.61,\n"
+            "'\tx,0.05,ten,1000,-10.61,'\tx: -10.61,\n"
+            "\"'\rx\",0.05,ten,1000,-10.61,\"'\rx: -10.61\",\n"
+            "'=1+2,0.05,ten,1000,-10.61,3: -10.61,\n"
+            "+5,0.05,ten,1000,-10.61,5: -10.61,\n");
 }
 
 TEST_F(TableCommandTest, ReadsStandardInputAndWritesTheChosenFieldsInTheirOrder) {
@@ -201,6 +319,21 @@ TEST_F(TableCommandTest, WritesTheOutputFileButNeverOverTheInput) {
   EXPECT_EQ(overInput.status, 1);
   EXPECT_EQ(overInput.err, "kavelcalc-cli: the output " + File("rows.csv") + " is the input\n");
   EXPECT_EQ(ReadWholeFile(File("rows.csv")), kLoanRows);
+}
+
+// The calculator is never replaced by the table, whichever path names it.
+TEST_F(TableCommandTest, RefusesAnOutputThatIsTheCalculator) {
+  const std::string loan = ReadWholeFile(File("loan.ca"));
+  std::filesystem::create_symlink(File("loan.ca"), File("link.ca"));
+  std::filesystem::create_hard_link(File("loan.ca"), File("hard.ca"));
+  for (const std::string& output :
+       {File("loan.ca"), (folder / "." / "loan.ca").string(), File("link.ca"), File("hard.ca")}) {
+    const CliOutcome outcome = Cli({"table", File("loan.ca"), "--input", File("rows.csv"),
+                                    "--output", output});
+    EXPECT_EQ(outcome.status, 1) << output;
+    EXPECT_EQ(outcome.err, "kavelcalc-cli: the output " + output + " is the calculator\n");
+    EXPECT_EQ(ReadWholeFile(File("loan.ca")), loan) << output;
+  }
 }
 
 TEST_F(TableCommandTest, MalformedCsvStopsAfterTheRowsBeforeIt) {
