@@ -2,6 +2,8 @@
 // Defines: PlatformLocaleInfo, IsSpace, IsLetter, IsDigit, ToLowerChar, ToUpperChar,
 // ToLowerText, ToUpperText, CompareIgnoringCase, FoldCase.
 
+#include "engine/locale.h"
+
 #include <unicode/datefmt.h>
 #include <unicode/dcfmtsym.h>
 #include <unicode/dtfmtsym.h>
@@ -14,7 +16,6 @@
 #include <memory>
 #include <optional>
 
-#include "engine/locale.h"
 #include "engine/locale_platform.h"
 
 namespace kavel {

@@ -5,6 +5,7 @@
 // ToLowerText, ToUpperText, CompareIgnoringCase, FoldCase, ToUtf8, FromUtf8.
 
 #include "engine/locale.h"
+
 #include "engine/locale_platform.h"
 #include "engine/unicode_tables.h"
 #include "engine/unicode_text.h"

@@ -9,7 +9,8 @@
 //   calculator HEX            a .ca file's bytes: loaded and recalculated, each field shown
 //   set NAME TEXT             typed into the field bound to NAME (an item's text for a combobox)
 //   commit                    the fields committed as the OK command does, each field shown
-//   chain FIELDS PASSES       a chain of computed fields recalculated; the time goes to stderr
+//   chain FIELDS PASSES       a chain of computed fields recalculated PASSES times after as many
+//                             passes to warm up; the time per pass goes to stderr
 // With --locale-data NAME it prints the settings of the locale instead, as one locale command.
 #include <array>
 #include <bit>
@@ -270,7 +271,8 @@ class Answers {
       BindName(field, u"f" + FromUtf8(std::to_string(i)));
       field.SetFormula(u"=f" + FromUtf8(std::to_string(i - 1)) + u"+1");
     }
-    Recalculate(*calculator_);
+    // As many passes again first, so that node's optimising compiler has taken over the loop.
+    for (int pass = 0; pass <= passes; ++pass) Recalculate(*calculator_);
     const auto begin = std::chrono::steady_clock::now();
     for (int pass = 0; pass < passes; ++pass) Recalculate(*calculator_);
     const std::chrono::duration<double, std::micro> spent = std::chrono::steady_clock::now() - begin;
