@@ -69,6 +69,13 @@ int CreateTemporary(const std::string& target, mode_t mode, std::string& name) {
   return -1;
 }
 
+// WASI files have no permission bits, and a page has no files to save.
+void KeepMode([[maybe_unused]] int descriptor, [[maybe_unused]] mode_t mode) {
+#if !defined(__wasi__)
+  fchmod(descriptor, mode);
+#endif
+}
+
 // The rename itself reaches the disk with the folder's entry.
 void SyncFolderOf(const std::string& path) {
   const int folder = open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -149,7 +156,7 @@ ReplacingFile::ReplacingFile(std::u16string_view path) : target_(LinkTarget(ToUt
     SetError(Message::FileCreationError);
     return;
   }
-  if (replaces) fchmod(descriptor, mode);
+  if (replaces) KeepMode(descriptor, mode);
   stream_ = std::make_unique<FileStream>(file);
 }
 

@@ -1,4 +1,5 @@
-// Regional settings and the locale's text services (over ICU).
+// Regional settings and the locale's text services: over ICU on the desktop; in the WebAssembly
+// build the settings are data given to UseLocaleInfo and the text services come from tables.
 #pragma once
 
 #include <cstdint>
@@ -36,6 +37,8 @@ std::string EnvironmentLocaleName();
 std::optional<std::string> LoadLocaleInfoFor(std::string_view localeName);
 // From the locale the environment names, as above.
 std::optional<std::string> LoadLocaleInfo();
+// Installs settings given as data, such as those a page was published with.
+void UseLocaleInfo(LocaleInfo info);
 
 // Character classes and case mapping as the locale's Unicode services define them.
 bool IsSpace(char16_t c);

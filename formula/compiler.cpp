@@ -81,14 +81,22 @@ struct Compiler::IfJumps {
   std::size_t then = 0;
 };
 
-// The allocator's failure becomes a false return: the compiler reports it as error 15.
+// The allocator's failure becomes a false return: the compiler reports it as error 15. Built
+// without exceptions (WebAssembly), a size beyond the vector's reach is refused the same way and
+// running out of memory ends the program, as every other allocation there does.
 bool TryResize(std::vector<std::uint8_t>& data, std::size_t size) {
+#if defined(__cpp_exceptions)
   try {
     data.resize(size);
     return true;
   } catch (const std::exception&) {
     return false;
   }
+#else
+  if (size > data.max_size()) return false;
+  data.resize(size);
+  return true;
+#endif
 }
 
 // Counts one level of nesting for as long as it lives.

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cmath>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -97,6 +99,21 @@ bool Overflows(std::string_view mantissa, int exponent) {
 }
 
 }  // namespace
+
+// libc++ has no std::from_chars for doubles; wasi-libc's strtod rounds correctly as well, and the
+// C locale's point is the only one the WebAssembly build knows. Out of range as from_chars says:
+// an infinite result, or zero from digits that are not all zero.
+std::errc ReadDecimalNumber(const std::string& text, double& value) {
+#if defined(__wasi__)
+  const double read = std::strtod(text.c_str(), nullptr);
+  const bool nonZeroDigits = text.find_first_of("123456789") < text.find_first_of("eE");
+  if (std::isinf(read) || (read == 0 && nonZeroDigits)) return std::errc::result_out_of_range;
+  value = read;
+  return {};
+#else
+  return std::from_chars(text.data(), text.data() + text.size(), value).ec;
+#endif
+}
 
 void FormulaScanner::Begin(std::u16string_view text, std::size_t start) {
   source_ = text;
@@ -349,7 +366,7 @@ void FormulaScanner::ReadNumber() {
   }
   const std::string text = mantissa + 'e' + std::to_string(exponent);
   double value = 0;
-  const std::errc status = std::from_chars(text.data(), text.data() + text.size(), value).ec;
+  const std::errc status = ReadDecimalNumber(text, value);
   if (status == std::errc::result_out_of_range) {
     if (Overflows(mantissa, exponent)) {
       Fail(Message::NumberOutOfBounds, tokenStart_);

@@ -1,0 +1,139 @@
+// The WebAssembly build's text services (tables made from ICU) against ICU itself, which the
+// desktop build uses: every character, and random texts built from the characters where the
+// rules have context or change the length. A failure after an ICU upgrade means the tables
+// need making again (web/make_unicode_tables).
+#include <gtest/gtest.h>
+
+#include <array>
+#include <random>
+#include <string>
+
+#include "engine/locale.h"
+#include "engine/locale_data.h"
+#include "engine/unicode_tables.h"
+#include "engine/unicode_text.h"
+
+namespace kavel {
+namespace {
+
+class UnicodeTablesTest : public ::testing::Test {
+ protected:
+  void SetUp() override { LoadLocaleInfoFor("en_US"); }
+};
+
+std::u16string CodePointText(char32_t c) {
+  if (c < 0x10000) return std::u16string(1, static_cast<char16_t>(c));
+  return {static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)),
+          static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF))};
+}
+
+TEST_F(UnicodeTablesTest, ClassifyAndMapEveryCharacterAsIcuDoes) {
+  for (char32_t c = 0; c <= 0xFFFF; ++c) {
+    const auto unit = static_cast<char16_t>(c);
+    SCOPED_TRACE(static_cast<unsigned>(c));
+    ASSERT_EQ(tables::IsSpace(unit), IsSpace(unit));
+    ASSERT_EQ(tables::IsLetter(unit), IsLetter(unit));
+    ASSERT_EQ(tables::IsDigit(unit), IsDigit(unit));
+    ASSERT_EQ(tables::ToLowerChar(unit), ToLowerChar(unit));
+    ASSERT_EQ(tables::ToUpperChar(unit), ToUpperChar(unit));
+  }
+  for (char32_t c = 0; c <= 0x10FFFF; ++c) {
+    const std::u16string text = CodePointText(c);
+    SCOPED_TRACE(static_cast<unsigned>(c));
+    ASSERT_EQ(tables::ToLowerText(text), ToLowerText(text));
+    ASSERT_EQ(tables::ToUpperText(text), ToUpperText(text));
+    ASSERT_EQ(tables::FoldCase(text), FoldCase(text));
+  }
+}
+
+// Sigmas between cased, uncased and case-ignorable characters, length-changing mappings,
+// surrogate pairs and lone surrogates, titlecase digraphs.
+constexpr std::array<std::u16string_view, 24> kPieces = {
+    u"Σ", u"σ", u"ς", u"Α", u"a", u"'", u".", u" ", u"\u0301", u"\u00AD", u"ß", u"ẞ",
+    u"İ", u"ı", u"ŉ", u"ﬃ", u"ΐ", u"ǅ", u"1", u"\U00010400", u"\U00010428", u"\xD800", u"\xDC00",
+    u"Ꭰ"};
+
+std::u16string RandomText(std::mt19937_64& random) {
+  std::u16string text;
+  const std::size_t pieces = random() % 8;
+  for (std::size_t i = 0; i < pieces; ++i) text += kPieces[random() % kPieces.size()];
+  return text;
+}
+
+TEST_F(UnicodeTablesTest, MapAndCompareTextsAsIcuDoes) {
+  std::mt19937_64 random(21);
+  for (int round = 0; round < 50000; ++round) {
+    const std::u16string a = RandomText(random);
+    const std::u16string b = RandomText(random);
+    SCOPED_TRACE(ToUtf8(a) + " | " + ToUtf8(b));
+    ASSERT_EQ(tables::ToLowerText(a), ToLowerText(a));
+    ASSERT_EQ(tables::ToUpperText(a), ToUpperText(a));
+    ASSERT_EQ(tables::FoldCase(a), FoldCase(a));
+    ASSERT_EQ(tables::CompareIgnoringCase(a, b), CompareIgnoringCase(a, b));
+    ASSERT_EQ(tables::CompareIgnoringCase(a, ToUpperText(a)), CompareIgnoringCase(a, ToUpperText(a)));
+  }
+}
+
+TEST_F(UnicodeTablesTest, ConvertUtf8AsIcuDoesMalformedBytesIncluded) {
+  // Bytes around every boundary of the well-formed sequences.
+  constexpr std::array<unsigned char, 20> kBytes = {0x00, 0x41, 0x7F, 0x80, 0x8F, 0x90, 0x9F,
+                                                     0xA0, 0xBF, 0xC0, 0xC1, 0xC2, 0xDF, 0xE0,
+                                                     0xED, 0xEF, 0xF0, 0xF4, 0xF5, 0xFF};
+  std::mt19937_64 random(8);
+  for (int round = 0; round < 50000; ++round) {
+    std::string bytes;
+    const std::size_t length = random() % 7;
+    for (std::size_t i = 0; i < length; ++i)
+      bytes += static_cast<char>(kBytes[random() % kBytes.size()]);
+    SCOPED_TRACE(::testing::PrintToString(bytes));
+    ASSERT_EQ(tables::FromUtf8(bytes), FromUtf8(bytes));
+    const std::u16string text = RandomText(random);
+    ASSERT_EQ(tables::ToUtf8(text), ToUtf8(text));
+  }
+}
+
+TEST(LocaleDataTest, SettingsSurviveTheirTextForm) {
+  for (const char* name : {"en_US", "de_DE", "fi_FI", "ja_JP"}) {
+    SCOPED_TRACE(name);
+    LoadLocaleInfoFor(name);
+    const LocaleInfo& loaded = TheLocaleInfo();
+    const std::optional<LocaleInfo> read = LocaleInfoFromText(LocaleInfoToText(loaded));
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(read->localeName, loaded.localeName);
+    EXPECT_EQ(read->decimalSeparator, loaded.decimalSeparator);
+    EXPECT_EQ(read->cPoint, loaded.cPoint);
+    EXPECT_EQ(read->listSeparator, loaded.listSeparator);
+    EXPECT_EQ(read->thousandsSeparator, loaded.thousandsSeparator);
+    EXPECT_EQ(read->dateSeparator, loaded.dateSeparator);
+    EXPECT_EQ(read->timeSeparator, loaded.timeSeparator);
+    EXPECT_EQ(read->dateOrder, loaded.dateOrder);
+    EXPECT_EQ(read->amDesignator, loaded.amDesignator);
+    EXPECT_EQ(read->pmDesignator, loaded.pmDesignator);
+    EXPECT_EQ(read->shortDateFormat, loaded.shortDateFormat);
+    EXPECT_EQ(read->timeFormat, loaded.timeFormat);
+  }
+  LoadLocaleInfoFor("en_US");
+}
+
+TEST(LocaleDataTest, MalformedTextIsRefused) {
+  const std::string good = LocaleInfoToText(LocaleInfo{});
+  ASSERT_TRUE(LocaleInfoFromText(good).has_value());
+  const auto replaced = [&good](std::string_view from, std::string_view to) {
+    std::string text = good;
+    text.replace(text.find(from), from.size(), to);
+    return text;
+  };
+  EXPECT_FALSE(LocaleInfoFromText(replaced("decimalSeparator=.", "decimalSeparator=..")));
+  EXPECT_FALSE(LocaleInfoFromText(replaced("decimalSeparator=.", "decimalSeparator=")));
+  EXPECT_FALSE(LocaleInfoFromText(replaced("dateOrder=0", "dateOrder=x")));
+  EXPECT_FALSE(LocaleInfoFromText(replaced("timeFormat=", "unknown=1\ntimeFormat=")));
+  EXPECT_FALSE(LocaleInfoFromText(replaced("listSeparator=,\n", "")));
+  EXPECT_FALSE(LocaleInfoFromText("no equals sign"));
+  // A designator with the characters the text form escapes.
+  LocaleInfo odd;
+  odd.amDesignator = u"a\\m\tx\ny";
+  EXPECT_EQ(LocaleInfoFromText(LocaleInfoToText(odd))->amDesignator, odd.amDesignator);
+}
+
+}  // namespace
+}  // namespace kavel
