@@ -25,6 +25,7 @@ using testing::Narrow;
 constexpr double kNotFinite = std::numeric_limits<double>::quiet_NaN();
 
 // In the order OrdinaryRateFormulas lists the formulas.
+// clang-format off
 constexpr double kDocumentedOrderResults[] = {
     -0x1.d9af286bca1aep+9, -0x1.dc50d79435e50p+9, 0x1.c44a50d79435ep+14, 0x1.c658ca1af286cp+14,
     -0x1.2ac3aee724f93p+7, -0x1.d4e3509cd479fp+7, 0x1.957713ad9b57dp+13, 0x1.d7f089651be8ap+13,
@@ -138,6 +139,7 @@ constexpr double kDocumentedOrderResults[] = {
     0x1.5c50b51eea3d7p+8, 0x1.9c730e5454b9ap+11, 0x1.2c6f8873baddbp+8, 0x1.7f274443041c9p+11,
     0x1.db609afd02910p+6, 0x1.1513a3bd835a6p+11, -0x1.129161f9add3ap+8, 0x1.188463bb2be55p+9,
 };
+// clang-format on
 
 std::u16string Call(std::u16string_view name, const std::vector<std::u16string>& args) {
   std::u16string text = u"=" + std::u16string(name) + u"(";
