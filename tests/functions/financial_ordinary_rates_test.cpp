@@ -1,8 +1,7 @@
-// The annuity functions and Npv at ordinary rates (1 % per period and more, and negative ones)
-// keep the results of the documented order of operations bit for bit. The expected values were
-// produced by the program before tiny rates took their own path (kavelcalc-cli eval --json on
-// the same formulas, each number written as a hex float); "!!Num" stands for a result that is
-// not finite.
+// The annuity functions and Npv at ordinary rates (1 % per period and more, either sign) keep
+// their results bit for bit. The expected values were produced by the program before tiny rates
+// took their own path (kavelcalc-cli eval --json on the same formulas, each number written as a
+// hex float); kNotFinite stands for a result that is not finite, which a formula shows as "!!Num".
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -26,7 +25,7 @@ constexpr double kNotFinite = std::numeric_limits<double>::quiet_NaN();
 
 // In the order OrdinaryRateFormulas lists the formulas.
 // clang-format off
-constexpr double kDocumentedOrderResults[] = {
+constexpr double kResultsBeforeTinyRates[] = {
     -0x1.d9af286bca1aep+9, -0x1.dc50d79435e50p+9, 0x1.c44a50d79435ep+14, 0x1.c658ca1af286cp+14,
     -0x1.2ac3aee724f93p+7, -0x1.d4e3509cd479fp+7, 0x1.957713ad9b57dp+13, 0x1.d7f089651be8ap+13,
     0x1.85a38919cb69dp+36, 0x1.5eacc82a90ac0p+36, -0x1.e769eea1d2d13p+40, -0x1.aa83b43398680p+40,
@@ -186,13 +185,13 @@ std::vector<std::u16string> OrdinaryRateFormulas() {
 
 class OrdinaryRatesTest : public testing::FormulaTest {};
 
-TEST_F(OrdinaryRatesTest, ResultsAreThoseOfTheDocumentedOrder) {
+TEST_F(OrdinaryRatesTest, ResultsAreThoseBeforeTinyRatesTookTheirOwnPath) {
   const std::vector<std::u16string> formulas = OrdinaryRateFormulas();
-  ASSERT_EQ(formulas.size(), std::size(kDocumentedOrderResults));
+  ASSERT_EQ(formulas.size(), std::size(kResultsBeforeTinyRates));
   for (std::size_t i = 0; i < formulas.size(); ++i) {
     SCOPED_TRACE(Narrow(formulas[i]));
     const ValueCell result = Run(formulas[i]);
-    const double expected = kDocumentedOrderResults[i];
+    const double expected = kResultsBeforeTinyRates[i];
     if (std::isnan(expected)) {
       ASSERT_EQ(result.type, ValueType::Error) << Narrow(ValueToText(result));
       EXPECT_EQ(result.Int32(), ErrNum);
