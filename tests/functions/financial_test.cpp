@@ -196,12 +196,18 @@ TEST_F(FinancialTest, DepreciationFunctions) {
 
 TEST_F(FinancialTest, DepreciationArgumentChecks) {
   const ErrorCase cases[] = {
-      {u"=Sln(1000,100,0)", ErrDiv0},    {u"=Syd(1000,100,3,4)", ErrNum},
-      {u"=Syd(1000,100,0,0)", ErrNum},   {u"=Syd(1000,100,3,-1)", ErrNum},
-      {u"=Syd(1000,-1,3,1)", ErrNum},    {u"=Ddb(1000,100,5,6)", ErrNum},
-      {u"=Ddb(1000,100,5,0)", ErrNum},   {u"=Ddb(1000,100,0,0)", ErrNum},
-      {u"=Ddb(1000,-1,5,1)", ErrNum},    {u"=Ddb(-1,0,5,1)", ErrNum},
-      {u"=Ddb(1000,100,5,1,0)", ErrNum}, {u"=Ddb(1000,100,5,1,-2)", ErrNum},
+      {u"=Sln(1000,100,0)", ErrDiv0},
+      {u"=Syd(1000,100,3,4)", ErrNum},
+      {u"=Syd(1000,100,0,0)", ErrNum},
+      {u"=Syd(1000,100,3,-1)", ErrNum},
+      {u"=Syd(1000,-1,3,1)", ErrNum},
+      {u"=Ddb(1000,100,5,6)", ErrNum},
+      {u"=Ddb(1000,100,5,0)", ErrNum},
+      {u"=Ddb(1000,100,0,0)", ErrNum},
+      {u"=Ddb(1000,-1,5,1)", ErrNum},
+      {u"=Ddb(-1,0,5,1)", ErrNum},
+      {u"=Ddb(1000,100,5,1,0)", ErrNum},
+      {u"=Ddb(1000,100,5,1,-2)", ErrNum},
   };
   for (const ErrorCase& c : cases) ExpectError(c.formula, c.code);
 }
@@ -325,6 +331,7 @@ TEST_F(FinancialTest, TinyRatesDisplayTheirTrueValue) {
       {u"=Pmt(1e-9,12,1000)", "-83.333333875"},
       {u"=Fv(1e-12,360,-100)", "36000.000006462"},
       {u"=Nper(1e-9,-100,1000)", "10.000000055"},
+      {u"=Pmt(1e-17,12,1000)", "-83.333333333333"},  // 1 + rate rounds to 1
   };
   ExpectDisplays(cases);
 }
