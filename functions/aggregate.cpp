@@ -1,6 +1,7 @@
 // Aggregates and basic statistics: Sum, Product, Average, Max, Min, Var, VarP, Stdev, StdevP,
-// Median; and the helpers CollectNumbers, MedianOf and StableVariance, which follow the
-// evaluator table. The functions differ in which argument cells take part (evaluator_shapes.h).
+// Median, Count and CountA; and the helpers CollectNumbers, MedianOf and StableVariance, which
+// follow the evaluator table. The functions differ in which argument cells take part
+// (evaluator_shapes.h).
 #include "functions/aggregate.h"
 
 #include <algorithm>
@@ -112,6 +113,38 @@ void Median() {
   PushNumber(MedianOf(array.first(count)));
 }
 
+// Count: numbers, dates and logical values count, and texts that read as numbers in the
+// regional settings (as Sum reads them). Empty values, other texts and errors do not count, and
+// an error never becomes the result.
+bool CountsAsNumber(const ValueCell& cell) {
+  switch (cell.type) {
+    case ValueType::Number:
+    case ValueType::DateTime:
+    case ValueType::Logical: return true;
+    case ValueType::Text: {
+      ValueCell read = ConvertText(Strings().Text(cell.Int32()));
+      const bool number = read.type == ValueType::Number;
+      ReleaseValue(read);
+      return number;
+    }
+    default: return false;
+  }
+}
+
+// CountA: every value but the empty one (an empty field); the empty text and errors count.
+bool CountsAsValue(const ValueCell& cell) { return cell.type != ValueType::Empty; }
+
+// Looks at each argument cell without converting it, then drops it.
+template <bool (*counts)(const ValueCell&)>
+void CountCells() {
+  int count = 0;
+  for (int remaining = ArgCount(); remaining > 0; --remaining) {
+    if (counts(StackTop())) ++count;
+    DropValues(1);
+  }
+  PushNumber(count);
+}
+
 // A strict weak order even with NaN among the values (NaN sorts last), so sorting stays
 // within the array.
 bool NumericallyBefore(double a, double b) {
@@ -122,6 +155,8 @@ constexpr EvaluatorBinding kAggregateEvaluators[] = {
     {u"Sum", &Sum},     {u"Product", &Product}, {u"Average", &Average}, {u"Max", &Max},
     {u"Min", &Min},     {u"Var", &Var},         {u"VarP", &VarP},       {u"Stdev", &Stdev},
     {u"StdevP", &StdevP}, {u"Median", &Median},
+    {u"Count", &CountCells<CountsAsNumber>},
+    {u"CountA", &CountCells<CountsAsValue>},
 };
 
 }  // namespace

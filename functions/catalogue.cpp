@@ -29,8 +29,8 @@ struct CatalogueRow {
 // clang-format off
 constexpr std::array<CatalogueRow, kFunctionCount> kRows = {{
     {u"Abs", 1, 1, 3000, 5523, CategoryMathTrig, Evaluated},  // 0
-    {u"Count", 1, 30, 3001, 5500, CategoryStatistical, NoEvaluation},  // 1
-    {u"CountA", 1, 30, 3001, 5600, CategoryStatistical, NoEvaluation},  // 2
+    {u"Count", 1, 30, 3001, 5500, CategoryStatistical, Evaluated},  // 1
+    {u"CountA", 1, 30, 3001, 5600, CategoryStatistical, Evaluated},  // 2
     {u"Sum", 1, 30, 3001, 5504, CategoryMathTrig, Evaluated},  // 3
     {u"Product", 1, 30, 3001, 5601, CategoryMathTrig, Evaluated},  // 4
     {u"Average", 1, 30, 3001, 5505, CategoryStatistical, Evaluated},  // 5
@@ -106,7 +106,7 @@ constexpr std::array<CatalogueRow, kFunctionCount> kRows = {{
     {u"IsErr", 1, 1, 3015, 5586, CategoryInformation, Evaluated},  // 75
     {u"IsNA", 1, 1, 3015, 5502, CategoryInformation, Evaluated},  // 76
     {u"IsNonText", 1, 1, 3015, 5604, CategoryInformation, Evaluated},  // 77
-    {u"IsRef", 1, 1, 3015, 5572, CategoryInformation, NoEvaluation},  // 78
+    {u"IsRef", 1, 1, 3015, 5572, CategoryInformation, Evaluated},  // 78
     {u"NA", 0, 0, 0, 5510, CategoryInformation, Evaluated},  // 79
     {u"Value", 1, 1, 3014, 5530, CategoryText, Evaluated},  // 80
     {u"Mid", 3, 3, 3028, 5528, CategoryText, Evaluated},  // 81
@@ -136,7 +136,7 @@ constexpr std::array<CatalogueRow, kFunctionCount> kRows = {{
     {u"Rows", 1, 1, 3042, 5563, CategoryInformation, NoEvaluation},  // 105
     {u"Match", 2, 3, 3044, 5705, CategoryInformation, NoEvaluation},  // 106
     {u"N", 1, 1, 3015, 5591, CategoryInformation, Evaluated},  // 107
-    {u"T", 1, 1, 3015, 5590, CategoryText, NoEvaluation},  // 108
+    {u"T", 1, 1, 3015, 5590, CategoryText, Evaluated},  // 108
     {u"Datevalue", 1, 1, 3014, 5592, CategoryDateTime, Evaluated},  // 109
     {u"Timevalue", 1, 1, 3014, 5593, CategoryDateTime, Evaluated},  // 110
     {u"Dsum", 3, 3, 3043, 5538, CategoryDatabase, NoEvaluation},  // 111
@@ -265,7 +265,7 @@ static_assert(std::ranges::adjacent_find(kRowsByName, NameEqual,
                                          [](FunctionNumber n) { return kRows[n].name; }) ==
                   kRowsByName.end(),
               "names must differ even when case is ignored");
-static_assert(std::ranges::count(kRows, Evaluated, &CatalogueRow::evaluation) == 152);
+static_assert(std::ranges::count(kRows, Evaluated, &CatalogueRow::evaluation) == 156);
 
 std::array<FunctionEntry, kFunctionCount> BindEvaluators();
 

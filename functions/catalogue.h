@@ -39,7 +39,7 @@ inline constexpr int kFunctionCount = 207;
 std::span<const FunctionEntry> FunctionCatalogue();
 // Case-insensitive lookup by name.
 std::optional<FunctionNumber> FindFunction(std::u16string_view name);
-// Whether the row has an evaluation in this system (152 rows do). The others compile like any
+// Whether the row has an evaluation in this system (156 rows do). The others compile like any
 // call; no family binds an evaluator to them.
 bool IsEvaluated(FunctionNumber number);
 

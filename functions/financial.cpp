@@ -1,11 +1,13 @@
 // Financial functions: the annuity functions Fv, Pv, Pmt, Nper, IPmt, PPmt and Rate over the
 // cash-flow equation, the net present value Npv, and the depreciations Sln, Syd and Ddb.
-// Money paid out is negative, money received positive; every result is a Number.
+// Money paid out is negative, money received positive; every result is a Number. At tiny rates
+// the annuity functions (Rate apart) and Npv take log1p and expm1 where subtraction cancels.
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <tuple>
 
 #include "engine/interpreter.h"
@@ -15,30 +17,59 @@
 namespace kavel {
 namespace {
 
+// Below this rate the fixed order of operations loses digits. 1 + r keeps r only to half a unit
+// in the last place of 1 (1.1e-16), and (1 + r)^n - 1 carries that error relative to r: about
+// 1.1e-16 / |r|, ten digits left at 1e-6 and four at 1e-12. From 1 % up it is 1.1e-14 or less,
+// no more than the order loses anyway by raising the rounded 1 + r to the n-th power (n times
+// 1.1e-16: 4e-14 over 360 periods), so rates from 1 % up keep that order and its results bit for
+// bit. Below it, (1 + r)^n - 1 is expm1(n log1p(r)), right to a few units in the last place.
+inline constexpr double kTinyRate = 0.01;
+
+bool IsTiny(double r) {
+  return std::fabs(r) < kTinyRate;
+}
+
+// (1 + r)^n and (1 + r)^n - 1.
+struct Growth {
+  double power, minusOne;
+};
+
+Growth GrowthOver(double r, double n) {
+  if (!IsTiny(r)) {
+    const double w = std::pow(1 + r, n);
+    return {w, w - 1};
+  }
+  const double exponent = n * std::log1p(r);
+  return {std::exp(exponent), std::expm1(exponent)};
+}
+
 // The cash-flow helpers. The operations follow a fixed order: it decides the last digits.
 
 double FutureValue(double r, double n, double pmt, double pv, double t) {
   if (r == 0) return -(n * pmt + pv);
-  const double w = std::pow(1 + r, n);
-  return -((((r * t + 1) * (pmt / r)) * (w - 1)) + w * pv);
+  const Growth w = GrowthOver(r, n);
+  return -((((r * t + 1) * (pmt / r)) * w.minusOne) + w.power * pv);
 }
 
 double PresentValue(double r, double n, double pmt, double fv, double t) {
   if (r == 0) return (-fv) - n * pmt;
-  const double w = std::pow(1 + r, n);
-  return -(((((r * t + 1) * (pmt / r)) * (w - 1)) + fv) / w);
+  const Growth w = GrowthOver(r, n);
+  return -(((((r * t + 1) * (pmt / r)) * w.minusOne) + fv) / w.power);
 }
 
 double Payment(double r, double n, double pv, double fv, double t) {
   if (r == 0) return -((pv + fv) / n);
-  const double w = std::pow(1 + r, n);
-  return -(((w * pv + fv) * r) / ((r * t + 1) * (w - 1)));
+  const Growth w = GrowthOver(r, n);
+  return -(((w.power * pv + fv) * r) / ((r * t + 1) * w.minusOne));
 }
 
+// At a tiny rate z is tiny too, and the logarithms take their arguments' distance from 1:
+// (1 - z fv) / (z pv + 1) is 1 - z (pv + fv) / (z pv + 1).
 double PeriodCount(double r, double pmt, double pv, double fv, double t) {
   if (r == 0) return -((pv + fv) / pmt);
   const double u = (r * t + 1) * (pmt / r);
   const double z = 1 / u;
+  if (IsTiny(r)) return std::log1p(-(z * (pv + fv)) / (z * pv + 1)) / std::log1p(r);
   return std::log((1 - z * fv) / (z * pv + 1)) / std::log(1 + r);
 }
 
@@ -199,6 +230,32 @@ void Rate() {
   }
 }
 
+// The k-th value divided by (1 + rate)^k, the factor built up period by period.
+double DiscountedSum(double rate, std::span<const double> values) {
+  double factor = 1;
+  double sum = 0;
+  for (const double value : values) {
+    factor = (rate + 1) * factor;
+    sum = value / factor + sum;
+  }
+  return sum;
+}
+
+// The same sum as the values plus their discounts, value * expm1(-k log1p(rate)), summed apart:
+// values that nearly cancel leave the discounts, which keep their digits.
+double DiscountedSumAtTinyRate(double rate, std::span<const double> values) {
+  const double perPeriod = std::log1p(rate);
+  double sumOfValues = 0;
+  double sumOfDiscounts = 0;
+  double periods = 0;
+  for (const double value : values) {
+    periods += 1;
+    sumOfValues += value;
+    sumOfDiscounts += value * std::expm1(-periods * perPeriod);
+  }
+  return sumOfValues + sumOfDiscounts;
+}
+
 // The values lie above the rate and are visited in argument order, the deepest first. Only
 // Number cells count as periods (read in place: a Number needs no conversion); every other
 // cell, an error included, is dropped unread, so only the rate can record an error.
@@ -216,13 +273,8 @@ void Npv() {
     PushError(ErrDiv0);
     return;
   }
-  double factor = 1;
-  double sum = 0;
-  for (const double value : values.Values()) {
-    factor = (rate + 1) * factor;
-    sum = value / factor + sum;
-  }
-  PushNumber(sum);
+  PushNumber(IsTiny(rate) ? DiscountedSumAtTinyRate(rate, values.Values())
+                          : DiscountedSum(rate, values.Values()));
 }
 
 void Sln() {

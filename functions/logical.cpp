@@ -1,7 +1,7 @@
 // Logical functions And, Or, Not, If, True and False, which read their arguments as truth
 // values; and the information functions IsBlank, IsError, IsErr, IsNA, IsLogical, IsNumber,
-// IsText, IsNonText, NA, N and Type, which look at the kind of their argument cell without
-// converting it, so an error argument never becomes their result.
+// IsText, IsNonText, IsRef, NA, N and Type, which look at the kind of their argument cell
+// without converting it, so an error argument never becomes their result.
 #include <cstdint>
 
 #include "engine/interpreter.h"
@@ -58,6 +58,7 @@ bool IsLogicalCell(const ValueCell& c) { return c.type == ValueType::Logical; }
 bool IsNumberCell(const ValueCell& c) { return c.type == ValueType::Number; }  // not DateTime
 bool IsTextCell(const ValueCell& c) { return c.type == ValueType::Text; }
 bool IsNonTextCell(const ValueCell& c) { return c.type != ValueType::Text; }
+bool IsRefCell(const ValueCell&) { return false; }  // formulas cannot write a reference
 
 // The Is functions: test the top cell's kind, drop it, push the truth.
 template <bool (*test)(const ValueCell&)>
@@ -110,6 +111,7 @@ constexpr EvaluatorBinding kLogicalEvaluators[] = {
     {u"IsErr", &IsKind<IsErrCell>},
     {u"IsNA", &IsKind<IsNACell>},
     {u"IsNonText", &IsKind<IsNonTextCell>},
+    {u"IsRef", &IsKind<IsRefCell>},
     {u"NA", &NA},
     {u"N", &N},
     {u"True", &PushTruth<1>},

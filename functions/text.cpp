@@ -1,5 +1,5 @@
 // Text functions: Len, Left, Right, Mid, Exact, Lower, Upper, Proper, Replace, Substitute,
-// Find, Rept, Code, Char, Value, Trim, Clean, Fixed and Concatenate.
+// Find, Rept, Code, Char, Value, Trim, Clean, Fixed, Concatenate and T.
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -42,6 +42,7 @@ void Trim();
 void Clean();
 void Fixed();
 void Concatenate();
+void T();
 
 constexpr EvaluatorBinding kTextEvaluators[] = {
     {u"Len", &Len},
@@ -63,6 +64,7 @@ constexpr EvaluatorBinding kTextEvaluators[] = {
     {u"Concatenate", &Concatenate},
     {u"Trim", &Trim},
     {u"Clean", &Clean},
+    {u"T", &T},
 };
 
 }  // namespace
@@ -268,6 +270,17 @@ void Concatenate() {
   result.reserve(length);
   for (auto text = texts.rbegin(); text != texts.rend(); ++text) result.append(text->View());
   PushText(result);
+}
+
+// A text passes unchanged and so does an error; any other value gives the empty text.
+void T() {
+  const ValueType type = StackTop().type;
+  if (type == ValueType::Text || type == ValueType::Error) {
+    PushValue(TakeValue());  // the cell's text reference goes back onto the stack with it
+    return;
+  }
+  DropValues(1);
+  PushText({});
 }
 
 // Only white space starts a word; a unit that is no letter leaves the word start pending.

@@ -120,8 +120,10 @@ TEST(CatalogueTest, EachEvaluatedRowAndNoOtherIsBoundOnceByItsName) {
     EXPECT_EQ(entry.evaluator != nullptr, IsEvaluated(number)) << Narrow(entry.name);
     if (IsEvaluated(number) && entry.evaluator == nullptr) unbound += Narrow(entry.name) + " ";
   }
-  EXPECT_EQ(bound, 152) << "without evaluator: " << unbound;
-  EXPECT_FALSE(IsEvaluated(FindFunction(u"Count").value()));
+  EXPECT_EQ(bound, 156) << "without evaluator: " << unbound;
+  for (const std::u16string_view name : {u"Count", u"CountA", u"T", u"IsRef"})
+    EXPECT_TRUE(IsEvaluated(FindFunction(name).value())) << Narrow(name);
+  EXPECT_FALSE(IsEvaluated(FindFunction(u"Countblank").value()));
   EXPECT_FALSE(IsEvaluated(FindFunction(u"VLookup").value()));
   EXPECT_TRUE(IsEvaluated(FindFunction(u"Prob").value()));
   EXPECT_FALSE(IsEvaluated(kFunctionCount));
@@ -139,7 +141,7 @@ TEST(CatalogueTest, EachEvaluatedRowAndNoOtherIsBoundOnceByItsName) {
       EXPECT_EQ(FunctionCatalogue()[*number].evaluator, binding.evaluate);
     }
   }
-  EXPECT_EQ(seen.size(), 152u);
+  EXPECT_EQ(seen.size(), 156u);
 }
 
 TEST(StringsTest, MessageTextIsStringOfCodeOrErrorNumber) {

@@ -1,8 +1,16 @@
 // The financial functions run from formula text. Reference values come from the textbook
-// closed forms evaluated in 40-digit arithmetic, and from published spreadsheet examples.
+// closed forms evaluated in 40-digit arithmetic, and from published spreadsheet examples; at
+// tiny rates from the same closed forms in 50-digit binary floating point (Boost.Multiprecision,
+// a test oracle only), where (1 + rate)^n is formed exactly enough for the cancellation in
+// (1 + rate)^n - 1 to leave over 30 digits.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <boost/multiprecision/cpp_bin_float.hpp>
+#include <cmath>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/conversion.h"
 #include "engine/value_cell.h"
@@ -225,6 +233,107 @@ TEST_F(FinancialTest, ArgumentErrorsBecomeTheResult) {
       {u"=Ddb(1000,100,5,6,NA())", ErrNA},
   };
   for (const ErrorCase& c : cases) ExpectError(c.formula, c.code);
+}
+
+using Exact = boost::multiprecision::cpp_bin_float_50;
+
+// The closed forms of the cash-flow equation in 50 digits; r is the rate's double, exactly.
+Exact Growth(Exact r, double n) {
+  return boost::multiprecision::pow(1 + r, n);
+}
+
+Exact FutureValueExact(Exact r, double n, Exact pmt, Exact pv, int t) {
+  return -((1 + r * t) * pmt * (Growth(r, n) - 1) / r + Growth(r, n) * pv);
+}
+Exact PresentValueExact(Exact r, double n, Exact pmt, Exact fv, int t) {
+  return -((1 + r * t) * pmt * (Growth(r, n) - 1) / r + fv) / Growth(r, n);
+}
+Exact PaymentExact(Exact r, double n, Exact pv, Exact fv, int t) {
+  return -(Growth(r, n) * pv + fv) * r / ((1 + r * t) * (Growth(r, n) - 1));
+}
+Exact PeriodCountExact(Exact r, Exact pmt, Exact pv, Exact fv, int t) {
+  const Exact z = r / ((1 + r * t) * pmt);
+  return log((1 - z * fv) / (1 + z * pv)) / log(1 + r);
+}
+Exact InterestPaymentExact(Exact r, double per, double n, Exact pv, Exact fv, int t) {
+  return FutureValueExact(r, per + t - 1, PaymentExact(r, n, pv, fv, t), pv, t) * r;
+}
+
+struct TinyRate {
+  std::u16string text;
+  double value;
+};
+
+struct ExactCase {
+  std::u16string formula;
+  Exact expected;
+};
+
+// Every function at each tiny rate, with payments at the end and at the start of the periods.
+std::vector<ExactCase> TinyRateCases() {
+  const TinyRate rates[] = {{u"1e-15", 1e-15}, {u"1e-12", 1e-12}, {u"1e-9", 1e-9},
+                            {u"1e-6", 1e-6},   {u"-1e-9", -1e-9}, {u"-3e-6", -3e-6}};
+  std::vector<ExactCase> cases;
+  for (const TinyRate& rate : rates) {
+    const Exact r = rate.value;
+    const std::u16string& x = rate.text;
+    for (const int t : {0, 1}) {
+      const std::u16string type = t == 0 ? u"0" : u"1";
+      cases.push_back({u"=Fv(" + x + u",360,-100,1000," + type + u")",
+                       FutureValueExact(r, 360, -100, 1000, t)});
+      cases.push_back(
+          {u"=Fv(" + x + u",12,250.5,0," + type + u")", FutureValueExact(r, 12, 250.5, 0, t)});
+      cases.push_back({u"=Pv(" + x + u",360,-100,1000," + type + u")",
+                       PresentValueExact(r, 360, -100, 1000, t)});
+      cases.push_back(
+          {u"=Pv(" + x + u",7,1000,0," + type + u")", PresentValueExact(r, 7, 1000, 0, t)});
+      cases.push_back(
+          {u"=Pmt(" + x + u",12,1000,0," + type + u")", PaymentExact(r, 12, 1000, 0, t)});
+      cases.push_back({u"=Pmt(" + x + u",360,200000,-5000," + type + u")",
+                       PaymentExact(r, 360, 200000, -5000, t)});
+      cases.push_back(
+          {u"=Nper(" + x + u",-100,1000,0," + type + u")", PeriodCountExact(r, -100, 1000, 0, t)});
+      cases.push_back({u"=Nper(" + x + u",-250,-1000,20000," + type + u")",
+                       PeriodCountExact(r, -250, -1000, 20000, t)});
+      cases.push_back({u"=IPmt(" + x + u",1,12,1000,0," + type + u")",
+                       InterestPaymentExact(r, 1, 12, 1000, 0, t)});
+      cases.push_back({u"=IPmt(" + x + u",100,360,200000,-5000," + type + u")",
+                       InterestPaymentExact(r, 100, 360, 200000, -5000, t)});
+      cases.push_back({u"=PPmt(" + x + u",100,360,200000,-5000," + type + u")",
+                       PaymentExact(r, 360, 200000, -5000, t) -
+                           InterestPaymentExact(r, 100, 360, 200000, -5000, t)});
+    }
+    cases.push_back({u"=Npv(" + x + u",100,110,-50)",
+                     100 / Growth(r, 1) + 110 / Growth(r, 2) - 50 / Growth(r, 3)});
+    // Values that nearly cancel: the result is all discount.
+    cases.push_back({u"=Npv(" + x + u",-1000,500,500)",
+                     -1000 / Growth(r, 1) + 500 / Growth(r, 2) + 500 / Growth(r, 3)});
+  }
+  return cases;
+}
+
+// Forming (1 + rate)^n - 1 by subtraction leaves few digits when the rate is tiny (four at
+// 1e-12). Every result here lies within 2e-15 of its reference, relative to its size: all 14
+// displayed digits are right.
+TEST_F(FinancialTest, TinyRatesKeepEveryDigit) {
+  constexpr double kRelative = 2e-15;
+  for (const ExactCase& c : TinyRateCases()) {
+    const double expected = c.expected.convert_to<double>();
+    // ExpectNumber's tolerance is relative only above 1.
+    ExpectNumber(c.formula, expected,
+                 kRelative * std::fabs(expected) / std::max(1.0, std::fabs(expected)));
+  }
+}
+
+TEST_F(FinancialTest, TinyRatesDisplayTheirTrueValue) {
+  const testing::DisplayCase cases[] = {
+      {u"=Pv(1e-12,360,-100,1000)", "34999.999993862"},
+      {u"=Pmt(1e-9,12,1000)", "-83.333333875"},
+      {u"=Fv(1e-12,360,-100)", "36000.000006462"},
+      {u"=Nper(1e-9,-100,1000)", "10.000000055"},
+      {u"=Pmt(1e-17,12,1000)", "-83.333333333333"},  // 1 + rate rounds to 1
+  };
+  ExpectDisplays(cases);
 }
 
 TEST_F(FinancialTest, ArgumentsAreReadAsNumbers) {

@@ -90,7 +90,15 @@ TEST_F(InsertDialogsTest, CategoriesOfferTheirEvaluatedFunctionsSorted) {
       evaluated += IsEvaluated(number);
     EXPECT_EQ(offered, evaluated);
 
+    // The counting and information functions evaluated on plain arguments, each in its own.
+    ShowCategory(dialog, 3);
+    EXPECT_TRUE(FunctionLines(dialog).contains(QStringLiteral("Count(number, number, ...)")));
+    EXPECT_TRUE(FunctionLines(dialog).contains(QStringLiteral("CountA(number, number, ...)")));
+    ShowCategory(dialog, 8);
+    EXPECT_TRUE(FunctionLines(dialog).contains(QStringLiteral("IsRef(value)")));
+
     ShowCategory(dialog, 7);
+    EXPECT_TRUE(FunctionLines(dialog).contains(QStringLiteral("T(value)")));
     EXPECT_TRUE(FunctionLines(dialog).contains(QStringLiteral("Len(text)")));
     ChooseFunction(dialog, QStringLiteral("Len"));
     const FunctionEntry& len = FunctionCatalogue()[Number(u"Len")];
