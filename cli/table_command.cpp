@@ -16,6 +16,7 @@
 #include "cli/csv.h"
 #include "cli/table.h"
 #include "document/field.h"
+#include "document/file_system.h"
 #include "engine/error_slot.h"
 #include "engine/unicode_text.h"
 
@@ -234,7 +235,7 @@ std::optional<std::string> RunRows(CsvReader& reader, TableRun& run, Output& out
 
 int RunTable(const TableArguments& arguments, int inputFd) {
   std::unique_ptr<Calculator> calculator =
-      CommandCalculator(FromUtf8(arguments.file), Contents::FromFile);
+      CommandCalculator(PathFromBytes(arguments.file), Contents::FromFile);
   if (ErrorPending()) {
     ReportPendingError(false, {Subject::Kind::File, arguments.file});
     return kExitError;
