@@ -13,6 +13,7 @@
 #include "document/combo_field.h"
 #include "document/computed_field.h"
 #include "document/field.h"
+#include "document/file_system.h"
 #include "engine/error_slot.h"
 #include "engine/unicode_text.h"
 
@@ -128,7 +129,7 @@ int ExportCommand(std::span<const std::string> args) {
   if (files.size() != 1 || files[0].starts_with("--")) {
     return UsageError("export needs one FILE.ca");
   }
-  std::unique_ptr<Calculator> open = CommandCalculator(FromUtf8(files[0]), Contents::FromFile);
+  std::unique_ptr<Calculator> open = CommandCalculator(PathFromBytes(files[0]), Contents::FromFile);
   if (ErrorPending()) {
     ReportPendingError(false, {Subject::Kind::File, files[0]});
     return kExitError;
@@ -157,7 +158,7 @@ int ImportCommand(std::span<const std::string> args, bool json) {
     return ReportProblem(json, files[0] + ": " + *problem);
   }
 
-  std::unique_ptr<Calculator> open = CommandCalculator(FromUtf8(files[1]), Contents::Empty);
+  std::unique_ptr<Calculator> open = CommandCalculator(PathFromBytes(files[1]), Contents::Empty);
   Form& form = open->EnsureForm();
   form.fieldsStyle = imported.style;
   const Field* failing = nullptr;

@@ -10,6 +10,7 @@
 #include "document/calculator_file.h"
 #include "document/combo_field.h"
 #include "document/field.h"
+#include "document/file_system.h"
 #include "engine/error_slot.h"
 #include "engine/unicode_text.h"
 
@@ -77,7 +78,7 @@ int RunCommand(std::span<const std::string> args, bool json) {
   }
   if (arguments.words.size() != 1) return UsageError("run needs one FILE.ca");
   const std::string& file = arguments.words[0];
-  std::unique_ptr<Calculator> open = CommandCalculator(FromUtf8(file), Contents::FromFile);
+  std::unique_ptr<Calculator> open = CommandCalculator(PathFromBytes(file), Contents::FromFile);
   if (ErrorPending()) {
     ReportPendingError(json, {Subject::Kind::File, file});
     return kExitError;

@@ -17,6 +17,7 @@
 #include "cli/csv.h"
 #include "cli/table.h"
 #include "document/field.h"
+#include "document/file_system.h"
 #include "engine/error_slot.h"
 #include "engine/locale.h"
 #include "engine/unicode_text.h"
@@ -294,7 +295,7 @@ std::string OfTheRows(std::uint64_t count, const RowCounts& counts) {
 
 int RunTable(const TableArguments& arguments, int inputFd) {
   std::unique_ptr<Calculator> calculator =
-      CommandCalculator(FromUtf8(arguments.file), Contents::FromFile);
+      CommandCalculator(PathFromBytes(arguments.file), Contents::FromFile);
   if (ErrorPending()) {
     ReportPendingError(false, {Subject::Kind::File, arguments.file});
     return kExitError;

@@ -91,6 +91,7 @@ std::u16string TitleFromPath(std::u16string_view path) {
 void SetCalculatorPath(Calculator& calculator, std::u16string_view path) {
   calculator.path = path;
   calculator.title = TitleFromPath(path);
+  calculator.fileOnDisk.reset();
 }
 
 std::int32_t FindVariable(const VariableList& variables, std::u16string_view name) {

@@ -6,10 +6,12 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "document/file_system.h"
 #include "engine/interpreter.h"
 
 namespace kavel {
@@ -66,6 +68,8 @@ class Calculator {
   VariableList& variables;
   std::unique_ptr<Form> form;
   bool readIncompletely = false;  // its file failed to load and it was not saved since
+  // Its file as last loaded or saved; none while neither happened at this path.
+  std::optional<FileIdentity> fileOnDisk;
 
  private:
   friend std::unique_ptr<Calculator> CreateCalculator(std::u16string_view path);
@@ -82,7 +86,7 @@ void DestroyCalculator(std::unique_ptr<Calculator>& calculator);
 // The file name of the path without its extension: what follows the last "/", cut at its
 // last ".".
 std::u16string TitleFromPath(std::u16string_view path);
-// A new path and the title that goes with it (Create Clone).
+// A new path and the title that goes with it (Create Clone); the file there is not yet known.
 void SetCalculatorPath(Calculator& calculator, std::u16string_view path);
 
 // Gives the field a variable called name: renames its own when the name is free or already its

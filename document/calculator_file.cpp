@@ -102,6 +102,7 @@ bool SaveCalculator(Calculator& calculator) {
   WriteCalculator(calculator, *file.Stream());
   if (!file.Commit()) return false;
   calculator.readIncompletely = false;
+  calculator.fileOnDisk = file.Identity();
   return true;
 }
 
@@ -111,7 +112,12 @@ bool LoadCalculator(Calculator& calculator) {
     SetError(Message::FileOpenError);
     return false;
   }
+  calculator.fileOnDisk = stream->Identity();
   return ReadCalculator(calculator, *stream);
+}
+
+bool FileChangedOnDisk(const Calculator& calculator) {
+  return calculator.fileOnDisk && IdentityOfPath(calculator.path) != calculator.fileOnDisk;
 }
 
 void WriteCalculator(const Calculator& calculator, FileStream& stream) {

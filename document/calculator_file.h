@@ -15,6 +15,9 @@ bool SaveCalculator(Calculator& calculator);
 // failure (11 or 13 pending) the calculator keeps everything read before it. The calculator keeps
 // the path it was opened with.
 bool LoadCalculator(Calculator& calculator);
+// True when the file at the calculator's path is no longer the one it last loaded or saved there:
+// another program replaced, rewrote or removed it. False while the calculator knows no file.
+bool FileChangedOnDisk(const Calculator& calculator);
 
 // Header, path, variables with their literal records, the form and its fields, end.
 void WriteCalculator(const Calculator& calculator, FileStream& stream);

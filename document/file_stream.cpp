@@ -8,9 +8,10 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
+#include "document/file_system.h"
 #include "engine/error_slot.h"
-#include "engine/unicode_text.h"
 
 namespace kavel {
 namespace {
@@ -38,14 +39,28 @@ std::string FolderOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+// The kernel follows a link in a sticky folder that everyone may write to (such as /tmp) only
+// for the link's owner or the folder's: anyone else may have planted it there.
+bool MayFollow(const std::string& link) {
+  struct stat linkStatus;
+  struct stat folderStatus;
+  if (lstat(link.c_str(), &linkStatus) != 0 || stat(FolderOf(link).c_str(), &folderStatus) != 0) {
+    return false;
+  }
+  const bool shared = (folderStatus.st_mode & S_ISVTX) != 0 && (folderStatus.st_mode & S_IWOTH) != 0;
+  return !shared || linkStatus.st_uid == geteuid() || linkStatus.st_uid == folderStatus.st_uid;
+}
+
 // A path that is a link is saved at the file the link names, as editors do, so that the link
-// stays a link and the file it names gets the new contents. A chain is followed to its end.
-std::string LinkTarget(std::string path) {
+// stays a link and the file it names gets the new contents. A chain is followed to its end; none
+// when a link on the way may not be followed.
+std::optional<std::string> LinkTarget(std::string path) {
   constexpr int kMaxLinks = 40;
   for (int links = 0; links < kMaxLinks; ++links) {
     std::array<char, 4096> named{};
     const ssize_t length = readlink(path.c_str(), named.data(), named.size());
     if (length <= 0 || static_cast<std::size_t>(length) == named.size()) return path;
+    if (!MayFollow(path)) return std::nullopt;
     const std::string target(named.data(), static_cast<std::size_t>(length));
     path = target.starts_with('/') ? target : FolderOf(path) + "/" + target;
   }
@@ -86,18 +101,27 @@ void SyncFolderOf(const std::string& path) {
 
 }  // namespace
 
-FileStream::FileStream(std::FILE* file) : file_(file), size_(SizeOf(file)) {}
+FileStream::FileStream(std::FILE* file)
+    : file_(file), size_(SizeOf(file)), identity_(IdentityOfDescriptor(fileno(file))) {}
 
 FileStream::~FileStream() {
   if (file_ != nullptr) std::fclose(file_);
 }
 
+// Opened without waiting, so that a FIFO or a device never blocks; only a regular file is read.
 std::unique_ptr<FileStream> FileStream::OpenForReading(std::u16string_view path) {
-  std::FILE* file = std::fopen(ToUtf8(path).c_str(), "rb");
-  if (file == nullptr) return nullptr;
+  const int descriptor =
+      open(PathBytes(path).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (descriptor < 0) return nullptr;
   struct stat status;
-  if (fstat(fileno(file), &status) != 0 || S_ISDIR(status.st_mode)) {
-    std::fclose(file);
+  const int flags = fcntl(descriptor, F_GETFL);
+  std::FILE* file = nullptr;
+  if (fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) && flags >= 0 &&
+      fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) == 0) {
+    file = fdopen(descriptor, "rb");
+  }
+  if (file == nullptr) {
+    close(descriptor);
     return nullptr;
   }
   return std::make_unique<FileStream>(file);
@@ -129,6 +153,7 @@ bool FileStream::Close() {
   if (fsync(fileno(file_)) != 0 && errno != EINVAL && errno != EBADF && errno != EROFS) {
     ReportWriteFailure();
   }
+  identity_ = IdentityOfDescriptor(fileno(file_));
   const int closed = std::fclose(file_);
   file_ = nullptr;
   if (closed != 0) ReportWriteFailure();
@@ -142,7 +167,13 @@ bool FileStream::ReportWriteFailure() {
   return false;
 }
 
-ReplacingFile::ReplacingFile(std::u16string_view path) : target_(LinkTarget(ToUtf8(path))) {
+ReplacingFile::ReplacingFile(std::u16string_view path) {
+  const std::optional<std::string> target = LinkTarget(PathBytes(path));
+  if (!target) {
+    SetError(Message::FileCreationError);
+    return;
+  }
+  target_ = *target;
   // The new file keeps the permissions of the one it replaces.
   struct stat existing;
   const bool replaces = stat(target_.c_str(), &existing) == 0;
@@ -169,6 +200,7 @@ ReplacingFile::~ReplacingFile() {
 bool ReplacingFile::Commit() {
   if (stream_ == nullptr) return false;
   const bool written = stream_->Close();
+  const std::optional<FileIdentity> written_identity = stream_->Identity();
   stream_.reset();
   if (!written) return false;
   if (std::rename(temporary_.c_str(), target_.c_str()) != 0) {
@@ -177,6 +209,7 @@ bool ReplacingFile::Commit() {
   }
   temporary_.clear();
   SyncFolderOf(target_);
+  identity_ = written_identity;
   return true;
 }
 

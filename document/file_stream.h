@@ -6,8 +6,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "document/file_system.h"
 
 namespace kavel {
 
@@ -21,7 +24,8 @@ class FileStream {
   FileStream(const FileStream&) = delete;
   FileStream& operator=(const FileStream&) = delete;
 
-  // Opens the file at the path (UTF-16) for reading; none when it cannot be opened.
+  // Opens the regular file at the path for reading, never waiting on a FIFO or a device; none
+  // when it cannot be opened or is not a regular file.
   static std::unique_ptr<FileStream> OpenForReading(std::u16string_view path);
 
   bool Write(const void* bytes, std::size_t n);
@@ -33,6 +37,8 @@ class FileStream {
   // Bytes left between the read position and the end of the file.
   std::uint64_t Remaining() const { return size_ > total_ ? size_ - total_ : 0; }
   bool Failed() const { return failed_; }
+  // The file as opened, or as left by Close.
+  std::optional<FileIdentity> Identity() const { return identity_; }
 
  private:
   bool ReportWriteFailure();
@@ -41,12 +47,14 @@ class FileStream {
   std::uint64_t total_ = 0;
   std::uint64_t size_ = 0;
   bool failed_ = false;
+  std::optional<FileIdentity> identity_;
 };
 
 // Writes go to a temporary file of its own beside the target, which Commit syncs and renames over
 // the target once every write succeeded; otherwise the temporary file is removed and the previous
 // file stays as it was. Writers at once each write their own file and the last rename wins. A
-// target that is a link is replaced at the file the link names.
+// target that is a link is replaced at the file the link names, where the system would follow
+// that link: a link planted by another user in a shared sticky folder (/tmp) is error 10.
 class ReplacingFile {
  public:
   explicit ReplacingFile(std::u16string_view path);  // error 10 when it cannot be created
@@ -57,11 +65,14 @@ class ReplacingFile {
   // None when the temporary file could not be created.
   FileStream* Stream() const { return stream_.get(); }
   bool Commit();
+  // The file as written, once committed.
+  std::optional<FileIdentity> Identity() const { return identity_; }
 
  private:
   std::string target_;
   std::string temporary_;
   std::unique_ptr<FileStream> stream_;
+  std::optional<FileIdentity> identity_;
 };
 
 }  // namespace kavel

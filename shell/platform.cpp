@@ -1,9 +1,12 @@
 // Prompts, SetPrompts, the Qt message boxes and file dialogs; LogicalDpi, ScreenFont,
-// ScrollBarExtent, TextExtent, CutToWidth; DocumentsFolder; ReadPlatformVersion.
+// ScrollBarExtent, TextExtent, CutToWidth; DocumentsFolder; ReadPlatformVersion; NativePath.
 #include "shell/platform.h"
+
+#include <dirent.h>
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QMessageBox>
@@ -15,7 +18,10 @@
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <string>
 
+#include "document/file_system.h"
 #include "shell/qt_text.h"
 
 namespace kavel {
@@ -51,15 +57,45 @@ class QtPrompts : public UserPrompts {
     // The commands ask their own question about a file that exists.
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-    return dialog.selectedFiles().constFirst();
+    return NativePath(dialog.selectedFiles().constFirst());
   }
 };
+
+struct CloseFolder {
+  void operator()(DIR* folder) const { closedir(folder); }
+};
+
+// The entry of the folder that Qt shows under this name, when exactly one does.
+std::optional<std::string> EntryShownAs(const std::string& folder, const QString& shown) {
+  const std::unique_ptr<DIR, CloseFolder> entries(opendir(folder.c_str()));
+  if (entries == nullptr) return std::nullopt;
+  std::optional<std::string> found;
+  while (const dirent* entry = readdir(entries.get())) {
+    if (QFile::decodeName(entry->d_name) != shown) continue;
+    if (found) return std::nullopt;
+    found = entry->d_name;
+  }
+  return found;
+}
 
 QtPrompts qtPrompts;
 UserPrompts* currentPrompts = &qtPrompts;
 int dpiOverride = 0;
 
 }  // namespace
+
+QString NativePath(const QString& shown) {
+  if (!shown.contains(QChar::ReplacementCharacter) || !shown.startsWith(u'/')) return shown;
+  std::string path;
+  for (const QString& part : shown.split(u'/', Qt::SkipEmptyParts)) {
+    std::optional<std::string> name;
+    if (part.contains(QChar::ReplacementCharacter)) {
+      name = EntryShownAs(path.empty() ? std::string("/") : path, part);
+    }
+    path += '/' + (name ? *name : QFile::encodeName(part).toStdString());
+  }
+  return ToQString(PathFromBytes(path));
+}
 
 UserPrompts& Prompts() {
   return *currentPrompts;

@@ -33,6 +33,12 @@ class UserPrompts {
   virtual std::optional<QString> SaveFileName(QWidget* owner, const FileDialogRequest& request) = 0;
 };
 
+// The path Qt shows for a file, with each part whose name is not UTF-8 (Qt shows U+FFFD for its
+// stray bytes) found again in its folder, so that the system calls get the file's own bytes
+// (carried as PathFromBytes carries them). A part that matches no entry, or several, stays as it
+// is.
+QString NativePath(const QString& shown);
+
 UserPrompts& Prompts();
 // Tests answer the prompts themselves; none brings the real boxes back.
 void SetPrompts(UserPrompts* prompts);

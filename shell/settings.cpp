@@ -2,10 +2,17 @@
 // WriteRecentFunctions, ReadWindowGeometry, WriteWindowGeometry over QSettings.
 #include "shell/settings.h"
 
+#include <sys/stat.h>
+
 #include <QByteArray>
+#include <QFile>
+#include <QLockFile>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QVariant>
 #include <algorithm>
+#include <cerrno>
+#include <memory>
 
 #include "shell/qt_text.h"
 
@@ -22,14 +29,51 @@ constexpr qsizetype kLastCalcBytes = 520;
 constexpr qsizetype kAppWndTextBytes = 512;
 constexpr qsizetype kUsedFnBytes = kRecentFunctionCount * 4;
 
-QSettings Store() {
-  return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Kavel"),
-                   QStringLiteral("KavelCalc"));
+// Where the native store of organisation "Kavel", application "KavelCalc" keeps its values.
+QString StorePath() {
+  return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+         QStringLiteral("/Kavel/KavelCalc.conf");
+}
+
+// QSettings opens its file with a blocking open: a FIFO or a device there would stall the start
+// for ever. Only a regular file is read, or none.
+bool IsFileOrNothing(const QString& path) {
+  struct stat status;
+  if (stat(QFile::encodeName(path).constData(), &status) != 0) return errno == ENOENT;
+  return S_ISREG(status.st_mode);
+}
+
+// QSettings waits without bound for the lock of another writer; a lock left by a process that
+// still seems alive, or planted, would stall every write. A writer waits this long at most and
+// then writes nothing.
+constexpr int kLockWaitMilliseconds = 1000;
+
+bool LockIsFree(const QString& path) {
+  const QString lockPath = path + QStringLiteral(".lock");
+  if (!IsFileOrNothing(lockPath)) return false;
+  QLockFile lock(lockPath);
+  // A lock that cannot be made at all (no folder yet) is QSettings' own business.
+  if (!lock.tryLock(kLockWaitMilliseconds)) return lock.error() != QLockFile::LockFailedError;
+  lock.unlock();
+  return true;
+}
+
+// The store, or none when its file is something else than a file. Only this one file is read:
+// the organisation's and the system's files, which QSettings would read too, are not ours.
+std::unique_ptr<QSettings> Store() {
+  const QString path = StorePath();
+  if (!IsFileOrNothing(path)) return nullptr;
+  return std::make_unique<QSettings>(path, QSettings::IniFormat);
+}
+
+QVariant ReadValue(const char* name) {
+  const auto store = Store();
+  return store != nullptr ? store->value(QLatin1String(name)) : QVariant();
 }
 
 // A text that would not fit its buffer is not read.
 std::u16string ReadText(const char* name, qsizetype byteLimit) {
-  const QVariant value = Store().value(QLatin1String(name));
+  const QVariant value = ReadValue(name);
   if (value.typeId() != QMetaType::QString) return {};
   const QString text = value.toString();
   if ((text.size() + 1) * 2 > byteLimit) return {};
@@ -37,9 +81,11 @@ std::u16string ReadText(const char* name, qsizetype byteLimit) {
 }
 
 void WriteValue(const char* name, const QVariant& value) {
-  QSettings store = Store();
-  store.setValue(QLatin1String(name), value);
-  store.sync();
+  if (!LockIsFree(StorePath())) return;
+  const auto store = Store();
+  if (store == nullptr) return;
+  store->setValue(QLatin1String(name), value);
+  store->sync();
 }
 
 }  // namespace
@@ -61,7 +107,7 @@ void WriteAppWndText(std::u16string_view text) {
 }
 
 RecentFunctions ReadRecentFunctions() {
-  const QVariant value = Store().value(QLatin1String(kUsedFn));
+  const QVariant value = ReadValue(kUsedFn);
   if (value.typeId() != QMetaType::QByteArray) return kNoRecentFunctions;
   const QByteArray stored = value.toByteArray();
   if (stored.size() > kUsedFnBytes) return kNoRecentFunctions;
@@ -87,7 +133,7 @@ void WriteRecentFunctions(const RecentFunctions& functions) {
 }
 
 QByteArray ReadWindowGeometry() {
-  const QVariant value = Store().value(QLatin1String(kWindowGeometry));
+  const QVariant value = ReadValue(kWindowGeometry);
   return value.typeId() == QMetaType::QByteArray ? value.toByteArray() : QByteArray();
 }
 

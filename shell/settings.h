@@ -1,7 +1,10 @@
 // The values kept between runs, under organisation "Kavel" and application "KavelCalc": LastCalc
 // (the calculator open when the main window went), AppWndText (the main window's text) and
-// UsedFn (RecentFunctions), and WindowGeometry (the main window's size and place). A value that is missing or cannot be read gives its default; one that
-// cannot be written is not written, and nothing is reported either way.
+// UsedFn (RecentFunctions), and WindowGeometry (the main window's size and place), in one INI
+// file. A value that is missing or cannot be read gives its default; one that cannot be written
+// is not written, and nothing is reported either way. Nothing waits without bound: a store that
+// is not a regular file is neither read nor written, and a write gives up after a second under
+// another writer's lock.
 #pragma once
 
 #include <QByteArray>

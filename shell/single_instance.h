@@ -1,5 +1,6 @@
-// The single-instance rule: a local server named after the start mutex, one per user. A second
-// start finds it, hands over the file it was asked to open (or nothing), and gives up.
+// The single-instance rule: a local server named after the start mutex, in a folder only its user
+// can enter. A second start finds it, hands over the file it was asked to open (or nothing), and
+// gives up.
 #pragma once
 
 #include <QString>
@@ -33,7 +34,11 @@ class SingleInstance {
   HandOver handOver_;
 };
 
-// "QLibStartMutext-" and the user's id.
+// The socket's path: "QLibStartMutext" in $XDG_RUNTIME_DIR when that is a private folder of this
+// user, else in a private folder of our own, $TMPDIR/kavelcalc-<uid> (made with mode 0700, and
+// used only while it is ours and closed to others). Empty when neither can be had.
 QString SingleInstanceName();
+// True when the process at the other end of the connected local socket runs as this user.
+bool PeerIsThisUser(int socketDescriptor);
 
 }  // namespace kavel

@@ -1,12 +1,12 @@
 // OpenCommand, NewCommand, CreateCloneCommand.
 #include "ui/file_commands.h"
 
-#include <QFileInfo>
 #include <QLabel>
 #include <optional>
 
 #include "document/calculator_commands.h"
 #include "document/calculator_file.h"
+#include "document/file_system.h"
 #include "engine/strings.h"
 #include "shell/controls.h"
 #include "shell/platform.h"
@@ -35,7 +35,7 @@ std::optional<std::u16string> ChooseNewPath(MainWindow& window) {
   const std::optional<QString> path =
       Prompts().SaveFileName(window.Handle(), CalculatorFileRequest());
   if (!path) return std::nullopt;
-  if (QFileInfo::exists(*path)) {
+  if (IdentityOfPath(ToU16String(*path))) {
     const QString question =
         ToQString(StringResource(kReplaceQuestionId)).replace(QStringLiteral("%s"), *path);
     if (!Prompts().AskYesNo(window.Handle(), question,

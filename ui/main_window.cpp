@@ -2,7 +2,6 @@
 #include "ui/main_window.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLayout>
@@ -18,6 +17,7 @@
 #include "document/combo_field.h"
 #include "document/computed_field.h"
 #include "document/field.h"
+#include "document/file_stream.h"
 #include "engine/error_slot.h"
 #include "engine/engine_reset.h"
 #include "engine/interpreter.h"
@@ -87,8 +87,7 @@ ScrollRequest RequestFor(int action, bool thumbHeld) {
 }
 
 bool CanBeRead(std::u16string_view path) {
-  QFile file(ToQString(path));
-  return file.open(QIODevice::ReadOnly);
+  return FileStream::OpenForReading(path) != nullptr;
 }
 
 void UpdateOnlyInSight(QWidget* widget, const QRect& sight) {

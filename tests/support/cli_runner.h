@@ -39,10 +39,14 @@ struct CliOutcome {
 };
 
 // Runs the program with the arguments; stderr goes through a file in `scratch`, named after this
-// process so that tests running side by side never share it.
+// process so that tests running side by side never share it. With a deadline, a program still
+// running then is killed (status 137), so that a hang fails the test instead of stalling it.
 inline CliOutcome RunCli(const std::vector<std::string>& args,
-                         const std::filesystem::path& scratch) {
+                         const std::filesystem::path& scratch, int deadlineSeconds = 0) {
   std::string command = ShellQuoted(CliProgram().string());
+  if (deadlineSeconds > 0) {
+    command = "timeout -s KILL " + std::to_string(deadlineSeconds) + " " + command;
+  }
   for (const std::string& arg : args) command += " " + ShellQuoted(arg);
   const auto errors = scratch / ("kavelcalc-cli-stderr-" + std::to_string(getpid()) + ".txt");
   command += " 2>" + ShellQuoted(errors.string());

@@ -1,0 +1,35 @@
+// Paths as the system knows them: file names are bytes, which a UTF-16 path carries without loss
+// (PathFromBytes, PathBytes), and what identifies one file on disk (FileIdentity).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kavel {
+
+// Valid UTF-8 becomes its characters; each byte of a sequence that is not valid UTF-8 becomes the
+// lone surrogate U+DC80 + (byte - 0x80), so that PathBytes gives back exactly the bytes given.
+std::u16string PathFromBytes(std::string_view bytes);
+// UTF-8, except that the lone surrogates PathFromBytes makes become their bytes again.
+std::string PathBytes(std::u16string_view path);
+
+// One version of one file: which file (device and inode) and what it held when seen (size and
+// time of the last change).
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::uint64_t size = 0;
+  std::int64_t modifiedSeconds = 0;
+  std::int64_t modifiedNanoseconds = 0;
+
+  friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
+// The file open on this descriptor; none when the system cannot say.
+std::optional<FileIdentity> IdentityOfDescriptor(int descriptor);
+// The file at the path, links followed; none when there is none.
+std::optional<FileIdentity> IdentityOfPath(std::u16string_view path);
+
+}  // namespace kavel
