@@ -155,12 +155,14 @@ int Solve(const SolveArguments& arguments, bool json) {
   if (arguments.high) seek.high = FromUtf8(*arguments.high);
   const GoalSeekResult result = SeekGoal(*calculator, seek);
   if (result.outcome != GoalSeekOutcome::Found) return ReportSolveFailure(arguments, result, json);
+  const ValueCell value =
+      by->kind == KindDateTime ? DateTimeCell(result.input) : NumberCell(result.input);
   if (!json) {
-    std::cout << NumberText(result.input) << '\n';
+    std::cout << ToUtf8(ValueToText(value)) << '\n';
     return kExitOk;
   }
   OutputJson report = {{"input", VariableName(*by)}};
-  report["value"] = ValueJson(NumberCell(result.input));
+  report["value"] = ValueJson(value);
   report["goal"] = VariableName(*goal);
   report["goalValue"] = ToUtf8(result.goalText);
   report["evaluations"] = result.evaluations;

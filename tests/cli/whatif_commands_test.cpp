@@ -25,7 +25,8 @@ constexpr const char* kLoanJson = R"json({"fields": [
    "formula": "=Pmt(annual/12,months,amount)"},
   {"kind": "ComputedField", "title": "Total:", "name": "total", "formula": "=payment*months"},
   {"kind": "ComputedField", "title": "Note:", "name": "note", "formula": "=label&\", \"&amount"},
-  {"kind": "ComputedField", "title": "Spread:", "name": "spread", "formula": "=1/(annual-0.05)"}]})json";
+  {"kind": "ComputedField", "title": "Spread:", "name": "spread", "formula": "=1/(annual-0.05)"},
+  {"kind": "ComputedField", "title": "Band:", "name": "band", "formula": "=If(amount<150000,1,2)"}]})json";
 
 class WhatIfCommandsTest : public ::testing::Test {
  protected:
@@ -99,6 +100,8 @@ TEST_F(WhatIfCommandsTest, SolveReportsWhyItFoundNothing) {
        "kavelcalc-cli: Number expected in field Amount:\n"},
       {{"--goal", "spread=100", "--by", "annual"}, 1,
        "kavelcalc-cli: spread is the error value !!Div0 at annual=0.05\n"},
+      {{"--goal", "band=1.5", "--by", "amount"}, 1,
+       "kavelcalc-cli: band never equals 1.5: it jumps past it at amount=150000 (where it is 1)\n"},
       {{"--goal", "note=1", "--by", "amount"}, 1,
        "kavelcalc-cli: note is not a number at amount=200000 (it is \"loan, 200000\")\n"},
       {{"--goal", "payment=-1000", "--by", "payment"}, 1,
@@ -135,9 +138,9 @@ TEST_F(WhatIfCommandsTest, SweepWritesOneRowPerValue) {
   const CliOutcome german = Cli({"sweep", Loan(), "--vary", "annual=0,04:0,05:1"}, "de_DE");
   EXPECT_EQ(german.status, 0) << german.err;
   EXPECT_EQ(german.out,
-            "annual,payment,total,note,spread\n"
-            "\"0,04\",\"-954,83059093091\",\"-343739,01273513\",\"loan, 200000\",-100\n"
-            "\"0,05\",\"-1073,6432460243\",\"-386511,56856874\",\"loan, 200000\",!!Div0\n");
+            "annual,payment,total,note,spread,band\n"
+            "\"0,04\",\"-954,83059093091\",\"-343739,01273513\",\"loan, 200000\",-100,2\n"
+            "\"0,05\",\"-1073,6432460243\",\"-386511,56856874\",\"loan, 200000\",!!Div0,2\n");
 }
 
 TEST_F(WhatIfCommandsTest, SweepOfTwoInputsWritesADataTable) {
