@@ -28,5 +28,11 @@ int ImportCommand(std::span<const std::string> args, bool json);
 // calculator as loaded and committed, and one row is written with the input columns, the computed
 // fields (or the chosen ones) and an error column. Exit 1 when any row failed.
 int TableCommand(std::span<const std::string> args, bool json);
+// solve FILE.ca --goal NAME=VALUE --by INPUT [--between LOW,HIGH]: the value of the input that
+// makes the field NAME equal VALUE, found on a trial; the file is not changed.
+int SolveCommand(std::span<const std::string> args, bool json);
+// sweep FILE.ca --vary NAME=FROM:TO:STEPS [--vary NAME2=FROM:TO:STEPS] [--fields NAME,...]: the
+// fields over a range of one input, or a two-way table of one field over two, as CSV.
+int SweepCommand(std::span<const std::string> args, bool json);
 
 }  // namespace kavel::cli

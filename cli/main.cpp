@@ -1,5 +1,5 @@
-// kavelcalc-cli: evaluate formulas, and run, export and import calculators or run them over a
-// table, without a display.
+// kavelcalc-cli: evaluate formulas, and run, export and import calculators, run them over a
+// table, solve and sweep them, without a display.
 #include <cstdio>
 #include <iostream>
 #include <new>
@@ -25,6 +25,10 @@ Commands:
   import FILE.json FILE.ca                         build a calculator from JSON
   table FILE.ca [--input CSV] [--output CSV] [--fields NAME,...] [--strict]
         [--escape-formulas]                        run a calculator over every row of a table
+  solve FILE.ca --goal NAME=VALUE --by INPUT [--between LOW,HIGH]
+                                                   the input value that makes a field equal VALUE
+  sweep FILE.ca --vary NAME=FROM:TO:STEPS [--vary NAME2=FROM:TO:STEPS] [--fields NAME,...]
+                                                   the fields over a range of inputs, as CSV
 
 Options:
   --locale NAME   regional settings by ICU id (en_US, de_DE, ...); default from the environment
@@ -83,6 +87,8 @@ int Dispatch(const CommandLine& line) {
   if (line.command == "export") return cli::ExportCommand(line.args);
   if (line.command == "import") return cli::ImportCommand(line.args, line.json);
   if (line.command == "table") return cli::TableCommand(line.args, line.json);
+  if (line.command == "solve") return cli::SolveCommand(line.args, line.json);
+  if (line.command == "sweep") return cli::SweepCommand(line.args, line.json);
   return cli::UsageError("unknown command \"" + line.command + "\" (see --help)");
 }
 

@@ -1,5 +1,5 @@
 // Calculator, Form, CreateCalculator, DestroyCalculator, TitleFromPath, SetCalculatorPath,
-// FindVariable, BindName, DeleteField, Recalculate, CommitInputs.
+// FindVariable, BindName, DeleteField, Recalculate, EvaluateFormulas, CommitInputs.
 #include "document/calculator.h"
 
 #include "document/field.h"
@@ -125,12 +125,15 @@ void DeleteField(Form& form, std::size_t index) {
   form.fields.erase(form.fields.begin() + static_cast<std::ptrdiff_t>(index));
 }
 
-void Recalculate(Calculator& calculator) {
-  VariableList& variables = calculator.variables;
+void EvaluateFormulas(VariableList& variables) {
   variables.circularReference = false;
   MarkFormulasNotEvaluated(variables);
   for (Variable& variable : variables.entries) EnsureEvaluated(variable);
   if (variables.circularReference) SetError(Message::CircularReference);
+}
+
+void Recalculate(Calculator& calculator) {
+  EvaluateFormulas(calculator.variables);
   if (calculator.form == nullptr) return;
   for (const auto& field : calculator.form->fields) field->ShowValue();
 }

@@ -1,5 +1,6 @@
 // The calculator document: Calculator, Form, FieldsStyle, CreateCalculator, DestroyCalculator,
-// TitleFromPath, SetCalculatorPath, BindName, DeleteField, Recalculate, CommitInputs.
+// TitleFromPath, SetCalculatorPath, BindName, DeleteField, Recalculate, EvaluateFormulas,
+// CommitInputs.
 #pragma once
 
 #include <cstddef>
@@ -98,6 +99,8 @@ void DeleteField(Form& form, std::size_t index);
 // Evaluates every formula variable once, in list order, and shows every field's value. A
 // circular reference leaves error 57 pending.
 void Recalculate(Calculator& calculator);
+// Recalculate without showing anything: what a trial runs.
+void EvaluateFormulas(VariableList& variables);
 // Reads the fields into their variables and recalculates; a field that fails gets the focus and
 // the caret at the error, and nothing is recalculated. Does nothing while an error is pending.
 void CommitInputs(Form& form, Field* focused);

@@ -74,14 +74,17 @@ std::u16string InputField::DisplayText() const {
 void InputField::ReadText(std::u16string_view text) {
   typedText = std::u16string(text);
   Variable* variable = BoundVariable();
-  if (variable == nullptr) return;
-  if (kind == KindFormula) return ReadFormula(*variable, text);
-  ReadValue(*variable, text);
+  if (variable != nullptr) Convert(*variable, text);
+}
+
+void InputField::Convert(Variable& variable, std::u16string_view text) const {
+  if (kind == KindFormula) return ReadFormula(variable, text);
+  ReadValue(variable, text);
 }
 
 // A leading "=" is optional and an empty text is the empty formula; a formula that does not
 // compile leaves the variable as it was.
-void InputField::ReadFormula(Variable& variable, std::u16string_view text) {
+void InputField::ReadFormula(Variable& variable, std::u16string_view text) const {
   ValueCell formula;
   if (!CompileFormula(formula, PositionBytes{}, text)) return;
   StoreFormulaResult(*formula.Record(), variable.value);
@@ -89,7 +92,7 @@ void InputField::ReadFormula(Variable& variable, std::u16string_view text) {
 }
 
 // A text that does not compile leaves the variable Empty with the compile error pending.
-void InputField::ReadValue(Variable& variable, std::u16string_view text) {
+void InputField::ReadValue(Variable& variable, std::u16string_view text) const {
   ValueCell parsed = ParseValue(text, ParseMode::Input).cell;
   ReleaseValue(variable.value);
   if (parsed.type == ValueType::Formula) {

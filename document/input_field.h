@@ -32,6 +32,9 @@ class InputField : public Field {
   void ClearInput() override;
   bool AcceptsFunctionInsert() const override { return true; }
   std::u16string DisplayText() const override;
+  // What a commit makes of typed text, stored in the variable, with the kind's check; the text is
+  // not remembered as typed (trials use it). A failed check leaves its error pending.
+  void Convert(Variable& variable, std::u16string_view text) const;
 
   InputKind kind = KindAnyValue;
   std::optional<std::u16string> typedText;  // what ReadControl last read; not stored in files
@@ -39,8 +42,8 @@ class InputField : public Field {
  private:
   std::u16string_view DefaultNamePrefix() const override { return u"input"; }
   void ReadText(std::u16string_view text);
-  void ReadFormula(Variable& variable, std::u16string_view text);
-  void ReadValue(Variable& variable, std::u16string_view text);
+  void ReadFormula(Variable& variable, std::u16string_view text) const;
+  void ReadValue(Variable& variable, std::u16string_view text) const;
 };
 
 }  // namespace kavel

@@ -1,0 +1,404 @@
+// solve and sweep: goal seek and sweep tables on trials, so the calculator file never changes.
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/command_line.h"
+#include "cli/commands.h"
+#include "cli/csv.h"
+#include "cli/value_json.h"
+#include "document/field.h"
+#include "document/goal_seek.h"
+#include "document/input_field.h"
+#include "engine/conversion.h"
+#include "engine/error_slot.h"
+#include "engine/locale.h"
+#include "engine/unicode_text.h"
+
+namespace kavel::cli {
+namespace {
+
+using OutputJson = nlohmann::ordered_json;
+
+constexpr std::size_t kOutputFlushBytes = std::size_t{64} << 10;
+
+// The calculator of FILE.ca, recalculated; none (reported) when it cannot be read or has a
+// circular reference.
+std::unique_ptr<Calculator> LoadForTrials(const std::string& file, bool json) {
+  std::unique_ptr<Calculator> calculator =
+      CommandCalculator(FromUtf8(file), Contents::FromFile);
+  if (ErrorPending()) {
+    ReportPendingError(json, {Subject::Kind::File, file});
+    return nullptr;
+  }
+  Recalculate(*calculator);
+  if (!ErrorPending()) return calculator;
+  ReportPendingError(json);
+  return nullptr;
+}
+
+// The input field of that name, or none with the problem reported.
+InputField* NamedInput(Form& form, const std::string& name, bool json) {
+  if (InputField* input = InputFieldNamed(form, FromUtf8(name))) return input;
+  if (FieldNamed(form, FromUtf8(name)) != nullptr) {
+    ReportProblem(json, name + " is not an input field");
+  } else {
+    ReportProblem(json, "no field named \"" + name + "\"");
+  }
+  return nullptr;
+}
+
+// A failed input check or a circular reference, reported as a commit's error is.
+int ReportTrialFailure(const TrialFailure& failure, bool json) {
+  ClearError();
+  SetErrorAt(static_cast<Message>(failure.message), failure.position);
+  if (failure.field == nullptr) {
+    ReportPendingError(json);
+  } else {
+    ReportPendingError(json, {Subject::Kind::Field, Label(*failure.field)});
+  }
+  return kExitError;
+}
+
+std::string NumberText(double x) {
+  return ToUtf8(FormatNumber(x));
+}
+
+std::string VariableName(const Field& field) {
+  const Variable* variable = field.BoundVariable();
+  return variable != nullptr ? ToUtf8(variable->name) : std::string();
+}
+
+// --- solve ---------------------------------------------------------------------------------------
+
+struct SolveArguments {
+  std::string file;
+  std::string goal;
+  double target = 0;
+  std::string by;
+  std::optional<std::string> low;
+  std::optional<std::string> high;
+};
+
+// LOW and HIGH are separated by the locale's list separator, so that a decimal comma stays
+// part of its number.
+std::optional<std::string> ParseSolveArguments(std::span<const std::string> args,
+                                               SolveArguments& out) {
+  const OptionSet options{.textOptions = {"--goal", "--by", "--between"}, .takesSettings = false};
+  Arguments arguments;
+  if (auto problem = ParseArguments(args, options, arguments)) return problem;
+  if (arguments.words.size() != 1) return "solve needs one FILE.ca";
+  out.file = arguments.words[0];
+  const auto goal = arguments.texts.find("--goal");
+  const auto by = arguments.texts.find("--by");
+  if (goal == arguments.texts.end() || by == arguments.texts.end()) {
+    return "solve needs --goal NAME=VALUE and --by INPUT";
+  }
+  const std::size_t equals = goal->second.find('=');
+  if (equals == std::string::npos || equals == 0) return "--goal needs NAME=VALUE";
+  out.goal = goal->second.substr(0, equals);
+  const ValueCell target =
+      ParseValue(FromUtf8(goal->second.substr(equals + 1)), ParseMode::Conversion).cell;
+  if (!target.IsNumeric()) return "--goal needs a number after \"=\"";
+  out.target = target.Double();
+  out.by = by->second;
+  const auto between = arguments.texts.find("--between");
+  if (between == arguments.texts.end()) return std::nullopt;
+  const std::string separator = ToUtf8(std::u16string(1, TheLocaleInfo().listSeparator));
+  const std::size_t split = between->second.find(separator);
+  if (split == std::string::npos) return "--between needs LOW" + separator + "HIGH";
+  out.low = between->second.substr(0, split);
+  out.high = between->second.substr(split + separator.size());
+  return std::nullopt;
+}
+
+std::string SearchedRange(const SolveArguments& arguments, const GoalSeekResult& result) {
+  return arguments.by + " between " + NumberText(result.low) + " and " + NumberText(result.high);
+}
+
+int ReportSolveFailure(const SolveArguments& arguments, const GoalSeekResult& result, bool json) {
+  const std::string at = " at " + arguments.by + "=" + NumberText(result.input);
+  const std::string goalText = ToUtf8(result.goalText);
+  switch (result.outcome) {
+    case GoalSeekOutcome::Found: break;
+    case GoalSeekOutcome::Jump:
+      return ReportProblem(json, arguments.goal + " never equals " + NumberText(arguments.target) +
+                                     ": it jumps past it" + at + " (where it is " + goalText + ")");
+    case GoalSeekOutcome::NoSignChange:
+      return ReportProblem(json, "no sign change found: " + arguments.goal + " does not cross " +
+                                     NumberText(arguments.target) + " for " +
+                                     SearchedRange(arguments, result));
+    case GoalSeekOutcome::ErrorValue:
+      return ReportProblem(json, arguments.goal + " is the error value " + goalText + at);
+    case GoalSeekOutcome::NotANumber:
+      return ReportProblem(json,
+                           arguments.goal + " is not a number" + at + " (it is \"" + goalText + "\")");
+    case GoalSeekOutcome::InputRejected: return ReportTrialFailure(result.failure, json);
+  }
+  return kExitError;
+}
+
+int Solve(const SolveArguments& arguments, bool json) {
+  const std::unique_ptr<Calculator> calculator = LoadForTrials(arguments.file, json);
+  if (calculator == nullptr) return kExitError;
+  Form& form = *calculator->form;
+  const Field* goal = FieldNamed(form, FromUtf8(arguments.goal));
+  if (goal == nullptr) return ReportProblem(json, "no field named \"" + arguments.goal + "\"");
+  InputField* by = NamedInput(form, arguments.by, json);
+  if (by == nullptr) return kExitError;
+  GoalSeek seek;
+  seek.goal = goal;
+  seek.target = arguments.target;
+  seek.by = by;
+  if (arguments.low) seek.low = FromUtf8(*arguments.low);
+  if (arguments.high) seek.high = FromUtf8(*arguments.high);
+  const GoalSeekResult result = SeekGoal(*calculator, seek);
+  if (result.outcome != GoalSeekOutcome::Found) return ReportSolveFailure(arguments, result, json);
+  const ValueCell value =
+      by->kind == KindDateTime ? DateTimeCell(result.input) : NumberCell(result.input);
+  if (!json) {
+    std::cout << ToUtf8(ValueToText(value)) << '\n';
+    return kExitOk;
+  }
+  OutputJson report = {{"input", VariableName(*by)}};
+  report["value"] = ValueJson(value);
+  report["goal"] = VariableName(*goal);
+  report["goalValue"] = ToUtf8(result.goalText);
+  report["evaluations"] = result.evaluations;
+  std::cout << Dump(report) << '\n';
+  return kExitOk;
+}
+
+// --- sweep ---------------------------------------------------------------------------------------
+
+struct Vary {
+  std::string name;
+  std::string from;
+  std::string to;
+  long steps = 0;
+};
+
+struct SweepArguments {
+  std::string file;
+  std::vector<Vary> varies;
+  std::optional<std::string> fields;
+};
+
+// NAME=FROM:TO:STEPS; STEPS is what follows the last colon, FROM and TO are split at the one
+// colon before it.
+std::optional<Vary> ParseVary(const std::string& text) {
+  const std::size_t equals = text.find('=');
+  const std::size_t last = text.rfind(':');
+  if (equals == std::string::npos || equals == 0 || last == std::string::npos || last < equals) {
+    return std::nullopt;
+  }
+  const std::string range = text.substr(equals + 1, last - equals - 1);
+  const std::size_t middle = range.find(':');
+  if (middle == std::string::npos || range.find(':', middle + 1) != std::string::npos) {
+    return std::nullopt;
+  }
+  const std::string steps = text.substr(last + 1);
+  constexpr std::size_t kMaxDigits = 9;
+  if (steps.empty() || steps.size() > kMaxDigits ||
+      steps.find_first_not_of("0123456789") != std::string::npos) {
+    return std::nullopt;
+  }
+  Vary vary{text.substr(0, equals), range.substr(0, middle), range.substr(middle + 1),
+            std::stol(steps)};
+  if (vary.steps < 1) return std::nullopt;
+  return vary;
+}
+
+// The --vary options are taken out first, as they may be given twice.
+std::optional<std::string> ParseSweepArguments(std::span<const std::string> args,
+                                               SweepArguments& out) {
+  std::vector<std::string> rest;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--") {
+      rest.insert(rest.end(), args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
+      break;
+    }
+    if (args[i] != "--vary" || i + 1 == args.size()) {
+      rest.push_back(args[i]);
+      continue;
+    }
+    const auto vary = ParseVary(args[++i]);
+    if (!vary) return "--vary needs NAME=FROM:TO:STEPS with STEPS a count of at least 1";
+    out.varies.push_back(*vary);
+  }
+  const OptionSet options{.textOptions = {"--fields"}, .takesSettings = false};
+  Arguments arguments;
+  if (auto problem = ParseArguments(rest, options, arguments)) return problem;
+  if (arguments.words.size() != 1) return "sweep needs one FILE.ca";
+  if (out.varies.empty() || out.varies.size() > 2) return "sweep needs one or two --vary";
+  out.file = arguments.words[0];
+  const auto fields = arguments.texts.find("--fields");
+  if (fields != arguments.texts.end()) out.fields = fields->second;
+  return std::nullopt;
+}
+
+// FROM + (TO - FROM) * i / STEPS: both ends exact, no error carried from point to point.
+struct Range {
+  double from;
+  double to;
+  long steps;
+  double At(long i) const {
+    return i == steps ? to : from + (to - from) * static_cast<double>(i) / static_cast<double>(steps);
+  }
+};
+
+// The chosen fields, or every computed field in form order; none with the problems reported.
+std::optional<std::vector<const Field*>> Outputs(Form& form,
+                                                 const std::optional<std::string>& chosen) {
+  std::vector<const Field*> outputs;
+  if (!chosen) {
+    for (const auto& field : form.fields) {
+      if (field->Kind() == FieldKind::Computed) outputs.push_back(field.get());
+    }
+    return outputs;
+  }
+  bool found = true;
+  for (std::size_t start = 0;;) {
+    const std::size_t comma = chosen->find(',', start);
+    const std::string name = chosen->substr(start, comma - start);
+    const Field* field = FieldNamed(form, FromUtf8(name));
+    if (field == nullptr) {
+      found = false;
+      ReportProblem(false, "no field named \"" + name + "\"");
+    }
+    outputs.push_back(field);
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  if (!found) return std::nullopt;
+  return outputs;
+}
+
+// Writes the CSV to standard output in large pieces.
+class CsvOut {
+ public:
+  CsvOut() { text_.reserve(2 * kOutputFlushBytes); }
+  void Field(std::string_view field, bool first) {
+    if (!first) text_ += ',';
+    AppendCsvField(text_, field);
+  }
+  void Field(const std::u16string& field, bool first) { Field(std::string_view(ToUtf8(field)), first); }
+  void EndRow() {
+    text_ += '\n';
+    if (text_.size() >= kOutputFlushBytes) Flush();
+  }
+  // False when standard output could not take everything.
+  bool Flush() {
+    std::cout.write(text_.data(), static_cast<std::streamsize>(text_.size()));
+    text_.clear();
+    std::cout.flush();
+    return static_cast<bool>(std::cout);
+  }
+
+ private:
+  std::string text_;
+};
+
+class Sweep {
+ public:
+  Sweep(Trial& trial, std::vector<Range> ranges, std::vector<const Field*> outputs,
+        std::vector<InputField*> inputs)
+      : trial_(trial), ranges_(std::move(ranges)), outputs_(std::move(outputs)),
+        inputs_(std::move(inputs)) {}
+
+  // False, with the failure left in the trial, on a circular reference.
+  bool OneWay(CsvOut& out) {
+    out.Field(VariableName(*inputs_[0]), true);
+    for (const Field* field : outputs_) out.Field(VariableName(*field), false);
+    out.EndRow();
+    for (long i = 0; i <= ranges_[0].steps; ++i) {
+      trial_.SetNumber(0, ranges_[0].At(i));
+      if (!trial_.Evaluate()) return false;
+      out.Field(ValueDisplayText(*inputs_[0]), true);
+      for (const Field* field : outputs_) out.Field(ValueDisplayText(*field), false);
+      out.EndRow();
+    }
+    return true;
+  }
+
+  // The corner names the field in the cells, as a spreadsheet's data table has its formula there.
+  bool TwoWay(CsvOut& out) {
+    const Field& cell = *outputs_[0];
+    out.Field(VariableName(cell), true);
+    for (long j = 0; j <= ranges_[1].steps; ++j) {
+      trial_.SetNumber(1, ranges_[1].At(j));
+      out.Field(ValueDisplayText(*inputs_[1]), false);
+    }
+    out.EndRow();
+    for (long i = 0; i <= ranges_[0].steps; ++i) {
+      trial_.SetNumber(0, ranges_[0].At(i));
+      out.Field(ValueDisplayText(*inputs_[0]), true);
+      for (long j = 0; j <= ranges_[1].steps; ++j) {
+        trial_.SetNumber(1, ranges_[1].At(j));
+        if (!trial_.Evaluate()) return false;
+        out.Field(ValueDisplayText(cell), false);
+      }
+      out.EndRow();
+    }
+    return true;
+  }
+
+ private:
+  Trial& trial_;
+  std::vector<Range> ranges_;
+  std::vector<const Field*> outputs_;
+  std::vector<InputField*> inputs_;
+};
+
+int RunSweep(const SweepArguments& arguments) {
+  const std::unique_ptr<Calculator> calculator = LoadForTrials(arguments.file, false);
+  if (calculator == nullptr) return kExitError;
+  Form& form = *calculator->form;
+  std::vector<InputField*> inputs;
+  for (const Vary& vary : arguments.varies) {
+    InputField* input = NamedInput(form, vary.name, false);
+    if (input == nullptr) return kExitError;
+    inputs.push_back(input);
+  }
+  if (inputs.size() == 2 && inputs[0] == inputs[1]) {
+    return ReportProblem(false, "the two --vary name the same field");
+  }
+  const auto outputs = Outputs(form, arguments.fields);
+  if (!outputs) return kExitError;
+  if (inputs.size() == 2 && outputs->size() != 1) {
+    return ReportProblem(false, "a sweep of two inputs needs --fields with one field");
+  }
+  Trial trial(*calculator, inputs);
+  std::vector<Range> ranges;
+  for (std::size_t i = 0; i < inputs.size(); ++i) {
+    const Vary& vary = arguments.varies[i];
+    const auto from = trial.NumberFromText(i, FromUtf8(vary.from));
+    const auto to = from ? trial.NumberFromText(i, FromUtf8(vary.to)) : std::nullopt;
+    if (!to) return ReportTrialFailure(trial.Failure(), false);
+    ranges.push_back({*from, *to, vary.steps});
+  }
+  CsvOut out;
+  Sweep sweep(trial, std::move(ranges), *outputs, inputs);
+  const bool completed = inputs.size() == 1 ? sweep.OneWay(out) : sweep.TwoWay(out);
+  if (!out.Flush()) return ReportProblem(false, "cannot write the output");
+  if (!completed) return ReportTrialFailure(trial.Failure(), false);
+  return kExitOk;
+}
+
+}  // namespace
+
+int SolveCommand(std::span<const std::string> args, bool json) {
+  SolveArguments arguments;
+  if (const auto problem = ParseSolveArguments(args, arguments)) return UsageError(*problem);
+  return Solve(arguments, json);
+}
+
+int SweepCommand(std::span<const std::string> args, bool json) {
+  if (json) return UsageError("sweep writes CSV; --json does not apply to it");
+  SweepArguments arguments;
+  if (const auto problem = ParseSweepArguments(args, arguments)) return UsageError(*problem);
+  return RunSweep(arguments);
+}
+
+}  // namespace kavel::cli
