@@ -75,12 +75,11 @@ std::optional<std::string> CheckSelections(const Form& form, const std::vector<F
   return std::nullopt;
 }
 
-// Every field shows its value, then the inputs get their texts typed in.
-void TypeInputs(Form& form, const std::vector<FieldSpec>& specs) {
-  AttachControls(form);
+// Every field shows its value, then the inputs get their texts as if typed.
+void EditInputs(Form& form, const std::vector<FieldSpec>& specs) {
   for (std::size_t i = 0; i < specs.size(); ++i) {
     form.fields[i]->ShowValue();
-    if (specs[i].input) form.fields[i]->Control()->SetText(*specs[i].input);
+    if (specs[i].input) form.fields[i]->EditText(*specs[i].input);
   }
 }
 
@@ -168,10 +167,10 @@ int ImportCommand(std::span<const std::string> args, bool json) {
   if (const auto problem = CheckSelections(form, imported.fields)) {
     return ReportProblem(json, files[0] + ": " + *problem);
   }
-  TypeInputs(form, imported.fields);
-  CommitInputs(form, nullptr);
+  EditInputs(form, imported.fields);
+  const std::optional<InputFailure> failure = CommitInputs(form);
   if (ErrorPending()) {
-    ReportCommitError(form, json);
+    ReportCommitError(failure, json);
     return kExitError;
   }
   if (!SaveCalculator(*open)) {

@@ -1,5 +1,5 @@
-// run: a calculator file loaded, shown on a form of in-memory controls, given typed settings and
-// committed as the OK command does.
+// run: a calculator file loaded, given settings as the user's edits and committed as the OK
+// command does.
 #include <chrono>
 #include <iostream>
 
@@ -19,9 +19,9 @@ namespace {
 
 using OutputJson = nlohmann::ordered_json;
 
-// Types each TEXT into its field's control, or selects the combobox item with that text.
-// Returns the first setting that names no field, no item or a computed field.
-std::optional<std::string> TypeSettings(Form& form, const std::vector<Setting>& settings) {
+// Edits each TEXT into its field, or picks the combobox item with that text. Returns the first
+// setting that names no field, no item or a computed field.
+std::optional<std::string> EditSettings(Form& form, const std::vector<Setting>& settings) {
   for (const auto& [name, text] : settings) {
     Field* field = FieldNamed(form, FromUtf8(name));
     if (field == nullptr) return "no field named " + name;
@@ -29,10 +29,10 @@ std::optional<std::string> TypeSettings(Form& form, const std::vector<Setting>& 
       case FieldKind::Combo: {
         const int item = static_cast<ComboField*>(field)->FindItem(FromUtf8(text));
         if (item < 0) return "no item \"" + text + "\" in " + name;
-        field->Control()->SetSelectedIndex(item);
+        field->PickItem(item);
         break;
       }
-      case FieldKind::Input: field->Control()->SetText(FromUtf8(text)); break;
+      case FieldKind::Input: field->EditText(FromUtf8(text)); break;
       case FieldKind::Computed: return name + " is a computed field";
     }
   }
@@ -84,21 +84,21 @@ int RunCommand(std::span<const std::string> args, bool json) {
   }
   Calculator& calculator = *open;
   Form& form = *calculator.form;
-  AttachControls(form);
   Recalculate(calculator);
+  std::optional<InputFailure> failure;
   if (!arguments.settings.empty()) {
-    if (const auto problem = TypeSettings(form, arguments.settings)) {
+    if (const auto problem = EditSettings(form, arguments.settings)) {
       return ReportProblem(json, *problem);
     }
     ClearError();  // a cycle reported by the first recalculation is found again by the commit's
-    CommitInputs(form, nullptr);
+    failure = CommitInputs(form);
   }
-  const bool committed = form.FocusedField() == nullptr;
+  const bool committed = !failure;
   if (arguments.count > 0) TimeRecalculations(calculator, arguments.count);
   PrintFields(form, json);
   int status = kExitOk;
   if (ErrorPending()) {
-    ReportCommitError(form, json);
+    ReportCommitError(failure, json);
     status = kExitError;
   }
   if (arguments.save && committed && !SaveCalculator(calculator)) {

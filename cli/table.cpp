@@ -1,4 +1,4 @@
-// TableRun: a calculator's rows, typed in, committed and written out.
+// TableRun: a calculator's rows, edited in, committed and written out.
 #include "cli/table.h"
 
 #include <unicode/ustring.h>
@@ -9,7 +9,6 @@
 #include "cli/command_line.h"
 #include "document/combo_field.h"
 #include "document/field.h"
-#include "document/memory_control.h"
 #include "engine/error_slot.h"
 #include "engine/strings.h"
 #include "engine/unicode_text.h"
@@ -71,10 +70,6 @@ void AppendSeparated(std::string& out, std::string_view field, bool first) {
 
 TableRun::TableRun(Calculator& calculator, TableColumns columns)
     : calculator_(calculator), columns_(std::move(columns)) {
-  AttachControls(*calculator_.form);
-  for (const Field* field : columns_.outputs) {
-    outputControls_.push_back(static_cast<const MemoryControl*>(field->Control()));
-  }
   Recalculate(calculator_);
 }
 
@@ -86,23 +81,23 @@ void TableRun::AppendHeader(const CsvRecord& header, std::string& out) const {
 }
 
 bool TableRun::AppendRow(const CsvRecord& row, std::string& out) {
-  std::string problem = TypeRow(row);
+  std::string problem = EditRow(row);
   if (problem.empty()) problem = Commit();
   // The input columns as the header has them, so that every output row lines up with it.
   const std::size_t columnCount = columns_.inputs.size();
   for (std::size_t i = 0; i < columnCount; ++i) {
     AppendSeparated(out, i < row.Size() ? row.Field(i) : std::string_view(), i == 0);
   }
-  for (const MemoryControl* control : outputControls_) {
+  for (const Field* field : columns_.outputs) {
     out += ',';
-    if (problem.empty()) AppendShownText(*control, out);
+    if (problem.empty()) AppendShownText(*field, out);
   }
-  AppendSeparated(out, problem, columnCount == 0 && outputControls_.empty());
+  AppendSeparated(out, problem, columnCount == 0 && columns_.outputs.empty());
   out += '\n';
   return problem.empty();
 }
 
-std::string TableRun::TypeRow(const CsvRecord& row) {
+std::string TableRun::EditRow(const CsvRecord& row) {
   if (row.Size() != columns_.inputs.size()) {
     return std::to_string(row.Size()) + " fields where the header has " +
            std::to_string(columns_.inputs.size());
@@ -111,14 +106,14 @@ std::string TableRun::TypeRow(const CsvRecord& row) {
     Field& field = *columns_.inputs[i];
     Utf8ToUtf16(row.Field(i), typed_);
     if (field.Kind() != FieldKind::Combo) {
-      field.Control()->SetText(typed_);
+      field.EditText(typed_);
       continue;
     }
     const int item = static_cast<const ComboField&>(field).FindItem(typed_);
     if (item < 0) {
       return "no item \"" + std::string(row.Field(i)) + "\" in " + VariableName(field);
     }
-    field.Control()->SetSelectedIndex(item);
+    field.PickItem(item);
   }
   return {};
 }
@@ -127,19 +122,16 @@ std::string TableRun::TypeRow(const CsvRecord& row) {
 // computed from the previous row's results.
 std::string TableRun::Commit() {
   ClearError();
-  CommitInputs(*calculator_.form, nullptr);
+  CommitInputs(*calculator_.form);
   if (!ErrorPending()) return {};
   const std::int32_t code = TheErrorSlot().code;
   ClearError();
   return ToUtf8(MessageText(code));
 }
 
-// What the control shows: a drop-down list its selected item, an edit control its text.
-void TableRun::AppendShownText(const MemoryControl& control, std::string& out) {
-  const bool selects = control.selectedIndex >= 0 && !control.items.empty();
-  const std::u16string& text =
-      selects ? control.items[static_cast<std::size_t>(control.selectedIndex)] : control.text;
-  Utf16ToUtf8(text, shown_);
+// What the field's control would show: a combobox its selected item, a line its text.
+void TableRun::AppendShownText(const Field& field, std::string& out) {
+  Utf16ToUtf8(field.DisplayText(), shown_);
   AppendCsvField(out, shown_);
 }
 

@@ -23,24 +23,28 @@ class InputField : public Field {
 
   FieldKind Kind() const override { return FieldKind::Input; }
 
-  void ReadControl() override;
-  void OnFocusChanged(bool gained) override;
-  bool OnEnterKey() override;
   void ShowValue() override;
+  void EditText(std::u16string_view text) override { input_ = text; }
+  void ReadInput() override;
   void WriteRecord(RecordWriter& out) const override;
   void ReadBody(RecordReader& in) override;
   void ClearInput() override;
   bool AcceptsFunctionInsert() const override { return true; }
   std::u16string DisplayText() const override;
 
+  // What the line holds: the value shown, or what was typed since.
+  const std::u16string& Input() const { return input_; }
+
   InputKind kind = KindAnyValue;
-  std::optional<std::u16string> typedText;  // what ReadControl last read; not stored in files
+  std::optional<std::u16string> typedText;  // what ReadInput last read; not stored in files
 
  private:
   std::u16string_view DefaultNamePrefix() const override { return u"input"; }
   void ReadText(std::u16string_view text);
   void ReadFormula(Variable& variable, std::u16string_view text);
   void ReadValue(Variable& variable, std::u16string_view text);
+
+  std::u16string input_;
 };
 
 }  // namespace kavel

@@ -61,11 +61,11 @@ void EditCalculatorCommand(MainWindow& window) {
     return;
   }
   Form& form = calculator.EnsureForm();
-  EditCalculatorDialog dialog(form, IndexOf(form, form.FocusedField()));
+  EditCalculatorDialog dialog(form, IndexOf(form, window.FocusedField()));
   DoModal(dialog, kEditCalculatorTemplate, &window);
   window.Layout();
   if (dialog.selected >= 0 && dialog.selected < static_cast<int>(form.fields.size())) {
-    if (FieldControl* control = form.fields[dialog.selected]->Control()) control->SetFocus();
+    window.FocusField(*form.fields[dialog.selected]);
   }
   Recalculate(calculator);
   SaveCalculator(calculator);
