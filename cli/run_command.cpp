@@ -9,6 +9,8 @@
 #include "cli/value_json.h"
 #include "document/calculator_file.h"
 #include "document/combo_field.h"
+#include "document/computed_field.h"
+#include "document/input_field.h"
 #include "document/field.h"
 #include "engine/error_slot.h"
 #include "engine/unicode_text.h"
@@ -25,16 +27,16 @@ std::optional<std::string> EditSettings(Form& form, const std::vector<Setting>& 
   for (const auto& [name, text] : settings) {
     Field* field = FieldNamed(form, FromUtf8(name));
     if (field == nullptr) return "no field named " + name;
-    switch (field->Kind()) {
-      case FieldKind::Combo: {
-        const int item = static_cast<ComboField*>(field)->FindItem(FromUtf8(text));
-        if (item < 0) return "no item \"" + text + "\" in " + name;
-        field->PickItem(item);
-        break;
-      }
-      case FieldKind::Input: field->EditText(FromUtf8(text)); break;
-      case FieldKind::Computed: return name + " is a computed field";
-    }
+    std::optional<std::string> problem;
+    VisitField(
+        *field, [&text](InputField& input) { input.EditText(FromUtf8(text)); },
+        [&](ComboField& combo) {
+          const int item = combo.FindItem(FromUtf8(text));
+          if (item < 0) problem = "no item \"" + text + "\" in " + name;
+          if (item >= 0) combo.PickItem(item);
+        },
+        [&](ComputedField&) { problem = name + " is a computed field"; });
+    if (problem) return problem;
   }
   return std::nullopt;
 }

@@ -8,6 +8,8 @@
 
 #include "cli/command_line.h"
 #include "document/combo_field.h"
+#include "document/computed_field.h"
+#include "document/input_field.h"
 #include "document/field.h"
 #include "engine/error_slot.h"
 #include "engine/strings.h"
@@ -105,15 +107,18 @@ std::string TableRun::EditRow(const CsvRecord& row) {
   for (std::size_t i = 0; i < row.Size(); ++i) {
     Field& field = *columns_.inputs[i];
     Utf8ToUtf16(row.Field(i), typed_);
-    if (field.Kind() != FieldKind::Combo) {
-      field.EditText(typed_);
-      continue;
-    }
-    const int item = static_cast<const ComboField&>(field).FindItem(typed_);
-    if (item < 0) {
+    bool found = true;
+    VisitField(
+        field, [this](InputField& input) { input.EditText(typed_); },
+        [this, &found](ComboField& combo) {
+          const int item = combo.FindItem(typed_);
+          found = item >= 0;
+          if (found) combo.PickItem(item);
+        },
+        [this](ComputedField& computed) { computed.EditText(typed_); });
+    if (!found) {
       return "no item \"" + std::string(row.Field(i)) + "\" in " + VariableName(field);
     }
-    field.PickItem(item);
   }
   return {};
 }

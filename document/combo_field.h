@@ -23,6 +23,7 @@ class ComboField : public Field {
   using Field::Field;
 
   FieldKind Kind() const override { return FieldKind::Combo; }
+  void Accept(FieldVisitor& visitor) override { visitor.Visit(*this); }
   ~ComboField() override;
 
   void ShowValue() override;

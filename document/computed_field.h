@@ -15,6 +15,7 @@ class ComputedField : public Field {
   using Field::Field;
 
   FieldKind Kind() const override { return FieldKind::Computed; }
+  void Accept(FieldVisitor& visitor) override { visitor.Visit(*this); }
 
   // Formats the value only when it differs from the one the control shows.
   void ShowValue() override;

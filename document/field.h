@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 
 #include "document/calculator.h"
 #include "document/field_view.h"
@@ -15,9 +17,24 @@ namespace kavel {
 
 class RecordWriter;
 class RecordReader;
+class InputField;
+class ComboField;
+class ComputedField;
 
-// What a field is, for code that must treat the kinds apart (controls, JSON, the editors).
-enum class FieldKind { Input, Computed, Combo };
+// The field kinds, in the order the Edit Calculator dialog offers them; kFieldKinds
+// (document/field_kinds.h) has a row for each.
+enum class FieldKind { Input, Combo, Computed };
+
+// Code that treats the kinds apart: Field::Accept calls the overload of the field's own class.
+class FieldVisitor {
+ public:
+  virtual void Visit(InputField& field) = 0;
+  virtual void Visit(ComboField& field) = 0;
+  virtual void Visit(ComputedField& field) = 0;
+
+ protected:
+  ~FieldVisitor() = default;
+};
 
 class Field {
  public:
@@ -27,6 +44,7 @@ class Field {
   Field& operator=(const Field&) = delete;
 
   virtual FieldKind Kind() const = 0;
+  virtual void Accept(FieldVisitor& visitor) = 0;
   // The field's value becomes its pending input and is shown by its view.
   virtual void ShowValue() = 0;
   // The user's edits, reported by the view or made by a program that has none: the line now
@@ -67,6 +85,31 @@ class Field {
 
   std::unique_ptr<FieldView> view_;
 };
+
+// Calls whichever of the callables takes the field's own class; there must be one for every
+// kind, so a kind left out does not compile. A const field is visited as it is: the callables
+// take it by const reference.
+template <class... Callables>
+void VisitField(Field& field, Callables&&... callables) {
+  struct Overloaded : std::remove_reference_t<Callables>... {
+    using std::remove_reference_t<Callables>::operator()...;
+  };
+  struct Adapter final : FieldVisitor {
+    explicit Adapter(Overloaded& calls) : calls_(calls) {}
+    void Visit(InputField& input) override { calls_(input); }
+    void Visit(ComboField& combo) override { calls_(combo); }
+    void Visit(ComputedField& computed) override { calls_(computed); }
+    Overloaded& calls_;
+  };
+  Overloaded calls{std::forward<Callables>(callables)...};
+  Adapter adapter(calls);
+  field.Accept(adapter);
+}
+
+template <class... Callables>
+void VisitField(const Field& field, Callables&&... callables) {
+  VisitField(const_cast<Field&>(field), std::forward<Callables>(callables)...);
+}
 
 // Runs the formula once and gives the destination a copy of its result, releasing what the
 // destination held.

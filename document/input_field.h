@@ -22,6 +22,7 @@ class InputField : public Field {
   using Field::Field;
 
   FieldKind Kind() const override { return FieldKind::Input; }
+  void Accept(FieldVisitor& visitor) override { visitor.Visit(*this); }
 
   void ShowValue() override;
   void EditText(std::u16string_view text) override { input_ = text; }

@@ -149,10 +149,6 @@ bool EditControl::OnEnterReleased() {
   return true;
 }
 
-bool SelectAllOnFocus() {
-  return selectAllOnFocus;
-}
-
 void SetSelectAllOnFocus(bool on) {
   selectAllOnFocus = on;
 }

@@ -35,6 +35,8 @@ struct ControlParams {
 // owner and never changes the selection.
 class ChildControl : public Window, public FieldView {
  public:
+  // Its field is being destroyed: nothing the widget does as it goes reaches the field.
+  ~ChildControl() override { field = nullptr; }
   bool OnMessage(QEvent& event) override;
   void ShowText(std::u16string_view text) override;
   void ShowItems(std::span<const std::u16string> texts) override;
@@ -71,7 +73,6 @@ class EditControl : public ChildControl {
 
 // On at start; a commit that moves the focus to a failing field switches it off so that the
 // caret placed there survives the next focus gain, which switches it on again.
-bool SelectAllOnFocus();
 void SetSelectAllOnFocus(bool on);
 
 // 1000 first, counting up for the whole run.

@@ -26,8 +26,8 @@ namespace kavel {
 namespace {
 
 template <class Editor, class Kind>
-int RunEditor(Field& field, int templateId, Window* owner) {
-  Editor editor(static_cast<Kind&>(field));
+int RunEditor(Kind& field, int templateId, Window* owner) {
+  Editor editor(field);
   return DoModal(editor, templateId, owner);
 }
 
@@ -50,15 +50,19 @@ bool PrintedFormulas::StandCut(const QPlainTextEdit& edit) const {
 }
 
 int EditProperties(Field& field, Window* owner) {
-  switch (field.Kind()) {
-    case FieldKind::Input:
-      return RunEditor<EditInputLineDialog, InputField>(field, kEditInputLineTemplate, owner);
-    case FieldKind::Computed:
-      return RunEditor<EditFormulaDialog, ComputedField>(field, kEditFormulaTemplate, owner);
-    case FieldKind::Combo:
-      return RunEditor<EditComboboxDialog, ComboField>(field, kEditComboboxTemplate, owner);
-  }
-  return kIdCancel;
+  int ended = kIdCancel;
+  VisitField(
+      field,
+      [&](InputField& input) {
+        ended = RunEditor<EditInputLineDialog>(input, kEditInputLineTemplate, owner);
+      },
+      [&](ComboField& combo) {
+        ended = RunEditor<EditComboboxDialog>(combo, kEditComboboxTemplate, owner);
+      },
+      [&](ComputedField& computed) {
+        ended = RunEditor<EditFormulaDialog>(computed, kEditFormulaTemplate, owner);
+      });
+  return ended;
 }
 
 // The scanner resolves a name to a function, a keyword or a logical before it looks at the

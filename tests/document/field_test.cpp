@@ -2,6 +2,8 @@
 // default names and pending input.
 #include <gtest/gtest.h>
 
+#include "document/field_kinds.h"
+#include "document/records.h"
 #include "engine/conversion.h"
 #include "engine/pools.h"
 #include "tests/document/document_test_support.h"
@@ -200,6 +202,20 @@ TEST_F(FieldTest, EditsWaitInTheFieldUntilRead) {
   CommitInputs(TheForm());
   EXPECT_EQ(VariableNamed(u"v").value.Double(), 5);
   EXPECT_EQ(VariableNamed(u"c").value.Double(), 2);
+}
+
+// Each row of the kind table makes fields of its own kind, and is found by its tag and its name.
+TEST_F(FieldTest, TheKindTableMakesAndFindsEveryKind) {
+  for (const FieldKindRow& row : kFieldKinds) {
+    SCOPED_TRACE(row.jsonName);
+    const Field& field = AddField(TheForm(), row.kind);
+    EXPECT_EQ(field.Kind(), row.kind);
+    EXPECT_EQ(KindRowForTag(row.recordTag), &row);
+    EXPECT_EQ(KindRowNamed(row.jsonName), &row);
+    EXPECT_EQ(&KindRow(row.kind), &row);
+  }
+  EXPECT_EQ(KindRowForTag(TagVariable), nullptr);
+  EXPECT_EQ(KindRowNamed("Field"), nullptr);
 }
 
 }  // namespace
