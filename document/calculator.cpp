@@ -1,5 +1,3 @@
-// Calculator, Form, CreateCalculator, DestroyCalculator, TitleFromPath, SetCalculatorPath,
-// FindVariable, BindName, DeleteField, Recalculate, CommitInputs.
 #include "document/calculator.h"
 
 #include "document/field.h"

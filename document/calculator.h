@@ -1,5 +1,5 @@
-// The calculator document: Calculator, Form, FieldsStyle, CreateCalculator, DestroyCalculator,
-// TitleFromPath, SetCalculatorPath, BindName, DeleteField, Recalculate, CommitInputs.
+// The calculator document: the open calculator, its form of fields, its names, recalculation and
+// the commit of the fields' input.
 #pragma once
 
 #include <cstddef>

@@ -1,4 +1,3 @@
-// Application, TheApplication, MainWindowObject, EntryPoint.
 #include "shell/application.h"
 
 #include <QApplication>

@@ -1,4 +1,3 @@
-// ChildControl, EditControl, the select-all switch, NextControlId, CreateChild, CreateStaticText.
 #include "shell/controls.h"
 
 #include <QComboBox>

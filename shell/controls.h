@@ -1,7 +1,5 @@
-// The controls the program creates for fields: ChildControl (the object behind a control, the
-// view of its field, to which it reports the user's edits), EditControl (an edit line that
-// selects its text on focus and reports the Enter key), CreateChild, CreateStaticText,
-// NextControlId.
+// The controls the program creates for fields: each is the view of its field, to which it
+// reports the user's edits; edit lines also select their text on focus and report Enter.
 #pragma once
 
 #include <QRect>

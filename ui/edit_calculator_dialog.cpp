@@ -73,7 +73,7 @@ EditCalculatorDialog::EditCalculatorDialog(Form& form, int selected)
     : selected(selected), form_(form) {}
 
 int EditCalculatorDialog::OnCreate() {
-  PocketDialogSetup(*this, true, kEditCalculatorMenu);
+  SetUpDialogFrame(*this, true, kEditCalculatorMenu);
   QBoxLayout& column = ClientColumn(*this);
   list_ = new QListWidget;
   column.addWidget(BuddyLabel(kFieldsLabelText, list_));

@@ -1,4 +1,3 @@
-// PrintedFormulas, EditProperties, UnreachableNameNote, FieldEditorDialog and the three editors.
 #include "ui/field_editors.h"
 
 #include <QBoxLayout>
@@ -45,7 +44,7 @@ void PrintedFormulas::ShowIn(QPlainTextEdit& edit, const QString& printed) {
   edit.setPlainText(printed);
 }
 
-bool PrintedFormulas::StandCut(const QPlainTextEdit& edit) const {
+bool PrintedFormulas::CutTextUnchanged(const QPlainTextEdit& edit) const {
   return cut_ && edit.toPlainText() == shown_;
 }
 
@@ -155,7 +154,7 @@ EditFormulaDialog::EditFormulaDialog(ComputedField& field)
 
 int EditFormulaDialog::OnCreate() {
   FieldEditorDialog::OnCreate();
-  PocketDialogSetup(*this, true, kFormulaMenu);
+  SetUpDialogFrame(*this, true, kFormulaMenu);
   const LocaleInfo& locale = TheLocaleInfo();
   SetMenuItemText(kCommandInsertDecimalSeparator, std::u16string(1, locale.decimalSeparator));
   SetMenuItemText(kCommandInsertListSeparator, std::u16string(1, locale.listSeparator));
@@ -184,7 +183,7 @@ void EditFormulaDialog::AddKindControls(QBoxLayout& column) {
 }
 
 bool EditFormulaDialog::ApplyKind() {
-  if (printed_.StandCut(*formula_)) return true;
+  if (printed_.CutTextUnchanged(*formula_)) return true;
   if (computed_.SetFormula(ToU16String(formula_->toPlainText()))) return true;
   const int position = TheErrorSlot().position;
   ReportError(Handle());
@@ -200,7 +199,7 @@ EditComboboxDialog::EditComboboxDialog(ComboField& field)
 
 int EditComboboxDialog::OnCreate() {
   FieldEditorDialog::OnCreate();
-  PocketDialogSetup(*this, true, kComboboxMenu);
+  SetUpDialogFrame(*this, true, kComboboxMenu);
   ReportError(Handle());  // an item formula too long to print
   return 1;
 }
@@ -224,7 +223,7 @@ void EditComboboxDialog::AddKindControls(QBoxLayout& column) {
 }
 
 bool EditComboboxDialog::ApplyKind() {
-  if (printed_.StandCut(*items_)) return true;
+  if (printed_.CutTextUnchanged(*items_)) return true;
   if (combo_.SetItemText(ToU16String(items_->toPlainText()))) return true;
   ReportError(Handle());
   items_->setFocus(Qt::OtherFocusReason);

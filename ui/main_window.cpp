@@ -134,7 +134,7 @@ int MainWindow::OnCreate() {
     Handle()->resize(Scaled(kWindowWidth, dpi_), Scaled(kWindowHeight, dpi_));
   }
   BuildClientArea();
-  PocketDialogSetup(*this, true, kMainMenu);
+  SetUpDialogFrame(*this, true, kMainMenu);
   Handle()->layout()->activate();
   clientHeight_ = fieldArea_->height();
   scrollPosition_ = 0;
