@@ -17,7 +17,6 @@
 #include "document/calculator.h"
 #include "document/computed_field.h"
 #include "document/input_field.h"
-#include "document/memory_control.h"
 #include "engine/error_slot.h"
 #include "engine/locale.h"
 
@@ -36,7 +35,17 @@ double InputValue(int field) {
   return field + 1.5;
 }
 
-// Every field has a control, as in the command-line tool and the app.
+// Keeps what it is shown, as a control of the app does.
+class TextView : public FieldView {
+ public:
+  void ShowText(std::u16string_view shown) override { text = shown; }
+  void ShowItems(std::span<const std::u16string>) override {}
+  void ShowSelection(int) override {}
+
+  std::u16string text;
+};
+
+// Every field has a view, as in the app.
 std::unique_ptr<Calculator> ChainCalculator() {
   auto calculator = CreateCalculator(u"/tmp/chain.ca");
   Form& form = calculator->EnsureForm();
@@ -49,7 +58,7 @@ std::unique_ptr<Calculator> ChainCalculator() {
       BindName(computed, NumberedName('x', field));
       computed.SetFormula(ChainFormula(field));
     }
-    form.fields.back()->AttachControl(std::make_unique<MemoryControl>());
+    form.fields.back()->AttachView(std::make_unique<TextView>());
   }
   return calculator;
 }

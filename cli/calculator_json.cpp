@@ -6,6 +6,7 @@
 #include "cli/value_json.h"
 #include "document/combo_field.h"
 #include "document/computed_field.h"
+#include "document/field_kinds.h"
 #include "engine/conversion.h"
 #include "engine/error_slot.h"
 #include "engine/unicode_text.h"
@@ -17,9 +18,6 @@ namespace {
 using nlohmann::json;
 using OutputJson = nlohmann::ordered_json;
 
-// By FieldKind.
-constexpr std::array<const char*, 3> kFieldKindNames = {"InputField", "ComputedField",
-                                                        "ComboField"};
 constexpr std::array<const char*, kInputKindCount> kInputKindNames = {"AnyValue", "Number",
                                                                       "DateTime", "Formula"};
 constexpr std::array<const char*, 3> kFieldsStyleNames = {"Auto", "OneLine", "TwoLines"};
@@ -39,23 +37,20 @@ OutputJson FieldJson(const Field& field) {
   OutputJson entry = {{"kind", KindName(field)}, {"title", ToUtf8(field.title)}};
   const Variable* variable = field.BoundVariable();
   if (variable != nullptr) entry["name"] = ToUtf8(variable->name);
-  switch (field.Kind()) {
-    case FieldKind::Input:
-      entry["inputKind"] =
-          kInputKindNames[static_cast<std::size_t>(static_cast<const InputField&>(field).kind)];
-      break;
-    case FieldKind::Combo: {
-      const auto& combo = static_cast<const ComboField&>(field);
-      entry["items"] = ToUtf8(combo.ItemText());
-      entry["selectedIndex"] = combo.selectedIndex;
-      break;
-    }
-    case FieldKind::Computed:
-      if (variable != nullptr && variable->value.type == ValueType::Formula) {
-        entry["formula"] = ToUtf8(ValueToText(variable->value));
-      }
-      break;
-  }
+  VisitField(
+      field,
+      [&entry](const InputField& input) {
+        entry["inputKind"] = kInputKindNames[static_cast<std::size_t>(input.kind)];
+      },
+      [&entry](const ComboField& combo) {
+        entry["items"] = ToUtf8(combo.ItemText());
+        entry["selectedIndex"] = combo.selectedIndex;
+      },
+      [&entry, variable](const ComputedField&) {
+        if (variable != nullptr && variable->value.type == ValueType::Formula) {
+          entry["formula"] = ToUtf8(ValueToText(variable->value));
+        }
+      });
   return entry;
 }
 
@@ -111,9 +106,9 @@ std::optional<std::string> ReadFieldSpec(const json& object, FieldSpec& spec) {
   if (!object.is_object()) return "must be an object";
   const auto kind = object.find("kind");
   if (kind == object.end() || !kind->is_string()) return "kind must be a text";
-  const auto kindIndex = IndexOfName(kFieldKindNames, *kind);
-  if (!kindIndex) return "kind must be InputField, ComputedField or ComboField";
-  spec.kind = static_cast<FieldKind>(*kindIndex);
+  const FieldKindRow* row = KindRowNamed(kind->get<std::string>());
+  if (row == nullptr) return "kind must be InputField, ComputedField or ComboField";
+  spec.kind = row->kind;
   if (auto problem = ReadText(object, "title", spec.title)) return problem;
   if (auto problem = ReadText(object, "name", spec.name)) return problem;
   switch (spec.kind) {
@@ -127,7 +122,7 @@ std::optional<std::string> ReadFieldSpec(const json& object, FieldSpec& spec) {
 }  // namespace
 
 const char* KindName(const Field& field) {
-  return kFieldKindNames[static_cast<std::size_t>(field.Kind())];
+  return KindRow(field.Kind()).jsonName;
 }
 
 const ValueCell& ShownValue(const Variable& variable) {

@@ -6,7 +6,6 @@
 #include "cli/value_json.h"
 #include "document/calculator_commands.h"
 #include "document/field.h"
-#include "document/memory_control.h"
 #include "engine/error_slot.h"
 #include "engine/locale.h"
 #include "engine/strings.h"
@@ -130,20 +129,15 @@ Field* FieldNamed(Form& form, std::u16string_view name) {
   return nullptr;
 }
 
-void AttachControls(Form& form) {
-  for (const auto& field : form.fields) field->AttachControl(std::make_unique<MemoryControl>());
-}
-
 std::string Label(const Field& field) {
   if (!field.title.empty()) return ToUtf8(field.title);
   const Variable* variable = field.BoundVariable();
   return "(" + (variable != nullptr ? ToUtf8(variable->name) : std::string()) + ")";
 }
 
-void ReportCommitError(const Form& form, bool json) {
-  const Field* failing = form.FocusedField();
-  if (failing == nullptr) return ReportPendingError(json);
-  ReportPendingError(json, {Subject::Kind::Field, Label(*failing)});
+void ReportCommitError(const std::optional<InputFailure>& failure, bool json) {
+  if (!failure) return ReportPendingError(json);
+  ReportPendingError(json, {Subject::Kind::Field, Label(*failure->field)});
 }
 
 }  // namespace kavel::cli

@@ -85,11 +85,9 @@ std::unique_ptr<Calculator> CommandCalculator(std::u16string_view path, Contents
 
 // The first field, in form order, bound to a variable of this name (letter case ignored).
 Field* FieldNamed(Form& form, std::u16string_view name);
-// What the window's layout does for the fields: each gets a control, here one in memory.
-void AttachControls(Form& form);
 // The field's title, or "(name)" when the title is empty.
 std::string Label(const Field& field);
-// The pending error, about the field a failed commit moved the focus to.
-void ReportCommitError(const Form& form, bool json);
+// The pending error, about the field whose input the commit could not take when there is one.
+void ReportCommitError(const std::optional<InputFailure>& failure, bool json);
 
 }  // namespace kavel::cli

@@ -12,6 +12,9 @@ namespace kavel::cli {
 int EvalCommand(std::span<const std::string> args, bool json);
 // print [--set NAME=TEXT]... TEXT...: each formula printed back from its compiled code.
 int PrintCommand(std::span<const std::string> args, bool json);
+// disasm [--set NAME=TEXT]... TEXT...: each formula's compiled instructions, one a line: offset,
+// opcode name and operand.
+int DisasmCommand(std::span<const std::string> args, bool json);
 // functions: the catalogue.
 int FunctionsCommand(std::span<const std::string> args, bool json);
 // run FILE.ca [--set NAME=TEXT]... [--recalc N] [--save]: load, recalculate, type each TEXT into

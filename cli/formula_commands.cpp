@@ -1,8 +1,11 @@
-// eval, print and functions: formulas compiled and run in a fresh calculator of --set variables.
+// eval, print, disasm and functions: formulas compiled and run in a fresh calculator of --set
+// variables.
 #include <chrono>
 #include <cstdio>
+#include <iomanip>
 #include <iostream>
 #include <optional>
+#include <sstream>
 
 #include "cli/command_line.h"
 #include "cli/commands.h"
@@ -11,6 +14,8 @@
 #include "engine/engine_reset.h"
 #include "engine/error_slot.h"
 #include "engine/interpreter.h"
+#include "engine/opcodes.h"
+#include "engine/pools.h"
 #include "engine/strings.h"
 #include "engine/unicode_text.h"
 #include "formula/compiler.h"
@@ -79,6 +84,61 @@ int ForEachFormula(std::span<const std::string> args, bool json, OptionSet optio
   return status;
 }
 
+// The operand as the instruction reads it; a value cell or a reference by its bytes.
+std::string OperandText(std::uint8_t op, const std::uint8_t* operand) {
+  switch (op) {
+    case OpNumber:
+    case OpDateTime: {
+      std::ostringstream number;
+      number << std::setprecision(17) << ReadDouble(operand);
+      return number.str();
+    }
+    case OpCall: {
+      const CallOperand call = ReadCall(operand);
+      const auto catalogue = FunctionCatalogue();
+      const std::string name =
+          call.function < catalogue.size() ? ToUtf8(catalogue[call.function].name) : "?";
+      return std::to_string(call.function) + " " + name + " " + std::to_string(call.count) +
+             (call.ifTail ? " tail" : "");
+    }
+    case OpInt16:
+    case OpVariable:
+      return std::to_string(ReadU16(operand));
+    case OpJump:
+    case OpJumpIfFalse:
+    case OpError:
+      return std::to_string(ReadS16(operand));
+    case OpText:
+    case OpInt32:
+      return std::to_string(ReadS32(operand));
+    case OpLogical:
+      return std::to_string(int{operand[0]});
+    default: {
+      std::string bytes;
+      for (int i = 0; i < OperandLength(op); ++i) {
+        if (i > 0) bytes += ' ';
+        bytes += std::to_string(int{operand[i]});
+      }
+      return bytes;
+    }
+  }
+}
+
+// The offset, name and operand of each instruction, one a line.
+void ListInstructions(std::span<const std::uint8_t> code, bool json) {
+  ForEachInstruction(code, [code, json](std::size_t at, std::uint8_t op) {
+    const std::string_view name = IsValidOpcode(op) ? kOpcodes[op].name : "invalid";
+    const std::string operand = OperandLength(op) > 0 ? OperandText(op, &code[at + 1]) : "";
+    if (json) {
+      std::cout << Dump(nlohmann::ordered_json{
+                       {"offset", at}, {"opcode", std::string(name)}, {"operand", operand}})
+                << '\n';
+    } else {
+      std::cout << at << '\t' << name << (operand.empty() ? "" : "\t") << operand << '\n';
+    }
+  });
+}
+
 std::string CategoryName(std::uint16_t category) {
   return ToUtf8(StringResource(kCategoryNameBaseId + category));
 }
@@ -107,6 +167,14 @@ int PrintCommand(std::span<const std::string> args, bool json) {
     return true;
   };
   return ForEachFormula(args, json, {}, print);
+}
+
+int DisasmCommand(std::span<const std::string> args, bool json) {
+  const auto list = [json](FormulaRecord& record, const std::string&, long) {
+    if (record.code >= 0) ListInstructions(Codes().Code(record.code), json);
+    return true;
+  };
+  return ForEachFormula(args, json, {}, list);
 }
 
 int FunctionsCommand(std::span<const std::string> args, bool json) {

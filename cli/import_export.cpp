@@ -13,6 +13,7 @@
 #include "document/combo_field.h"
 #include "document/computed_field.h"
 #include "document/field.h"
+#include "document/field_kinds.h"
 #include "document/file_system.h"
 #include "engine/error_slot.h"
 #include "engine/unicode_text.h"
@@ -21,21 +22,12 @@ namespace kavel::cli {
 
 namespace {
 
-Field& AppendField(Form& form, FieldKind kind) {
-  switch (kind) {
-    case FieldKind::Input: return form.AddField<InputField>();
-    case FieldKind::Combo: return form.AddField<ComboField>();
-    case FieldKind::Computed: break;
-  }
-  return form.AddField<ComputedField>();
-}
-
 // As the editors do: titles and names first, so that formulas may name any field, then the
 // formulas, item texts, kinds and selections. False with the error pending on a compile error.
 bool BuildForm(Form& form, const std::vector<FieldSpec>& specs, const Field*& failing) {
   std::vector<Field*> fields;
   for (const FieldSpec& spec : specs) {
-    fields.push_back(&AppendField(form, spec.kind));
+    fields.push_back(&AddField(form, spec.kind));
     fields.back()->title = spec.title;
   }
   for (std::size_t i = 0; i < specs.size(); ++i) {
@@ -43,20 +35,14 @@ bool BuildForm(Form& form, const std::vector<FieldSpec>& specs, const Field*& fa
   }
   for (std::size_t i = 0; i < specs.size(); ++i) {
     failing = fields[i];
-    switch (fields[i]->Kind()) {
-      case FieldKind::Computed:
-        static_cast<ComputedField*>(fields[i])->SetFormula(specs[i].formula);
-        break;
-      case FieldKind::Combo: {
-        auto* combo = static_cast<ComboField*>(fields[i]);
-        combo->SetItemText(specs[i].items);
-        if (specs[i].selectedIndex) combo->selectedIndex = *specs[i].selectedIndex;
-        break;
-      }
-      case FieldKind::Input:
-        static_cast<InputField*>(fields[i])->kind = specs[i].inputKind;
-        break;
-    }
+    const FieldSpec& spec = specs[i];
+    VisitField(
+        *fields[i], [&spec](InputField& input) { input.kind = spec.inputKind; },
+        [&spec](ComboField& combo) {
+          combo.SetItemText(spec.items);
+          if (spec.selectedIndex) combo.selectedIndex = *spec.selectedIndex;
+        },
+        [&spec](ComputedField& computed) { computed.SetFormula(spec.formula); });
     if (ErrorPending()) return false;
   }
   return true;
@@ -66,22 +52,26 @@ bool BuildForm(Form& form, const std::vector<FieldSpec>& specs, const Field*& fa
 std::optional<std::string> CheckSelections(const Form& form, const std::vector<FieldSpec>& specs) {
   for (std::size_t i = 0; i < specs.size(); ++i) {
     if (!specs[i].selectedIndex) continue;
-    const auto& combo = static_cast<const ComboField&>(*form.fields[i]);
-    if (combo.selectedIndex >= static_cast<std::int64_t>(combo.items.size())) {
-      return "field " + std::to_string(i + 1) + ": selectedIndex " +
-             std::to_string(combo.selectedIndex) + " is past the last of " +
-             std::to_string(combo.items.size()) + " items";
-    }
+    std::optional<std::string> problem;
+    VisitField(
+        *form.fields[i], [](const InputField&) {},
+        [&problem, i](const ComboField& combo) {
+          if (combo.selectedIndex < static_cast<std::int64_t>(combo.items.size())) return;
+          problem = "field " + std::to_string(i + 1) + ": selectedIndex " +
+                    std::to_string(combo.selectedIndex) + " is past the last of " +
+                    std::to_string(combo.items.size()) + " items";
+        },
+        [](const ComputedField&) {});
+    if (problem) return problem;
   }
   return std::nullopt;
 }
 
-// Every field shows its value, then the inputs get their texts typed in.
-void TypeInputs(Form& form, const std::vector<FieldSpec>& specs) {
-  AttachControls(form);
+// Every field shows its value, then the inputs get their texts as if typed.
+void EditInputs(Form& form, const std::vector<FieldSpec>& specs) {
   for (std::size_t i = 0; i < specs.size(); ++i) {
     form.fields[i]->ShowValue();
-    if (specs[i].input) form.fields[i]->Control()->SetText(*specs[i].input);
+    if (specs[i].input) form.fields[i]->EditText(*specs[i].input);
   }
 }
 
@@ -169,10 +159,10 @@ int ImportCommand(std::span<const std::string> args, bool json) {
   if (const auto problem = CheckSelections(form, imported.fields)) {
     return ReportProblem(json, files[0] + ": " + *problem);
   }
-  TypeInputs(form, imported.fields);
-  CommitInputs(form, nullptr);
+  EditInputs(form, imported.fields);
+  const std::optional<InputFailure> failure = CommitInputs(form);
   if (ErrorPending()) {
-    ReportCommitError(form, json);
+    ReportCommitError(failure, json);
     return kExitError;
   }
   if (!SaveCalculator(*open)) {

@@ -18,6 +18,7 @@ constexpr const char* kUsage = R"(Usage: kavelcalc-cli [--locale NAME] [--json] 
 Commands:
   eval [--set NAME=TEXT]... [--repeat N] TEXT...   evaluate formulas, one result per line
   print [--set NAME=TEXT]... TEXT...               print formulas as compiled
+  disasm [--set NAME=TEXT]... TEXT...              list the instructions formulas compile to
   functions                                        list the function catalogue
   run FILE.ca [--set NAME=TEXT]... [--recalc N] [--save]
                                                    recalculate a calculator and show its fields
@@ -82,6 +83,7 @@ int Dispatch(const CommandLine& line) {
   namespace cli = kavel::cli;
   if (line.command == "eval") return cli::EvalCommand(line.args, line.json);
   if (line.command == "print") return cli::PrintCommand(line.args, line.json);
+  if (line.command == "disasm") return cli::DisasmCommand(line.args, line.json);
   if (line.command == "functions") return cli::FunctionsCommand(line.args, line.json);
   if (line.command == "run") return cli::RunCommand(line.args, line.json);
   if (line.command == "export") return cli::ExportCommand(line.args);

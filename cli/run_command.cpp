@@ -1,5 +1,5 @@
-// run: a calculator file loaded, shown on a form of in-memory controls, given typed settings and
-// committed as the OK command does.
+// run: a calculator file loaded, given settings as the user's edits and committed as the OK
+// command does.
 #include <chrono>
 #include <iostream>
 
@@ -9,6 +9,8 @@
 #include "cli/value_json.h"
 #include "document/calculator_file.h"
 #include "document/combo_field.h"
+#include "document/computed_field.h"
+#include "document/input_field.h"
 #include "document/field.h"
 #include "document/file_system.h"
 #include "engine/error_slot.h"
@@ -20,22 +22,22 @@ namespace {
 
 using OutputJson = nlohmann::ordered_json;
 
-// Types each TEXT into its field's control, or selects the combobox item with that text.
-// Returns the first setting that names no field, no item or a computed field.
-std::optional<std::string> TypeSettings(Form& form, const std::vector<Setting>& settings) {
+// Edits each TEXT into its field, or picks the combobox item with that text. Returns the first
+// setting that names no field, no item or a computed field.
+std::optional<std::string> EditSettings(Form& form, const std::vector<Setting>& settings) {
   for (const auto& [name, text] : settings) {
     Field* field = FieldNamed(form, FromUtf8(name));
     if (field == nullptr) return "no field named " + name;
-    switch (field->Kind()) {
-      case FieldKind::Combo: {
-        const int item = static_cast<ComboField*>(field)->FindItem(FromUtf8(text));
-        if (item < 0) return "no item \"" + text + "\" in " + name;
-        field->Control()->SetSelectedIndex(item);
-        break;
-      }
-      case FieldKind::Input: field->Control()->SetText(FromUtf8(text)); break;
-      case FieldKind::Computed: return name + " is a computed field";
-    }
+    std::optional<std::string> problem;
+    VisitField(
+        *field, [&text](InputField& input) { input.EditText(FromUtf8(text)); },
+        [&](ComboField& combo) {
+          const int item = combo.FindItem(FromUtf8(text));
+          if (item < 0) problem = "no item \"" + text + "\" in " + name;
+          if (item >= 0) combo.PickItem(item);
+        },
+        [&](ComputedField&) { problem = name + " is a computed field"; });
+    if (problem) return problem;
   }
   return std::nullopt;
 }
@@ -85,21 +87,21 @@ int RunCommand(std::span<const std::string> args, bool json) {
   }
   Calculator& calculator = *open;
   Form& form = *calculator.form;
-  AttachControls(form);
   Recalculate(calculator);
+  std::optional<InputFailure> failure;
   if (!arguments.settings.empty()) {
-    if (const auto problem = TypeSettings(form, arguments.settings)) {
+    if (const auto problem = EditSettings(form, arguments.settings)) {
       return ReportProblem(json, *problem);
     }
     ClearError();  // a cycle reported by the first recalculation is found again by the commit's
-    CommitInputs(form, nullptr);
+    failure = CommitInputs(form);
   }
-  const bool committed = form.FocusedField() == nullptr;
+  const bool committed = !failure;
   if (arguments.count > 0) TimeRecalculations(calculator, arguments.count);
   PrintFields(form, json);
   int status = kExitOk;
   if (ErrorPending()) {
-    ReportCommitError(form, json);
+    ReportCommitError(failure, json);
     status = kExitError;
   }
   if (arguments.save && committed && !SaveCalculator(calculator)) {

@@ -1,4 +1,4 @@
-// TableRun: a calculator's rows, typed in, committed and written out.
+// TableRun: a calculator's rows, edited in, committed and written out.
 #include "cli/table.h"
 
 #include <unicode/ustring.h>
@@ -9,8 +9,9 @@
 #include "cli/calculator_json.h"
 #include "cli/command_line.h"
 #include "document/combo_field.h"
+#include "document/computed_field.h"
 #include "document/field.h"
-#include "document/memory_control.h"
+#include "document/input_field.h"
 #include "engine/conversion.h"
 #include "engine/error_slot.h"
 #include "engine/strings.h"
@@ -76,15 +77,8 @@ bool SameCell(const ValueCell& a, const ValueCell& b) {
   return a.type == b.type && std::equal(std::begin(a.payload), std::end(a.payload), b.payload);
 }
 
-// What the control shows: a drop-down list its selected item, an edit control its text.
-const std::u16string& ShownText(const MemoryControl& control) {
-  const bool selects = control.selectedIndex >= 0 && !control.items.empty();
-  return selects ? control.items[static_cast<std::size_t>(control.selectedIndex)] : control.text;
-}
-
-// What the window's layout and first recalculation do when the calculator is opened.
-Calculator& ShownOnMemoryControls(Calculator& calculator) {
-  AttachControls(*calculator.form);
+// What the window's first recalculation does when the calculator is opened.
+Calculator& RecalculatedAsOpened(Calculator& calculator) {
   Recalculate(calculator);
   return calculator;
 }
@@ -112,14 +106,11 @@ void LoadedValues::Restore() {
 }
 
 TableRun::TableRun(Calculator& calculator, TableColumns columns, TableOptions options)
-    : calculator_(ShownOnMemoryControls(calculator)),
+    : calculator_(RecalculatedAsOpened(calculator)),
       columns_(std::move(columns)),
       options_(options),
       loaded_(calculator.variables.entries) {
-  for (const Field* field : columns_.outputs) {
-    outputControls_.push_back(static_cast<const MemoryControl*>(field->Control()));
-    outputVariables_.push_back(field->BoundVariable());
-  }
+  for (const Field* field : columns_.outputs) outputVariables_.push_back(field->BoundVariable());
 }
 
 void TableRun::AppendHeader(const CsvRecord& header, std::string& out) {
@@ -131,11 +122,11 @@ void TableRun::AppendHeader(const CsvRecord& header, std::string& out) {
 
 TableRun::Row TableRun::AppendRow(const CsvRecord& row, std::string& out) {
   loaded_.Restore();
-  std::string problem = TypeRow(row);
+  std::string problem = EditRow(row);
   if (problem.empty()) problem = Commit();
   const Field* showingError = problem.empty() ? ShowingErrorValue() : nullptr;
   if (showingError != nullptr && options_.strict) {
-    Utf16ToUtf8(ShownText(*static_cast<const MemoryControl*>(showingError->Control())), shown_);
+    Utf16ToUtf8(showingError->DisplayText(), shown_);
     problem = VariableName(*showingError) + " shows " + shown_;
   }
   // The input columns as the header has them, so that every output row lines up with it.
@@ -143,17 +134,17 @@ TableRun::Row TableRun::AppendRow(const CsvRecord& row, std::string& out) {
   for (std::size_t i = 0; i < columnCount; ++i) {
     AppendCell(out, i < row.Size() ? row.Field(i) : std::string_view(), i == 0);
   }
-  for (const MemoryControl* control : outputControls_) {
+  for (const Field* field : columns_.outputs) {
     out += ',';
-    if (problem.empty()) AppendShownText(*control, out);
+    if (problem.empty()) AppendShownText(*field, out);
   }
-  AppendCell(out, problem, columnCount == 0 && outputControls_.empty());
+  AppendCell(out, problem, columnCount == 0 && columns_.outputs.empty());
   out += '\n';
   if (!problem.empty()) return Row::Failed;
   return showingError != nullptr ? Row::ShowsErrorValues : Row::Done;
 }
 
-std::string TableRun::TypeRow(const CsvRecord& row) {
+std::string TableRun::EditRow(const CsvRecord& row) {
   if (row.Size() != columns_.inputs.size()) {
     return std::to_string(row.Size()) + " fields where the header has " +
            std::to_string(columns_.inputs.size());
@@ -163,15 +154,18 @@ std::string TableRun::TypeRow(const CsvRecord& row) {
   for (std::size_t i = 0; i < row.Size(); ++i) {
     Field& field = *columns_.inputs[i];
     Utf8ToUtf16(row.Field(i), typed_);
-    if (field.Kind() != FieldKind::Combo) {
-      field.Control()->SetText(typed_);
-      continue;
-    }
-    const int item = static_cast<const ComboField&>(field).FindItem(typed_);
-    if (item < 0) {
+    bool found = true;
+    VisitField(
+        field, [this](InputField& input) { input.EditText(typed_); },
+        [this, &found](ComboField& combo) {
+          const int item = combo.FindItem(typed_);
+          found = item >= 0;
+          if (found) combo.PickItem(item);
+        },
+        [this](ComputedField& computed) { computed.EditText(typed_); });
+    if (!found) {
       return "no item \"" + std::string(row.Field(i)) + "\" in " + VariableName(field);
     }
-    field.Control()->SetSelectedIndex(item);
   }
   return {};
 }
@@ -186,7 +180,7 @@ std::string TableRun::NulProblem(const CsvRecord& row) const {
 // computed from the previous row's results.
 std::string TableRun::Commit() {
   ClearError();
-  CommitInputs(*calculator_.form, nullptr);
+  CommitInputs(*calculator_.form);
   if (!ErrorPending()) return {};
   const std::int32_t code = TheErrorSlot().code;
   ClearError();
@@ -204,8 +198,8 @@ const Field* TableRun::ShowingErrorValue() const {
 }
 
 // After the separator the caller has written.
-void TableRun::AppendShownText(const MemoryControl& control, std::string& out) {
-  Utf16ToUtf8(ShownText(control), shown_);
+void TableRun::AppendShownText(const Field& field, std::string& out) {
+  Utf16ToUtf8(field.DisplayText(), shown_);
   AppendCell(out, shown_, true);
 }
 

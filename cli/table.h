@@ -1,4 +1,4 @@
-// The calculator over a table: each CSV row typed into the fields its columns name, starting from
+// The calculator over a table: each CSV row edited into the fields its columns name, starting from
 // the calculator as loaded, committed as the OK command does, and written out as one CSV row with
 // the fields chosen for output.
 #pragma once
@@ -12,7 +12,6 @@
 
 namespace kavel {
 class Field;
-class MemoryControl;
 }  // namespace kavel
 
 namespace kavel::cli {
@@ -34,7 +33,7 @@ class LoadedValues {
   std::vector<ValueCell> values_;
 };
 
-// What the header resolved to: the field each input column is typed into, in column order,
+// What the header resolved to: the field each input column is edited into, in column order,
 // and the fields written after them.
 struct TableColumns {
   std::vector<Field*> inputs;
@@ -50,26 +49,25 @@ class TableRun {
  public:
   enum class Row { Done, ShowsErrorValues, Failed };
 
-  // Gives every field of the calculator an in-memory control and recalculates, as opening the
-  // calculator in the window does. A circular reference is left pending for the caller.
+  // Recalculates, as opening the calculator in the window does. A circular reference is left pending for the caller.
   TableRun(Calculator& calculator, TableColumns columns, TableOptions options = {});
 
   // The input columns as the header names them, each output field's variable name, "error".
   void AppendHeader(const CsvRecord& header, std::string& out);
-  // Types the row into the fields of the calculator as loaded, commits and appends the output
+  // Edits the row into the fields of the calculator as loaded, commits and appends the output
   // row: the input columns, the output fields' display texts and an empty error column; when the
   // row fails, its message in the error column and the outputs left empty.
   Row AppendRow(const CsvRecord& row, std::string& out);
 
  private:
-  // Returns an empty text, or why the row cannot be typed in.
-  std::string TypeRow(const CsvRecord& row);
+  // Returns an empty text, or why the row cannot be edited in.
+  std::string EditRow(const CsvRecord& row);
   std::string NulProblem(const CsvRecord& row) const;
   // Returns an empty text, or the message of the error the commit left pending.
   std::string Commit();
   // The first output field showing an error value, or none.
   const Field* ShowingErrorValue() const;
-  void AppendShownText(const MemoryControl& control, std::string& out);
+  void AppendShownText(const Field& field, std::string& out);
   void AppendCell(std::string& out, std::string_view cell, bool first);
   bool RunsAsFormula(std::string_view cell);
 
@@ -77,7 +75,6 @@ class TableRun {
   TableColumns columns_;
   TableOptions options_;
   LoadedValues loaded_;
-  std::vector<const MemoryControl*> outputControls_;
   std::vector<const Variable*> outputVariables_;  // none for a field without a variable
   std::u16string typed_;  // reused for every cell, so typing allocates nothing once it has grown
   std::string shown_;

@@ -1,5 +1,3 @@
-// Calculator, Form, CreateCalculator, DestroyCalculator, TitleFromPath, SetCalculatorPath,
-// FindVariable, BindName, DeleteField, Recalculate, EvaluateFormulas, CommitInputs.
 #include "document/calculator.h"
 
 #include "document/field.h"
@@ -20,13 +18,8 @@ void MarkFormulasNotEvaluated(VariableList& variables) {
   }
 }
 
-// The failing field gets the focus, with the caret at the error and no select-all when the
-// focus comes back after the message.
-void FocusFailingField(Field& field) {
-  FieldControl* control = field.Control();
-  if (control != nullptr) control->SetFocus();
-  SetSelectAllOnFocus(false);
-  if (control != nullptr) control->SetCaret(TheErrorSlot().position);
+InputFailure FailureOf(Field& field) {
+  return {&field, TheErrorSlot().position};
 }
 
 }  // namespace
@@ -34,17 +27,6 @@ void FocusFailingField(Field& field) {
 Form::Form(Calculator& owner) : calculator(owner) {}
 
 Form::~Form() = default;
-
-Field* Form::FocusedField() const {
-  for (const auto& field : fields) {
-    if (field->Control() != nullptr && field->Control()->HasFocus()) return field.get();
-  }
-  return nullptr;
-}
-
-void Form::ReportPendingError() const {
-  if (reportError) reportError();
-}
 
 Calculator::Calculator(Key, std::u16string_view path)
     : title(TitleFromPath(path)), path(path), variables(CurrentVariables()) {}
@@ -138,18 +120,18 @@ void Recalculate(Calculator& calculator) {
   for (const auto& field : calculator.form->fields) field->ShowValue();
 }
 
-void CommitInputs(Form& form, Field* focused) {
-  if (ErrorPending()) return;
+std::optional<InputFailure> CommitInputs(Form& form, Field* focused) {
+  if (ErrorPending()) return std::nullopt;
   if (focused != nullptr) {
-    focused->ReadControl();
-    if (ErrorPending()) return FocusFailingField(*focused);
+    focused->ReadInput();
+    if (ErrorPending()) return FailureOf(*focused);
   }
   for (const auto& field : form.fields) {
-    field->ReadControl();
-    if (ErrorPending()) return FocusFailingField(*field);
+    field->ReadInput();
+    if (ErrorPending()) return FailureOf(*field);
   }
   Recalculate(form.calculator);
-  if (focused != nullptr) focused->OnFocusChanged(true);
+  return std::nullopt;
 }
 
 }  // namespace kavel

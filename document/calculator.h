@@ -1,11 +1,9 @@
-// The calculator document: Calculator, Form, FieldsStyle, CreateCalculator, DestroyCalculator,
-// TitleFromPath, SetCalculatorPath, BindName, DeleteField, Recalculate, EvaluateFormulas,
-// CommitInputs.
+// The calculator document: the open calculator, its form of fields, its names, recalculation and
+// the commit of the fields' input.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -39,15 +37,9 @@ class Form {
     return added;
   }
 
-  // The field whose control has the keyboard focus, or none.
-  Field* FocusedField() const;
-  // Shows and clears the pending error through the window's reporter, when one is set.
-  void ReportPendingError() const;
-
   Calculator& calculator;
   std::vector<std::unique_ptr<Field>> fields;
   FieldsStyle fieldsStyle = FieldsStyle::Auto;
-  std::function<void()> reportError;  // set by the window that shows the form
 };
 
 // The open calculator. Its variables are the engine-wide list the interpreter reads; the
@@ -101,9 +93,16 @@ void DeleteField(Form& form, std::size_t index);
 void Recalculate(Calculator& calculator);
 // Recalculate without showing anything: what a trial runs.
 void EvaluateFormulas(VariableList& variables);
-// Reads the fields into their variables and recalculates; a field that fails gets the focus and
-// the caret at the error, and nothing is recalculated. Does nothing while an error is pending.
-void CommitInputs(Form& form, Field* focused);
+// The field whose input a commit could not take, and where in its text the error is.
+struct InputFailure {
+  Field* field = nullptr;
+  std::int32_t position = 0;
+};
+
+// Reads every field's pending input into its variable, the focused field's first, and
+// recalculates. The first field that fails ends the commit with its error pending and nothing
+// recalculated, and is the answer. Does nothing while an error is pending.
+std::optional<InputFailure> CommitInputs(Form& form, Field* focused = nullptr);
 
 // The first variable called name (letter case ignored, orphans included), or -1.
 std::int32_t FindVariable(const VariableList& variables, std::u16string_view name);

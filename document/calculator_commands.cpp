@@ -1,5 +1,3 @@
-// ReplaceCalculator, OpenCalculator, NewCalculator, OpenStandardCalculator, SaveBeforeLeaving,
-// StandardCalculatorPath, IsStandardCalculator.
 #include "document/calculator_commands.h"
 
 #include "document/calculator_file.h"

@@ -2,10 +2,8 @@
 // calculator file.
 #include "document/calculator_file.h"
 
-#include "document/combo_field.h"
-#include "document/computed_field.h"
+#include "document/field_kinds.h"
 #include "document/file_stream.h"
-#include "document/input_field.h"
 #include "document/records.h"
 #include "engine/error_slot.h"
 
@@ -39,9 +37,8 @@ void ReadVariable(RecordReader& in, Calculator& calculator) {
   in.Value(variable.value, ValueSlot::Variable);
 }
 
-template <class Kind>
-void ReadField(RecordReader& in, Calculator& calculator) {
-  calculator.EnsureForm().AddField<Kind>().ReadBody(in);
+void ReadField(RecordReader& in, Calculator& calculator, FieldKind kind) {
+  AddField(calculator.EnsureForm(), kind).ReadBody(in);
 }
 
 void ReadFieldsStyle(RecordReader& in, Calculator& calculator) {
@@ -74,20 +71,15 @@ bool ReadRecord(RecordReader& in, Calculator& calculator, bool& ended) {
       break;
     case TagFormEnd:
       break;
-    case TagInputField:
-      ReadField<InputField>(in, calculator);
-      break;
-    case TagComputedField:
-      ReadField<ComputedField>(in, calculator);
-      break;
-    case TagComboField:
-      ReadField<ComboField>(in, calculator);
-      break;
     case TagFieldsStyle:
       ReadFieldsStyle(in, calculator);
       break;
     default:
-      in.Skip(length);
+      if (const FieldKindRow* field = KindRowForTag(tag)) {
+        ReadField(in, calculator, field->kind);
+      } else {
+        in.Skip(length);
+      }
       break;
   }
   return true;

@@ -34,7 +34,8 @@ ComboField::~ComboField() {
 }
 
 void ComboField::ShowValue() {
-  if (control_ != nullptr) control_->SetSelectedIndex(selectedIndex);
+  picked_ = selectedIndex;
+  if (view_ != nullptr) view_->ShowSelection(picked_);
 }
 
 void ComboField::WriteRecord(RecordWriter& out) const {
@@ -66,19 +67,16 @@ void ComboField::ReadBody(RecordReader& in) {
   }
 }
 
-void ComboField::AttachControl(std::unique_ptr<FieldControl> control) {
-  Field::AttachControl(std::move(control));
+void ComboField::AttachView(std::unique_ptr<FieldView> view) {
+  Field::AttachView(std::move(view));
   std::vector<std::u16string> texts;
   for (const ComboItem& item : items) texts.push_back(item.text);
-  control_->SetItems(texts);
-}
-
-void ComboField::ReadSelection() {
-  if (control_ != nullptr) StoreSelection(control_->SelectedIndex());
+  view_->ShowItems(texts);
 }
 
 void ComboField::ClearInput() {
-  if (control_ != nullptr) control_->SetSelectedIndex(items.empty() ? -1 : 0);
+  picked_ = items.empty() ? -1 : 0;
+  if (view_ != nullptr) view_->ShowSelection(picked_);
 }
 
 std::u16string ComboField::DisplayText() const {

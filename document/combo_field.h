@@ -23,14 +23,15 @@ class ComboField : public Field {
   using Field::Field;
 
   FieldKind Kind() const override { return FieldKind::Combo; }
+  void Accept(FieldVisitor& visitor) override { visitor.Visit(*this); }
   ~ComboField() override;
 
-  void ReadControl() override { ReadSelection(); }
   void ShowValue() override;
+  void PickItem(int index) override { picked_ = index; }
+  void ReadInput() override { StoreSelection(picked_); }
   void WriteRecord(RecordWriter& out) const override;
   void ReadBody(RecordReader& in) override;
-  void AttachControl(std::unique_ptr<FieldControl> control) override;
-  void ReadSelection() override;
+  void AttachView(std::unique_ptr<FieldView> view) override;
   void ClearInput() override;
   std::u16string DisplayText() const override;
 
@@ -43,12 +44,14 @@ class ComboField : public Field {
   int FindItem(std::u16string_view text) const;
 
   std::vector<ComboItem> items;
-  std::int32_t selectedIndex = 0;  // -1: nothing selected
+  std::int32_t selectedIndex = 0;  // -1: nothing selected; what the last ReadInput stored
 
  private:
   std::u16string_view DefaultNamePrefix() const override { return u"combo"; }
   void ClearItems();
   void StoreSelection(std::int32_t index);
+
+  int picked_ = -1;  // the pending selection: the one shown, or what was picked since
 };
 
 }  // namespace kavel

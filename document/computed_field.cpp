@@ -41,21 +41,21 @@ bool SameDisplay(const ValueCell& a, const ValueCell& b) {
 
 // Formatting every field's text dominated a recalculation where few values change.
 void ComputedField::ShowValue() {
-  if (control_ == nullptr) return;
+  if (view_ == nullptr) return;
   const ValueCell* cell = ShownCell();
   if (cell != nullptr && showsKnownValue_ && shownLocaleGeneration_ == LocaleInfoGeneration() &&
       SameDisplay(*cell, shownValue_)) {
     return;
   }
-  control_->SetText(DisplayText());
+  view_->ShowText(DisplayText());
   showsKnownValue_ = cell != nullptr && Comparable(*cell);
   if (showsKnownValue_) shownValue_ = *cell;
   shownLocaleGeneration_ = LocaleInfoGeneration();
 }
 
-void ComputedField::AttachControl(std::unique_ptr<FieldControl> control) {
+void ComputedField::AttachView(std::unique_ptr<FieldView> view) {
   showsKnownValue_ = false;
-  Field::AttachControl(std::move(control));
+  Field::AttachView(std::move(view));
 }
 
 void ComputedField::WriteRecord(RecordWriter& out) const {

@@ -15,10 +15,11 @@ class ComputedField : public Field {
   using Field::Field;
 
   FieldKind Kind() const override { return FieldKind::Computed; }
+  void Accept(FieldVisitor& visitor) override { visitor.Visit(*this); }
 
   // Formats the value only when it differs from the one the control shows.
   void ShowValue() override;
-  void AttachControl(std::unique_ptr<FieldControl> control) override;
+  void AttachView(std::unique_ptr<FieldView> view) override;
   void WriteRecord(RecordWriter& out) const override;
   void ReadBody(RecordReader& in) override;
   bool IsClearable() const override { return false; }
@@ -33,7 +34,7 @@ class ComputedField : public Field {
   // The cell whose text the field shows, or none without a variable.
   const ValueCell* ShownCell() const;
 
-  // What the control shows, when it is a value that can be compared without formatting it.
+  // What the view shows, when it is a value that can be compared without formatting it.
   bool showsKnownValue_ = false;
   ValueCell shownValue_;
   std::uint32_t shownLocaleGeneration_ = 0;

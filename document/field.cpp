@@ -1,5 +1,5 @@
-// Field: controls, the bound variable, default names, variable indices read from files;
-// StoreFormulaResult; the select-all switch.
+// Field: views, the bound variable, default names, variable indices read from files;
+// StoreFormulaResult.
 #include "document/field.h"
 
 #include <string>
@@ -10,8 +10,6 @@
 namespace kavel {
 namespace {
 
-bool selectAllOnFocus = true;
-
 std::u16string DecimalText(std::size_t number) {
   const std::string digits = std::to_string(number);
   return std::u16string(digits.begin(), digits.end());
@@ -19,8 +17,8 @@ std::u16string DecimalText(std::size_t number) {
 
 }  // namespace
 
-void Field::AttachControl(std::unique_ptr<FieldControl> control) {
-  control_ = std::move(control);
+void Field::AttachView(std::unique_ptr<FieldView> view) {
+  view_ = std::move(view);
 }
 
 Variable* Field::BoundVariable() const {
@@ -52,14 +50,6 @@ void StoreFormulaResult(FormulaRecord& record, ValueCell& destination) {
   RunFormula(record);
   ReleaseValue(destination);
   CopyValue(record.result, destination);
-}
-
-bool SelectAllOnFocus() {
-  return selectAllOnFocus;
-}
-
-void SetSelectAllOnFocus(bool on) {
-  selectAllOnFocus = on;
 }
 
 }  // namespace kavel

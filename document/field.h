@@ -1,58 +1,76 @@
-// Field: the common part of the three field kinds, their default names, and the select-all
-// switch of input lines.
+// Field: the common part of the three field kinds: the pending input a view reports, the bound
+// variable, default names.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 
 #include "document/calculator.h"
-#include "document/field_control.h"
+#include "document/field_view.h"
 #include "engine/value_cell.h"
 
 namespace kavel {
 
 class RecordWriter;
 class RecordReader;
+class InputField;
+class ComboField;
+class ComputedField;
 
-// What a field is, for code that must treat the kinds apart (controls, JSON, the editors).
-enum class FieldKind { Input, Computed, Combo };
+// The field kinds, in the order the Edit Calculator dialog offers them; kFieldKinds
+// (document/field_kinds.h) has a row for each.
+enum class FieldKind { Input, Combo, Computed };
 
-class Field : public ControlSink {
+// Code that treats the kinds apart: Field::Accept calls the overload of the field's own class.
+class FieldVisitor {
+ public:
+  virtual void Visit(InputField& field) = 0;
+  virtual void Visit(ComboField& field) = 0;
+  virtual void Visit(ComputedField& field) = 0;
+
+ protected:
+  ~FieldVisitor() = default;
+};
+
+class Field {
  public:
   explicit Field(Form& owner) : form(owner) {}
-  ~Field() override = default;
+  virtual ~Field() = default;
   Field(const Field&) = delete;
   Field& operator=(const Field&) = delete;
 
-  // ControlSink. A field has nothing to read, ignores focus and leaves Enter alone unless its
-  // kind says otherwise.
-  void ReadControl() override {}
-  void OnFocusChanged(bool) override {}
-  bool OnEnterKey() override { return false; }
-
   virtual FieldKind Kind() const = 0;
-  // Puts the field's value into its control.
+  virtual void Accept(FieldVisitor& visitor) = 0;
+  // The field's value becomes its pending input and is shown by its view.
   virtual void ShowValue() = 0;
+  // The user's edits, reported by the view or made by a program that has none: the line now
+  // holds this text, the list selects this item. A kind that takes no such input ignores them.
+  virtual void EditText(std::u16string_view) {}
+  virtual void PickItem(int) {}
+  // The pending input into the variable; an input that does not fit leaves its error pending.
+  virtual void ReadInput() {}
   // Writes the whole record (tag, length, body); reads only the body, the loader having read
   // the tag and the length.
   virtual void WriteRecord(RecordWriter& out) const = 0;
   virtual void ReadBody(RecordReader& in) = 0;
-  // The field's part of CreateControl: the window makes the control, the field takes it.
-  virtual void AttachControl(std::unique_ptr<FieldControl> control);
-  virtual void ReadSelection() {}
+  // The window makes the view, the field takes it.
+  virtual void AttachView(std::unique_ptr<FieldView> view);
+  // The pending input emptied (a combobox: its first item).
   virtual void ClearInput() {}
   virtual bool IsClearable() const { return true; }
   virtual bool AcceptsFunctionInsert() const { return false; }
-  void DestroyControl() { control_.reset(); }
+  void DestroyView() { view_.reset(); }
 
-  // The text the control shows for the field's value.
+  // The text the view shows for the field's value.
   virtual std::u16string DisplayText() const = 0;
   // The name the field editors give when the user leaves the name empty: input4, computed0...
   std::u16string DefaultName() const;
 
-  FieldControl* Control() const { return control_.get(); }
+  FieldView* View() const { return view_.get(); }
   // The field's variable, or none while it has no (valid) index.
   Variable* BoundVariable() const;
 
@@ -65,16 +83,36 @@ class Field : public ControlSink {
   // Reads a variable index from a file: -1 or an index of the list, else error 13.
   std::int32_t ReadVariableIndex(RecordReader& in) const;
 
-  std::unique_ptr<FieldControl> control_;
+  std::unique_ptr<FieldView> view_;
 };
+
+// Calls whichever of the callables takes the field's own class; there must be one for every
+// kind, so a kind left out does not compile. A const field is visited as it is: the callables
+// take it by const reference.
+template <class... Callables>
+void VisitField(Field& field, Callables&&... callables) {
+  struct Overloaded : std::remove_reference_t<Callables>... {
+    using std::remove_reference_t<Callables>::operator()...;
+  };
+  struct Adapter final : FieldVisitor {
+    explicit Adapter(Overloaded& calls) : calls_(calls) {}
+    void Visit(InputField& input) override { calls_(input); }
+    void Visit(ComboField& combo) override { calls_(combo); }
+    void Visit(ComputedField& computed) override { calls_(computed); }
+    Overloaded& calls_;
+  };
+  Overloaded calls{std::forward<Callables>(callables)...};
+  Adapter adapter(calls);
+  field.Accept(adapter);
+}
+
+template <class... Callables>
+void VisitField(const Field& field, Callables&&... callables) {
+  VisitField(const_cast<Field&>(field), std::forward<Callables>(callables)...);
+}
 
 // Runs the formula once and gives the destination a copy of its result, releasing what the
 // destination held.
 void StoreFormulaResult(FormulaRecord& record, ValueCell& destination);
-
-// On at start; a commit that moves the focus to a failing field switches it off so that the
-// caret it placed survives the next focus gain, which switches it on again.
-bool SelectAllOnFocus();
-void SetSelectAllOnFocus(bool on);
 
 }  // namespace kavel

@@ -1,4 +1,4 @@
-// InputField: reading typed text into the variable, focus and Enter, display, file record.
+// InputField: reading typed text into the variable, display, file record.
 #include "document/input_field.h"
 
 #include "document/records.h"
@@ -22,27 +22,13 @@ void CheckKind(InputKind kind, const ValueCell& value) {
 
 }  // namespace
 
-void InputField::ReadControl() {
-  if (control_ != nullptr) ReadText(control_->Text());
-}
-
-void InputField::OnFocusChanged(bool gained) {
-  if (!gained) return;
-  if (!SelectAllOnFocus()) {
-    SetSelectAllOnFocus(true);
-    return;
-  }
-  if (control_ != nullptr) control_->SelectAll();
-}
-
-bool InputField::OnEnterKey() {
-  CommitInputs(form, this);
-  form.ReportPendingError();
-  return true;
-}
-
 void InputField::ShowValue() {
-  if (control_ != nullptr) control_->SetText(DisplayText());
+  input_ = DisplayText();
+  if (view_ != nullptr) view_->ShowText(input_);
+}
+
+void InputField::ReadInput() {
+  ReadText(input_);
 }
 
 void InputField::WriteRecord(RecordWriter& out) const {
@@ -62,7 +48,8 @@ void InputField::ReadBody(RecordReader& in) {
 }
 
 void InputField::ClearInput() {
-  if (control_ != nullptr) control_->SetText(u"");
+  input_.clear();
+  if (view_ != nullptr) view_->ShowText(input_);
 }
 
 std::u16string InputField::DisplayText() const {

@@ -22,11 +22,11 @@ class InputField : public Field {
   using Field::Field;
 
   FieldKind Kind() const override { return FieldKind::Input; }
+  void Accept(FieldVisitor& visitor) override { visitor.Visit(*this); }
 
-  void ReadControl() override;
-  void OnFocusChanged(bool gained) override;
-  bool OnEnterKey() override;
   void ShowValue() override;
+  void EditText(std::u16string_view text) override { input_ = text; }
+  void ReadInput() override;
   void WriteRecord(RecordWriter& out) const override;
   void ReadBody(RecordReader& in) override;
   void ClearInput() override;
@@ -36,14 +36,19 @@ class InputField : public Field {
   // not remembered as typed (trials use it). A failed check leaves its error pending.
   void Convert(Variable& variable, std::u16string_view text) const;
 
+  // What the line holds: the value shown, or what was typed since.
+  const std::u16string& Input() const { return input_; }
+
   InputKind kind = KindAnyValue;
-  std::optional<std::u16string> typedText;  // what ReadControl last read; not stored in files
+  std::optional<std::u16string> typedText;  // what ReadInput last read; not stored in files
 
  private:
   std::u16string_view DefaultNamePrefix() const override { return u"input"; }
   void ReadText(std::u16string_view text);
   void ReadFormula(Variable& variable, std::u16string_view text) const;
   void ReadValue(Variable& variable, std::u16string_view text) const;
+
+  std::u16string input_;
 };
 
 }  // namespace kavel

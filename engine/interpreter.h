@@ -1,4 +1,5 @@
-// The stack interpreter: runs compiled blocks over the shared ValueStack.
+// The stack interpreter: runs compiled blocks over the shared value stack
+// (InterpreterState::stack).
 #pragma once
 
 #include <cstdint>

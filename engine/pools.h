@@ -67,7 +67,7 @@ class StringPool {
   IndexedPool pool_;
 };
 
-// CompiledBlocks: a signed 32-bit byte count L, then L bytes of bytecode ending in OpEnd.
+// Compiled blocks: a signed 32-bit byte count L, then L bytes of bytecode ending in OpEnd.
 // A block holds one reference to each text its literals name; freeing the block releases them.
 class CodePool {
  public:

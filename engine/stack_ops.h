@@ -1,5 +1,5 @@
-// The stack operations every operator and evaluator works through, on the ValueStack of the
-// running block.
+// The stack operations every operator and evaluator works through, on the interpreter's value
+// stack (InterpreterState::stack) of the running block.
 //
 // A pop converts the top cell to the type it needs, by its table below. Where the table says
 // "error C, v", the pop records code C in PendingError and returns v; the operation then calls
@@ -37,7 +37,7 @@ inline ValueCell* PushSlot() {
 std::uint8_t ArgCount();
 std::int32_t PendingError();
 void SetPendingError(std::int32_t code);
-int StackDepth();  // cells on the ValueStack
+int StackDepth();  // cells on the value stack
 const ValueCell& StackTop();  // the top cell; the stack must not be empty
 const ValueCell& StackCell(int fromTop);  // 0 is the top
 

@@ -1,4 +1,5 @@
-// The formula compiler: formula text to a CompiledBlock wrapped in a FormulaRecord.
+// The formula compiler: formula text to a compiled block of the CodePool, wrapped in a
+// FormulaRecord.
 #pragma once
 
 #include <array>

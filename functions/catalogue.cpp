@@ -7,6 +7,7 @@
 #include <cassert>
 #include <numeric>
 
+#include "engine/opcodes.h"
 #include "functions/families.h"
 
 namespace kavel {
@@ -237,6 +238,8 @@ constexpr std::array<CatalogueRow, kFunctionCount> kRows = {{
     {u"Subtotal", 2, 30, 3144, 5761, CategoryMathTrig, NoEvaluation},  // 206
 }};
 // clang-format on
+static_assert(kRows[kIfFunction].name == std::u16string_view(u"If"),
+              "kIfFunction names the catalogue's If row");
 
 // Names are ASCII, so folding ASCII letters is the whole case-insensitive comparison.
 constexpr char16_t FoldCase(char16_t c) {

@@ -8,7 +8,7 @@
 
 namespace kavel {
 
-// Pops ArgCount() arguments from the ValueStack and pushes one result.
+// Pops ArgCount() arguments from the value stack and pushes one result.
 using Evaluator = void (*)();
 
 using FunctionNumber = std::uint16_t;

@@ -30,7 +30,9 @@ void ExportWalk(const Calculator& calculator) {
   for (const auto& field : calculator.form->fields) {
     (void)field->DisplayText();
     (void)field->DefaultName();
-    if (field->Kind() == FieldKind::Combo) (void)static_cast<const ComboField&>(*field).ItemText();
+    VisitField(
+        *field, [](const InputField&) {}, [](const ComboField& combo) { (void)combo.ItemText(); },
+        [](const ComputedField&) {});
   }
   ClearError();  // the printer may report a formula too complex to print
 }

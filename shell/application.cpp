@@ -1,13 +1,12 @@
-// Application, TheApplication, MainWindowObject, EntryPoint.
 #include "shell/application.h"
 
 #include <QApplication>
 #include <QDialog>
 
-#include "document/field.h"
 #include "engine/error_slot.h"
 #include "engine/locale.h"
 #include "engine/strings.h"
+#include "shell/controls.h"
 
 namespace kavel {
 namespace {

@@ -1,4 +1,3 @@
-// DefaultSink, ChildControl, EditControl, NextControlId, CreateChild, CreateStaticText.
 #include "shell/controls.h"
 
 #include <QComboBox>
@@ -8,17 +7,13 @@
 #include <QLineEdit>
 #include <QListView>
 
+#include "document/field.h"
 #include "shell/qt_text.h"
 
 namespace kavel {
 namespace {
 
-class IgnoringSink : public ControlSink {
- public:
-  void ReadControl() override {}
-  void OnFocusChanged(bool) override {}
-  bool OnEnterKey() override { return false; }
-};
+bool selectAllOnFocus = true;
 
 bool IsEnterKey(const QEvent& event) {
   const int key = static_cast<const QKeyEvent&>(event).key();
@@ -53,18 +48,9 @@ QWidget* MakeWidget(const ControlParams& params, QWidget& parent) {
 
 }  // namespace
 
-ControlSink& DefaultSink() {
-  static IgnoringSink sink;
-  return sink;
-}
-
-std::u16string ChildControl::Text() const {
-  return Edit() != nullptr ? ToU16String(Edit()->text()) : std::u16string();
-}
-
 // Every commit shows every field's value: a line whose text stays is left alone, so that it is
 // not repainted and keeps its caret, selection and undo.
-void ChildControl::SetText(std::u16string_view text) {
+void ChildControl::ShowText(std::u16string_view text) {
   QLineEdit* edit = Edit();
   if (edit == nullptr) return;
   const QString shown = ToQString(text);
@@ -87,17 +73,13 @@ bool ChildControl::HasFocus() const {
   return Handle() != nullptr && Handle()->hasFocus();
 }
 
-void ChildControl::SetItems(std::span<const std::u16string> texts) {
+void ChildControl::ShowItems(std::span<const std::u16string> texts) {
   if (List() == nullptr) return;
   List()->clear();
   for (const std::u16string& text : texts) List()->addItem(ToQString(text));
 }
 
-int ChildControl::SelectedIndex() const {
-  return List() != nullptr ? List()->currentIndex() : -1;
-}
-
-void ChildControl::SetSelectedIndex(int index) {
+void ChildControl::ShowSelection(int index) {
   if (List() != nullptr) List()->setCurrentIndex(index);
 }
 
@@ -129,12 +111,10 @@ QComboBox* ChildControl::List() const {
 bool EditControl::OnMessage(QEvent& event) {
   switch (event.type()) {
     case QEvent::FocusIn:
-      if (!IsPopupFocus(event)) sink->OnFocusChanged(true);
+      if (!IsPopupFocus(event)) OnFocusGained();
       return false;
     case QEvent::FocusOut:
-      if (IsPopupFocus(event)) return false;
-      enterDown_ = false;
-      sink->OnFocusChanged(false);
+      if (!IsPopupFocus(event)) enterDown_ = false;
       return false;
     case QEvent::KeyPress:
       if (!IsEnterKey(event)) return ChildControl::OnMessage(event);
@@ -148,16 +128,28 @@ bool EditControl::OnMessage(QEvent& event) {
   }
 }
 
+void EditControl::OnFocusGained() {
+  if (Edit() == nullptr || Edit()->isReadOnly()) return;
+  if (!selectAllOnFocus) {
+    selectAllOnFocus = true;
+    return;
+  }
+  Edit()->selectAll();
+}
+
 bool EditControl::OnEnterReleased() {
   enterDown_ = false;
-  const bool handled = sink->OnEnterKey();
   if (owner == nullptr) return true;
-  if (handled) {
+  if (Edit() != nullptr && !Edit()->isReadOnly()) {
     owner->DispatchCommand(id, kEnterHandled, Handle());
   } else {
     owner->DispatchCommand(kIdOk, 0, nullptr);
   }
   return true;
+}
+
+void SetSelectAllOnFocus(bool on) {
+  selectAllOnFocus = on;
 }
 
 int NextControlId() {
@@ -174,8 +166,16 @@ int CreateChild(ChildControl& control, const ControlParams& params, Window& owne
   control.owner = &owner;
   control.Attach(*widget);
   if (auto* list = qobject_cast<QComboBox*>(widget)) {
+    QObject::connect(list, &QComboBox::currentIndexChanged, list, [&control](int index) {
+      if (control.field != nullptr) control.field->PickItem(index);
+    });
     QObject::connect(list, &QComboBox::activated, list, [&owner, &control, list](int) {
       owner.DispatchCommand(control.id, kSelectionChanged, list);
+    });
+  }
+  if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+    QObject::connect(edit, &QLineEdit::textChanged, edit, [&control](const QString& text) {
+      if (control.field != nullptr) control.field->EditText(ToU16String(text));
     });
   }
   widget->show();

@@ -1,13 +1,12 @@
-// The controls the program creates for fields: ChildControl (the object behind a control, which
-// its field works through and which reports to its sink), EditControl (an edit line that reports
-// focus changes and the Enter key), CreateChild, CreateStaticText, NextControlId, DefaultSink.
+// The controls the program creates for fields: each is the view of its field, to which it
+// reports the user's edits; edit lines also select their text on focus and report Enter.
 #pragma once
 
 #include <QRect>
 #include <string>
 #include <string_view>
 
-#include "document/field_control.h"
+#include "document/field_view.h"
 #include "shell/window.h"
 
 class QComboBox;
@@ -15,6 +14,8 @@ class QLabel;
 class QLineEdit;
 
 namespace kavel {
+
+class Field;
 
 enum class ControlClass { Edit, DropDownList };
 
@@ -26,27 +27,25 @@ struct ControlParams {
   int droppedWidth = 0;  // the least width of a drop-down list's list
 };
 
-// The sink of a control that has no owner yet: it ignores everything.
-ControlSink& DefaultSink();
-
 // Edit operations apply to an edit line and list operations to a drop-down list; on any other
 // control they do nothing. The owner sees each key press first, as a dialog does with its
 // controls' keys; a wheel turned over a drop-down list that does not have the focus goes to the
 // owner and never changes the selection.
-class ChildControl : public Window, public FieldControl {
+class ChildControl : public Window, public FieldView {
  public:
+  // Its field is being destroyed: nothing the widget does as it goes reaches the field.
+  ~ChildControl() override { field = nullptr; }
   bool OnMessage(QEvent& event) override;
-  std::u16string Text() const override;
-  void SetText(std::u16string_view text) override;
-  void SelectAll() override;
-  void SetCaret(int position) override;
-  void SetFocus() override;
-  bool HasFocus() const override;
-  void SetItems(std::span<const std::u16string> texts) override;
-  int SelectedIndex() const override;
-  void SetSelectedIndex(int index) override;
+  void ShowText(std::u16string_view text) override;
+  void ShowItems(std::span<const std::u16string> texts) override;
+  void ShowSelection(int index) override;
 
-  ControlSink* sink = &DefaultSink();
+  void SelectAll();
+  void SetCaret(int position);
+  void SetFocus();
+  bool HasFocus() const;
+
+  Field* field = nullptr;  // hears of every change of the text or the selection
   int id = 0;
   Window* owner = nullptr;  // gets the control's commands
 
@@ -55,18 +54,24 @@ class ChildControl : public Window, public FieldControl {
   QComboBox* List() const;
 };
 
-// Reports focus changes to its sink, and the Enter key's release when the key went down here;
-// Enter that the sink takes is reported to the owner with kEnterHandled, Enter that it leaves
-// alone becomes the owner's OK command.
+// Selects its whole text when it gets the focus, unless it is read-only or the select-all
+// switch is off. The Enter key's release, when the key went down here, is reported to the owner:
+// with kEnterHandled from a line the user types into, as the OK command from a read-only one.
 class EditControl : public ChildControl {
  public:
   bool OnMessage(QEvent& event) override;
+  // What gaining the focus does, for a commit that leaves the focus where it was.
+  void OnFocusGained();
 
  private:
   bool OnEnterReleased();
 
   bool enterDown_ = false;
 };
+
+// On at start; a commit that moves the focus to a failing field switches it off so that the
+// caret placed there survives the next focus gain, which switches it on again.
+void SetSelectAllOnFocus(bool on);
 
 // 1000 first, counting up for the whole run.
 int NextControlId();

@@ -1,4 +1,3 @@
-// MenuResource, DialogTemplate, AppText over the tables in resources/.
 #include "shell/resources.h"
 
 #include <algorithm>

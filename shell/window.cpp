@@ -1,5 +1,3 @@
-// Window, Dialog and the frame widget behind a dialog; ModelessDialogs, DoModal, CreateModeless,
-// PocketDialogSetup, ReportError.
 #include "shell/window.h"
 
 #include <QAction>
@@ -254,14 +252,13 @@ std::vector<Dialog*>& ModelessDialogs() {
 bool CreateDialogWindow(Dialog& dialog, int templateId, Window* owner) {
   const auto caption = DialogTemplate(templateId);
   if (!caption) return false;
-  dialog.resourceId = templateId;
   auto* frame = new DialogFrame(dialog, owner != nullptr ? owner->Handle() : nullptr);
   frame->setFont(ScreenFont(LogicalDpi(frame)));
   frame->SetText(ToQString(*caption));
   dialog.Attach(*frame);
   dialog.setUp_ = false;
   dialog.OnCreate();
-  if (!dialog.setUp_) PocketDialogSetup(dialog, true, 0);
+  if (!dialog.setUp_) SetUpDialogFrame(dialog, true, 0);
   return true;
 }
 
@@ -282,7 +279,7 @@ bool CreateModeless(Dialog& dialog, int templateId, Window* owner) {
   return dialog.Handle() != nullptr;
 }
 
-void PocketDialogSetup(Dialog& dialog, bool showOkButton, int menuId) {
+void SetUpDialogFrame(Dialog& dialog, bool showOkButton, int menuId) {
   DialogFrame* frame = dialog.Frame();
   if (frame == nullptr) return;
   // The desktop has no input panel to raise or lower.

@@ -1,6 +1,5 @@
-// The window and dialog framework: Window (the object behind a widget), Dialog, ModelessDialogs,
-// DoModal, CreateModeless, PocketDialogSetup, ReportError, and the command ids and codes the
-// windows share.
+// The window and dialog framework over Qt: the object behind a widget, dialogs modal and
+// modeless, error reports, and the command ids and codes the windows share.
 #pragma once
 
 #include <QEvent>
@@ -89,12 +88,10 @@ class Dialog : public Window {
   QWidget* ClientArea() const;
 
   bool modal = false;
-  int resourceId = 0;
   bool fullScreen = true;
-  bool inputPanelDown = false;
 
  private:
-  friend void PocketDialogSetup(Dialog& dialog, bool showOkButton, int menuId);
+  friend void SetUpDialogFrame(Dialog& dialog, bool showOkButton, int menuId);
   friend bool CreateDialogWindow(Dialog& dialog, int templateId, Window* owner);
   friend int DoModal(Dialog& dialog, int templateId, Window* owner);
   DialogFrame* Frame() const;
@@ -114,7 +111,7 @@ bool CreateModeless(Dialog& dialog, int templateId, Window* owner = nullptr);
 // Covers the owner's area, shows or hides the header's OK button, and builds the menu bar from
 // menu id (none for 0). A dialog that does not call it during OnCreate gets it with the OK
 // button and no menu.
-void PocketDialogSetup(Dialog& dialog, bool showOkButton, int menuId);
+void SetUpDialogFrame(Dialog& dialog, bool showOkButton, int menuId);
 
 // Shows the pending error's message in a box captioned with the application's name, owned by
 // the owner or else the main window, and clears it. Nothing when no error is pending or the

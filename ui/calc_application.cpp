@@ -37,7 +37,6 @@ void CalcApplication::CreateMainWindow() {
   mainWindow = std::move(window);
   created.startPathGiven = !startFile.isEmpty();
   created.startPath = created.startPathGiven ? ToU16String(startFile) : ReadLastCalc();
-  created.inputPanelDown = true;
   CreateModeless(created, kMainWindowTemplate, nullptr);
 }
 

@@ -1,4 +1,3 @@
-// Text, DialogDpi, ClientColumn, BuddyLabel, CommandButton, MultiLineEdit, InsertAtCaret.
 #include "ui/dialog_kit.h"
 
 #include <QKeyEvent>

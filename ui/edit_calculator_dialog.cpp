@@ -7,13 +7,14 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <algorithm>
+#include <array>
+#include <optional>
 #include <utility>
 
 #include "document/calculator_commands.h"
 #include "document/calculator_file.h"
-#include "document/combo_field.h"
-#include "document/computed_field.h"
-#include "document/input_field.h"
+#include "document/field_kinds.h"
 #include "engine/error_slot.h"
 #include "shell/qt_text.h"
 #include "ui/dialog_kit.h"
@@ -25,7 +26,15 @@
 namespace kavel {
 namespace {
 
-constexpr int kFieldKindCount = 3;  // input line, combobox, computed field
+// The Add menu's item of each kind, in FieldKind order.
+constexpr std::array<int, kFieldKindCount> kAddKindCommands = {
+    kCommandAddInputLine, kCommandAddCombobox, kCommandAddComputedField};
+
+std::optional<FieldKind> KindAddedBy(int command) {
+  const auto found = std::find(kAddKindCommands.begin(), kAddKindCommands.end(), command);
+  if (found == kAddKindCommands.end()) return std::nullopt;
+  return static_cast<FieldKind>(found - kAddKindCommands.begin());
+}
 
 int IndexOf(const Form& form, const Field* field) {
   for (std::size_t i = 0; i < form.fields.size(); ++i) {
@@ -41,17 +50,6 @@ QString ListText(const Field& field) {
   return QStringLiteral("(%1)").arg(variable != nullptr ? ToQString(variable->name) : QString());
 }
 
-Field& AppendField(Form& form, int kind) {
-  switch (kind) {
-    case 1:
-      return form.AddField<ComboField>();
-    case 2:
-      return form.AddField<ComputedField>();
-    default:
-      return form.AddField<InputField>();
-  }
-}
-
 }  // namespace
 
 void EditCalculatorCommand(MainWindow& window) {
@@ -61,11 +59,11 @@ void EditCalculatorCommand(MainWindow& window) {
     return;
   }
   Form& form = calculator.EnsureForm();
-  EditCalculatorDialog dialog(form, IndexOf(form, form.FocusedField()));
+  EditCalculatorDialog dialog(form, IndexOf(form, window.FocusedField()));
   DoModal(dialog, kEditCalculatorTemplate, &window);
   window.Layout();
   if (dialog.selected >= 0 && dialog.selected < static_cast<int>(form.fields.size())) {
-    if (FieldControl* control = form.fields[dialog.selected]->Control()) control->SetFocus();
+    window.FocusField(*form.fields[dialog.selected]);
   }
   Recalculate(calculator);
   SaveCalculator(calculator);
@@ -75,7 +73,7 @@ EditCalculatorDialog::EditCalculatorDialog(Form& form, int selected)
     : selected(selected), form_(form) {}
 
 int EditCalculatorDialog::OnCreate() {
-  PocketDialogSetup(*this, true, kEditCalculatorMenu);
+  SetUpDialogFrame(*this, true, kEditCalculatorMenu);
   QBoxLayout& column = ClientColumn(*this);
   list_ = new QListWidget;
   column.addWidget(BuddyLabel(kFieldsLabelText, list_));
@@ -97,8 +95,7 @@ int EditCalculatorDialog::OnCreate() {
   auto* group = new QGroupBox(Text(kAddGroupText));
   auto* addRow = new QHBoxLayout(group);
   addKind_ = new QComboBox;
-  for (int kind = 0; kind < kFieldKindCount; ++kind)
-    addKind_->addItem(Text(kFirstFieldKindText + kind));
+  for (const FieldKindRow& kind : kFieldKinds) addKind_->addItem(Text(kind.labelText));
   QPushButton* add = CommandButton(*this, kAddButtonText, kCommandAddField);
   add->setObjectName(QString::number(kCommandAddField));
   addRow->addWidget(addKind_, 1);
@@ -120,14 +117,13 @@ void EditCalculatorDialog::OnOK() {
 
 bool EditCalculatorDialog::OnCommand(int id, int, QWidget*) {
   const int row = list_->currentRow();
+  if (const std::optional<FieldKind> kind = KindAddedBy(id)) {
+    AddField(*kind);
+    return true;
+  }
   switch (id) {
     case kCommandAddField:
-      AddField(addKind_->currentIndex());
-      return true;
-    case kCommandAddInputLine:
-    case kCommandAddInputLine + 1:
-    case kCommandAddInputLine + 2:
-      AddField(id - kCommandAddInputLine);
+      AddField(static_cast<FieldKind>(addKind_->currentIndex()));
       return true;
     case kCommandEditField:
       if (row >= 0) EditField(row);
@@ -176,8 +172,8 @@ void EditCalculatorDialog::UpdateButtons() {
 
 // A new field the editor leaves without title and name is removed again; its variable stays,
 // orphaned.
-void EditCalculatorDialog::AddField(int kind) {
-  Field& field = AppendField(form_, kind);
+void EditCalculatorDialog::AddField(FieldKind kind) {
+  Field& field = kavel::AddField(form_, kind);
   const std::size_t index = form_.fields.size() - 1;
   if (EditProperties(field, this) == kIdOk) {
     FillList(static_cast<int>(index));

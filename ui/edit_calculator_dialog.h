@@ -12,6 +12,7 @@ namespace kavel {
 
 class Form;
 class MainWindow;
+enum class FieldKind;
 
 inline constexpr int kEditCalculatorTemplate = 182;
 inline constexpr int kEditCalculatorMenu = 2007;
@@ -21,7 +22,9 @@ inline constexpr int kCommandEditField = 1033;
 inline constexpr int kCommandDeleteField = 1034;
 inline constexpr int kCommandFieldUp = 1035;
 inline constexpr int kCommandFieldDown = 1036;
-inline constexpr int kCommandAddInputLine = 40083;  // 40084 combobox, 40085 computed field
+inline constexpr int kCommandAddInputLine = 40083;
+inline constexpr int kCommandAddCombobox = 40084;
+inline constexpr int kCommandAddComputedField = 40085;
 
 // Refused on the built-in calculator (error 60); otherwise the dialog, and whatever it ends with,
 // the form laid out again, the focus on the field selected last, recalculation and a save.
@@ -46,7 +49,7 @@ class EditCalculatorDialog : public Dialog {
   QPushButton* Button(int commandId) const;
   void FillList(int select);
   void UpdateButtons();
-  void AddField(int kind);
+  void AddField(FieldKind kind);
   void EditField(int index);
   void DeleteField(int index);
   void MoveField(int index, int to);

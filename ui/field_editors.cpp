@@ -1,4 +1,3 @@
-// PrintedFormulas, EditProperties, UnreachableNameNote, FieldEditorDialog and the three editors.
 #include "ui/field_editors.h"
 
 #include <QBoxLayout>
@@ -26,8 +25,8 @@ namespace kavel {
 namespace {
 
 template <class Editor, class Kind>
-int RunEditor(Field& field, int templateId, Window* owner) {
-  Editor editor(static_cast<Kind&>(field));
+int RunEditor(Kind& field, int templateId, Window* owner) {
+  Editor editor(field);
   return DoModal(editor, templateId, owner);
 }
 
@@ -45,20 +44,24 @@ void PrintedFormulas::ShowIn(QPlainTextEdit& edit, const QString& printed) {
   edit.setPlainText(printed);
 }
 
-bool PrintedFormulas::StandCut(const QPlainTextEdit& edit) const {
+bool PrintedFormulas::CutTextUnchanged(const QPlainTextEdit& edit) const {
   return cut_ && edit.toPlainText() == shown_;
 }
 
 int EditProperties(Field& field, Window* owner) {
-  switch (field.Kind()) {
-    case FieldKind::Input:
-      return RunEditor<EditInputLineDialog, InputField>(field, kEditInputLineTemplate, owner);
-    case FieldKind::Computed:
-      return RunEditor<EditFormulaDialog, ComputedField>(field, kEditFormulaTemplate, owner);
-    case FieldKind::Combo:
-      return RunEditor<EditComboboxDialog, ComboField>(field, kEditComboboxTemplate, owner);
-  }
-  return kIdCancel;
+  int ended = kIdCancel;
+  VisitField(
+      field,
+      [&](InputField& input) {
+        ended = RunEditor<EditInputLineDialog>(input, kEditInputLineTemplate, owner);
+      },
+      [&](ComboField& combo) {
+        ended = RunEditor<EditComboboxDialog>(combo, kEditComboboxTemplate, owner);
+      },
+      [&](ComputedField& computed) {
+        ended = RunEditor<EditFormulaDialog>(computed, kEditFormulaTemplate, owner);
+      });
+  return ended;
 }
 
 // The scanner resolves a name to a function, a keyword or a logical before it looks at the
@@ -151,7 +154,7 @@ EditFormulaDialog::EditFormulaDialog(ComputedField& field)
 
 int EditFormulaDialog::OnCreate() {
   FieldEditorDialog::OnCreate();
-  PocketDialogSetup(*this, true, kFormulaMenu);
+  SetUpDialogFrame(*this, true, kFormulaMenu);
   const LocaleInfo& locale = TheLocaleInfo();
   SetMenuItemText(kCommandInsertDecimalSeparator, std::u16string(1, locale.decimalSeparator));
   SetMenuItemText(kCommandInsertListSeparator, std::u16string(1, locale.listSeparator));
@@ -180,7 +183,7 @@ void EditFormulaDialog::AddKindControls(QBoxLayout& column) {
 }
 
 bool EditFormulaDialog::ApplyKind() {
-  if (printed_.StandCut(*formula_)) return true;
+  if (printed_.CutTextUnchanged(*formula_)) return true;
   if (computed_.SetFormula(ToU16String(formula_->toPlainText()))) return true;
   const int position = TheErrorSlot().position;
   ReportError(Handle());
@@ -196,7 +199,7 @@ EditComboboxDialog::EditComboboxDialog(ComboField& field)
 
 int EditComboboxDialog::OnCreate() {
   FieldEditorDialog::OnCreate();
-  PocketDialogSetup(*this, true, kComboboxMenu);
+  SetUpDialogFrame(*this, true, kComboboxMenu);
   ReportError(Handle());  // an item formula too long to print
   return 1;
 }
@@ -220,7 +223,7 @@ void EditComboboxDialog::AddKindControls(QBoxLayout& column) {
 }
 
 bool EditComboboxDialog::ApplyKind() {
-  if (printed_.StandCut(*items_)) return true;
+  if (printed_.CutTextUnchanged(*items_)) return true;
   if (combo_.SetItemText(ToU16String(items_->toPlainText()))) return true;
   ReportError(Handle());
   items_->setFocus(Qt::OtherFocusReason);

@@ -47,7 +47,7 @@ class PrintedFormulas {
  public:
   // Call right after printing: a formula cut short has left its error pending.
   void ShowIn(QPlainTextEdit& edit, const QString& printed);
-  bool StandCut(const QPlainTextEdit& edit) const;
+  bool CutTextUnchanged(const QPlainTextEdit& edit) const;
 
  private:
   QString shown_;

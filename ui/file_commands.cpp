@@ -1,4 +1,3 @@
-// OpenCommand, NewCommand, CreateCloneCommand.
 #include "ui/file_commands.h"
 
 #include <QLabel>

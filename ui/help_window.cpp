@@ -1,4 +1,3 @@
-// HelpPagePath, ShowHelp, HelpWindow, HelpRequested.
 #include "ui/help_window.h"
 
 #include <QCoreApplication>

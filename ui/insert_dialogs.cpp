@@ -1,5 +1,3 @@
-// MoveToFront, InsertFunctionDialog, InsertCharacterDialog, CommandCharacter, InsertFunctionInto,
-// InsertCharacterInto.
 #include "ui/insert_dialogs.h"
 
 #include <QBoxLayout>

@@ -96,13 +96,26 @@ void UpdateOnlyInSight(QWidget* widget, const QRect& sight) {
   if (widget->updatesEnabled() != inSight) widget->setUpdatesEnabled(inSight);
 }
 
+ChildControl* ControlOf(const Field& field) {
+  return dynamic_cast<ChildControl*>(field.View());
+}
+
 void FocusFirstClearable(const Form& form) {
   for (const auto& field : form.fields) {
-    if (field->IsClearable() && field->Control() != nullptr) {
-      field->Control()->SetFocus();
+    if (ChildControl* control = ControlOf(*field); field->IsClearable() && control != nullptr) {
+      control->SetFocus();
       return;
     }
   }
+}
+
+// The failing field gets the focus, with the caret at the error and no select-all when the
+// focus comes back after the message.
+void PlaceCaretAtError(const InputFailure& failure) {
+  ChildControl* control = ControlOf(*failure.field);
+  if (control != nullptr) control->SetFocus();
+  SetSelectAllOnFocus(false);
+  if (control != nullptr) control->SetCaret(failure.position);
 }
 
 }  // namespace
@@ -120,7 +133,7 @@ int MainWindow::OnCreate() {
     Handle()->resize(Scaled(kWindowWidth, dpi_), Scaled(kWindowHeight, dpi_));
   }
   BuildClientArea();
-  PocketDialogSetup(*this, true, kMainMenu);
+  SetUpDialogFrame(*this, true, kMainMenu);
   Handle()->layout()->activate();
   clientHeight_ = fieldArea_->height();
   scrollPosition_ = 0;
@@ -137,7 +150,8 @@ bool MainWindow::OnCommand(int id, int code, QWidget* control) {
     SaveCommittedInput();
     return true;
   }
-  if (control != nullptr && code == kEnterHandled) {  // the field has committed the input
+  if (control != nullptr && code == kEnterHandled) {  // Enter in an input line
+    Commit(FieldShownBy(control));
     SaveCommittedInput();
     FinishCommand();
     return true;
@@ -273,7 +287,7 @@ bool MainWindow::RunCommand(int id, int code) {
       if (code == kCloseCode) {
         Exit();
       } else if (code == 0 && ShownForm() != nullptr) {
-        CommitInputs(*ShownForm(), ShownForm()->FocusedField());
+        Commit(FocusedField());
         SaveCommittedInput();
       }
       return code == 0 || code == kCloseCode;
@@ -319,6 +333,45 @@ bool MainWindow::RunCommand(int id, int code) {
   }
 }
 
+// The focused field is read first. After a commit that succeeded, its line is selected as when
+// it gets the focus.
+void MainWindow::Commit(Field* focused) {
+  Form* form = ShownForm();
+  if (form == nullptr) return;
+  if (const std::optional<InputFailure> failure = CommitInputs(*form, focused)) {
+    return PlaceCaretAtError(*failure);
+  }
+  if (auto* edit = focused != nullptr ? dynamic_cast<EditControl*>(focused->View()) : nullptr) {
+    edit->OnFocusGained();
+  }
+}
+
+Field* MainWindow::FieldShownBy(const QWidget* control) const {
+  const Form* form = ShownForm();
+  if (form == nullptr) return nullptr;
+  for (const auto& field : form->fields) {
+    if (ChildControl* shown = ControlOf(*field); shown != nullptr && shown->Handle() == control) {
+      return field.get();
+    }
+  }
+  return nullptr;
+}
+
+Field* MainWindow::FocusedField() const {
+  const Form* form = ShownForm();
+  if (form == nullptr) return nullptr;
+  for (const auto& field : form->fields) {
+    if (ChildControl* control = ControlOf(*field); control != nullptr && control->HasFocus()) {
+      return field.get();
+    }
+  }
+  return nullptr;
+}
+
+void MainWindow::FocusField(const Field& field) {
+  if (ChildControl* control = ControlOf(field)) control->SetFocus();
+}
+
 // After every command: a field that failed is brought into view, the Field menu follows the
 // focused field, and the command's error is shown.
 void MainWindow::FinishCommand() {
@@ -329,7 +382,7 @@ void MainWindow::FinishCommand() {
 }
 
 void MainWindow::UpdateFieldMenu() {
-  const Field* focused = ShownForm() != nullptr ? ShownForm()->FocusedField() : nullptr;
+  const Field* focused = FocusedField();
   EnableMenuItem(kCommandClearField, focused != nullptr && focused->IsClearable());
   EnableMenuItem(kCommandInsertFunction, focused != nullptr && focused->AcceptsFunctionInsert());
 }
@@ -354,11 +407,10 @@ void MainWindow::Exit() {
 }
 
 void MainWindow::ClearField() {
-  Form* form = ShownForm();
-  Field* focused = form != nullptr ? form->FocusedField() : nullptr;
+  Field* focused = FocusedField();
   if (focused == nullptr) return;
   focused->ClearInput();
-  focused->ReadControl();
+  focused->ReadInput();
   Recalculate(*calculator);
   SaveCommittedInput();
 }
@@ -368,7 +420,7 @@ void MainWindow::ClearAllFields() {
   if (form == nullptr) return;
   for (const auto& field : form->fields) {
     field->ClearInput();
-    field->ReadControl();
+    field->ReadInput();
   }
   Recalculate(*calculator);
   SaveCommittedInput();
@@ -379,15 +431,14 @@ void MainWindow::ClearAllFields() {
 void MainWindow::ReadEveryField() {
   Form* form = ShownForm();
   if (form == nullptr) return;
-  for (const auto& field : form->fields) field->ReadControl();
+  for (const auto& field : form->fields) field->ReadInput();
   Recalculate(*calculator);
 }
 
 // The edit line of the focused field, or none.
 QWidget* MainWindow::FocusedEdit() const {
-  Form* form = ShownForm();
-  Field* focused = form != nullptr ? form->FocusedField() : nullptr;
-  auto* control = focused != nullptr ? dynamic_cast<ChildControl*>(focused->Control()) : nullptr;
+  const Field* focused = FocusedField();
+  const ChildControl* control = focused != nullptr ? ControlOf(*focused) : nullptr;
   return control != nullptr ? control->Handle() : nullptr;
 }
 
@@ -403,7 +454,7 @@ void MainWindow::OnDestroyed() {
 void MainWindow::TearDownControls() {
   placed_.clear();
   if (Form* form = ShownForm()) {
-    for (const auto& field : form->fields) field->DestroyControl();
+    for (const auto& field : form->fields) field->DestroyView();
   }
   if (fieldArea_ == nullptr) return;
   for (QWidget* child : fieldArea_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
@@ -442,7 +493,7 @@ MainWindow::PlacedField MainWindow::PlaceField(Field& field, const FieldMeasure&
   }
   std::unique_ptr<ChildControl> control = MakeControl(field, placement.control);
   placed.control = control->Handle();
-  field.AttachControl(std::move(control));
+  field.AttachView(std::move(control));
   MoveField(field, placed, placement);
   return placed;
 }
@@ -484,7 +535,7 @@ std::unique_ptr<ChildControl> MainWindow::MakeControl(Field& field, const QRect&
       params.id = params.readOnly ? 0 : NextControlId();
       break;
   }
-  control->sink = &field;
+  control->field = &field;
   CreateChild(*control, params, *this, *fieldArea_);
   return control;
 }
@@ -529,7 +580,7 @@ void MainWindow::OnFocusMoved(QWidget* now) {
 // field taller than the window shows its top.
 void MainWindow::RevealFocusedField() {
   const Form* form = ShownForm();
-  const Field* focused = form != nullptr ? form->FocusedField() : nullptr;
+  const Field* focused = FocusedField();
   if (focused == nullptr || placed_.size() != form->fields.size()) return;
   std::size_t index = 0;
   while (form->fields[index].get() != focused) ++index;

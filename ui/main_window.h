@@ -60,6 +60,10 @@ class MainWindow : public Dialog {
   void OpenCalculatorFile(std::u16string_view path);
   // The form's controls go; called before the calculator is replaced.
   void TearDownControls();
+  // The field whose control has the keyboard focus, or none.
+  Field* FocusedField() const;
+  // Gives the field's control the keyboard focus.
+  void FocusField(const Field& field);
 
   std::unique_ptr<Calculator> calculator;
   std::u16string startPath;  // from LastCalc or the command line, before the window is made
@@ -91,6 +95,8 @@ class MainWindow : public Dialog {
   Form* ShownForm() const;
 
   bool RunCommand(int id, int code);
+  void Commit(Field* focused);
+  Field* FieldShownBy(const QWidget* control) const;
   void FinishCommand();
   void UpdateFieldMenu();
   void SaveCommittedInput();

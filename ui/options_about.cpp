@@ -1,4 +1,3 @@
-// OptionsCommand, AboutCommand, OptionsDialog, AboutDialog, PlatformVersionLine.
 #include "ui/options_about.h"
 
 #include <QBoxLayout>

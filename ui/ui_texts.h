@@ -17,7 +17,7 @@ enum AppTextId : int {
   kUpButtonText = 23,
   kDownButtonText = 24,
   kAddGroupText = 25,
-  kFirstFieldKindText = 26,  // "Input field", "Combobox", "Computed field"
+  // 26 to 28 name the field kinds: labelText in kFieldKinds
   kAddButtonText = 29,
   kTitleLabelText = 30,
   kNameLabelText = 31,

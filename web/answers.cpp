@@ -32,7 +32,6 @@
 #include "document/field.h"
 #include "document/file_stream.h"
 #include "document/input_field.h"
-#include "document/memory_control.h"
 #include "engine/conversion.h"
 #include "engine/engine_reset.h"
 #include "engine/error_slot.h"
@@ -221,8 +220,7 @@ class Answers {
     std::FILE* file = fmemopen(bytes.data(), bytes.size(), "rb");
     FileStream stream(file);
     if (!ReadCalculator(*calculator_, stream)) std::cout << "read: " << PendingErrorText() << '\n';
-    Form& form = calculator_->EnsureForm();
-    for (const auto& field : form.fields) field->AttachControl(std::make_unique<MemoryControl>());
+    calculator_->EnsureForm();
     Recalculate(*calculator_);
     ClearError();
     ShowFields();
@@ -232,16 +230,18 @@ class Answers {
     Field* field = calculator_ ? FieldNamed(FromUtf8(name)) : nullptr;
     if (field == nullptr) {
       std::cout << "no field " << name << '\n';
-    } else if (field->Kind() == FieldKind::Combo) {
-      field->Control()->SetSelectedIndex(static_cast<ComboField*>(field)->FindItem(FromUtf8(text)));
     } else {
-      field->Control()->SetText(FromUtf8(text));
+      const std::u16string typed = FromUtf8(text);
+      VisitField(
+          *field, [&typed](InputField& input) { input.EditText(typed); },
+          [&typed](ComboField& combo) { combo.PickItem(combo.FindItem(typed)); },
+          [&typed](ComputedField& computed) { computed.EditText(typed); });
     }
   }
 
   void Commit() {
     if (!calculator_) return;
-    CommitInputs(*calculator_->form, nullptr);
+    CommitInputs(*calculator_->form);
     if (ErrorPending()) std::cout << "commit: " << PendingErrorText() << '\n';
     ShowFields();
   }

@@ -178,7 +178,7 @@ struct UsableWindow {
   bool Usable() const { return paints != nullptr; }
   QWidget* Control(std::size_t field) const {
     auto* control = dynamic_cast<ChildControl*>(
-        application->Main()->calculator->form->fields.at(field)->Control());
+        application->Main()->calculator->form->fields.at(field)->View());
     return control != nullptr ? control->Handle() : nullptr;
   }
 

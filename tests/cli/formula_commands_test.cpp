@@ -1,9 +1,10 @@
-// kavelcalc-cli eval, print and functions as a user runs them.
+// kavelcalc-cli eval, print, disasm and functions as a user runs them.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <sstream>
 
+#include "functions/catalogue.h"
 #include "support/cli_runner.h"
 
 namespace kavel {
@@ -53,6 +54,23 @@ TEST_F(FormulaCommandsTest, PrintRegeneratesTheFormula) {
   EXPECT_EQ(outcome.out, "=1+(2)\n=Sum(1,2)\n");
 }
 
+// Offsets, opcode names from the opcode table and decoded operands; an If's jumps land on its
+// tail call and its end.
+TEST_F(FormulaCommandsTest, DisasmListsTheCompiledInstructions) {
+  const CliOutcome outcome = Cli({"--locale", "en_US", "disasm", "--set", "a=2", "=Sum(1,a)*-3%",
+                                  "=If(a>1,\"x\")", "=1+"});
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.out,
+            "0\tOpNumber\t1\n9\tOpVariable\t0\n12\tOpCall\t3 Sum 2\n16\tOpNumber\t3\n25\tOpNeg\n"
+            "26\tOpPercent\n27\tOpMul\n28\tOpEnd\n"
+            "0\tOpVariable\t0\n3\tOpNumber\t1\n12\tOpGt\n13\tOpJumpIfFalse\t8\n16\tOpText\t0\n"
+            "21\tOpJump\t3\n24\tOpCall\t37 If 2 tail\n28\tOpEnd\n");
+  EXPECT_EQ(outcome.err, "kavelcalc-cli: Unexpected end of formula at position 3 in =1+\n");
+  EXPECT_EQ(Cli({"--json", "disasm", "=TRUE"}).out,
+            "{\"offset\":0,\"opcode\":\"OpLogical\",\"operand\":\"1\"}\n"
+            "{\"offset\":2,\"opcode\":\"OpEnd\",\"operand\":\"\"}\n");
+}
+
 TEST_F(FormulaCommandsTest, FunctionsListsTheCatalogue) {
   const CliOutcome outcome = Cli({"functions"});
   EXPECT_EQ(outcome.status, 0);
@@ -63,7 +81,7 @@ TEST_F(FormulaCommandsTest, FunctionsListsTheCatalogue) {
   while (std::getline(lines, line)) {
     if (rows++ == 0) first = line;
   }
-  EXPECT_EQ(rows, 207);
+  EXPECT_EQ(rows, kFunctionCount);
   EXPECT_EQ(first, "0\tAbs\t1-1\tMath & Trig\tnumber\tReturns the absolute value of a number. \tevaluated");
 }
 

@@ -143,12 +143,12 @@ TEST_F(CalculatorFileTest, EveryRecordAndValueKindHasExactlyTheseBytes) {
   AddComputed(u"twice", u"=number*2");
   TheForm().fieldsStyle = FieldsStyle::OneLine;
   DeleteField(TheForm(), 0);
-  ControlOf(when).SetText(u"1/2/2006 13:45");
-  ControlOf(number).SetText(u"2.5");
-  ControlOf(text).SetText(u"'words");
-  ControlOf(logical).SetText(u"TRUE");
-  ControlOf(item).SetSelectedIndex(4);
-  CommitInputs(TheForm(), nullptr);
+  when.EditText(u"1/2/2006 13:45");
+  number.EditText(u"2.5");
+  text.EditText(u"'words");
+  logical.EditText(u"TRUE");
+  item.PickItem(4);
+  CommitInputs(TheForm());
   ASSERT_FALSE(ErrorPending());
   Recalculate(*calculator);
   calculator->variables.entries.push_back({u"error", ErrorCell(ErrNA), false});
@@ -185,10 +185,10 @@ TEST_F(CalculatorFileTest, EveryKindOfFieldAndValueSurvivesASaveAndALoad) {
   AddComputed(u"joined", u"=any&\" \"&colour&If(1<2,\"a\",\"b\")");
   TheForm().fieldsStyle = FieldsStyle::OneLine;
   DeleteField(TheForm(), 0);
-  ControlOf(date).SetText(u"1/2/2006 13:45");
-  ControlOf(any).SetText(u"'text");
-  ControlOf(colour).SetSelectedIndex(2);
-  CommitInputs(TheForm(), nullptr);
+  date.EditText(u"1/2/2006 13:45");
+  any.EditText(u"'text");
+  colour.PickItem(2);
+  CommitInputs(TheForm());
   ASSERT_FALSE(ErrorPending());
   VariableNamed(u"number").value = ErrorCell(ErrNA);
   ASSERT_TRUE(SaveCalculator(*calculator));
@@ -220,9 +220,9 @@ TEST_F(CalculatorFileTest, AnItemWithoutAValueIsStoredAsNoValue) {
   EXPECT_NE(std::search(bytes.begin(), bytes.end(), item.begin(), item.end()), bytes.end());
   Calculator& read = OpenCalculator(calculator, PathFor("test.ca"));
   auto& combo = dynamic_cast<ComboField&>(*read.form->fields.at(0));
-  combo.AttachControl(std::make_unique<MemoryControl>());
-  ControlOf(combo).SetSelectedIndex(0);
-  combo.ReadControl();
+  combo.AttachView(std::make_unique<RecordingView>());
+  combo.PickItem(0);
+  combo.ReadInput();
   EXPECT_EQ(TextOf(read.variables.entries[0].value), u"only");
 }
 

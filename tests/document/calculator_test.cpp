@@ -2,6 +2,9 @@
 // committing inputs.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <optional>
+
 #include "document/calculator_commands.h"
 #include "document/calculator_file.h"
 #include "engine/conversion.h"
@@ -16,6 +19,7 @@ namespace kavel {
 namespace {
 
 using testing_support::DocumentTest;
+using testing_support::RecordingView;
 
 TEST(TitleFromPathTest, FileNameWithoutExtension) {
   const struct {
@@ -50,7 +54,7 @@ TEST_F(CalculatorTest, ANewFieldTakesOverTheIndexOfADeletedOne) {
   InputField& x = AddInput(u"x");
   ComputedField& doubled = AddComputed(u"doubled", u"=x*2");
   Type(x, u"4");
-  EXPECT_EQ(ControlOf(doubled).text, u"8");
+  EXPECT_EQ(ViewOf(doubled).text, u"8");
 
   DeleteField(TheForm(), 0);
   EXPECT_TRUE(calculator->variables.entries[0].orphaned);
@@ -62,7 +66,7 @@ TEST_F(CalculatorTest, ANewFieldTakesOverTheIndexOfADeletedOne) {
   EXPECT_EQ(revived.variableIndex, 0);
   EXPECT_FALSE(calculator->variables.entries[0].orphaned);
   Type(revived, u"5");
-  EXPECT_EQ(ControlOf(doubled).text, u"10");
+  EXPECT_EQ(ViewOf(doubled).text, u"10");
 }
 
 TEST_F(CalculatorTest, TheNameOfAnotherLiveFieldGivesASecondVariableFormulasCannotReach) {
@@ -73,10 +77,10 @@ TEST_F(CalculatorTest, TheNameOfAnotherLiveFieldGivesASecondVariableFormulasCann
   EXPECT_EQ(second.variableIndex, 3);
   EXPECT_EQ(calculator->variables.entries.size(), 4u);
   EXPECT_EQ(calculator->variables.entries[1].name, u"other");  // left behind, unchanged
-  ControlOf(first).SetText(u"1");
-  ControlOf(second).SetText(u"2");
-  CommitInputs(TheForm(), nullptr);
-  EXPECT_EQ(ControlOf(reader).text, u"1");
+  first.EditText(u"1");
+  second.EditText(u"2");
+  CommitInputs(TheForm());
+  EXPECT_EQ(ViewOf(reader).text, u"1");
 }
 
 TEST_F(CalculatorTest, MutualFormulasRiseByTwoPerRecalculationAndReportTheCycle) {
@@ -86,14 +90,14 @@ TEST_F(CalculatorTest, MutualFormulasRiseByTwoPerRecalculationAndReportTheCycle)
   ASSERT_TRUE(b.SetFormula(u"=a+1"));
 
   Recalculate(*calculator);
-  EXPECT_EQ(ControlOf(b).text, u"1");
-  EXPECT_EQ(ControlOf(a).text, u"2");
+  EXPECT_EQ(ViewOf(b).text, u"1");
+  EXPECT_EQ(ViewOf(a).text, u"2");
   EXPECT_EQ(TheErrorSlot().code, 57);
   for (int pass = 1; pass <= 3; ++pass) {
     ClearError();
     Recalculate(*calculator);
-    EXPECT_EQ(ControlOf(b).text, FormatNumber(1 + 2 * pass));
-    EXPECT_EQ(ControlOf(a).text, FormatNumber(2 + 2 * pass));
+    EXPECT_EQ(ViewOf(b).text, FormatNumber(1 + 2 * pass));
+    EXPECT_EQ(ViewOf(a).text, FormatNumber(2 + 2 * pass));
     EXPECT_EQ(TheErrorSlot().code, 57);
   }
 }
@@ -106,8 +110,8 @@ TEST_F(CalculatorTest, ALaterFormulaIsEvaluatedOnceOnFirstUse) {
   ASSERT_TRUE(second.SetFormula(u"=r"));
   Recalculate(*calculator);
   EXPECT_FALSE(ErrorPending());
-  EXPECT_EQ(ControlOf(first).text, ControlOf(random).text);
-  EXPECT_EQ(ControlOf(second).text, ControlOf(random).text);
+  EXPECT_EQ(ViewOf(first).text, ViewOf(random).text);
+  EXPECT_EQ(ViewOf(second).text, ViewOf(random).text);
 }
 
 // Field i of n reads field i + 1 (x(n-1-i) = x(n-2-i) + 1): each formula is listed before the
@@ -126,10 +130,10 @@ class ChainTest : public DocumentTest {
       calculator->variables.entries.push_back({u"x" + FormatNumber(n - 1 - i), code.Formula()});
       ComputedField& field = form.AddField<ComputedField>();
       field.variableIndex = i;
-      field.AttachControl(std::make_unique<MemoryControl>());
+      field.AttachView(std::make_unique<RecordingView>());
     }
   }
-  std::u16string Shown(int field) { return ControlOf(*TheForm().fields[field]).text; }
+  std::u16string Shown(int field) { return ViewOf(*TheForm().fields[field]).text; }
 };
 
 TEST_F(ChainTest, ADependentFirstChainGetsItsValueOnTheFirstRecalculation) {
@@ -164,16 +168,16 @@ TEST_F(CalculatorTest, AComputedFieldShowsEveryChangeOfItsValue) {
                {u"=1=1", u"true"}, {u"1", u"1"}};
   for (const auto& step : steps) {
     Type(x, step.typed);
-    EXPECT_EQ(ControlOf(y).text, step.shown) << ToUtf8(step.typed);
+    EXPECT_EQ(ViewOf(y).text, step.shown) << ToUtf8(step.typed);
   }
   Type(x, u"1.5");
   LoadLocaleInfoFor("de_DE");
   Recalculate(*calculator);
-  EXPECT_EQ(ControlOf(y).text, u"1,5");
+  EXPECT_EQ(ViewOf(y).text, u"1,5");
   LoadLocaleInfoFor("en_US");
-  y.AttachControl(std::make_unique<MemoryControl>());
+  y.AttachView(std::make_unique<RecordingView>());
   Recalculate(*calculator);
-  EXPECT_EQ(ControlOf(y).text, u"1.5");
+  EXPECT_EQ(ViewOf(y).text, u"1.5");
 }
 
 TEST_F(CalculatorTest, APendingErrorBlocksCommitsUntilShown) {
@@ -183,42 +187,73 @@ TEST_F(CalculatorTest, APendingErrorBlocksCommitsUntilShown) {
   SetError(Message::CircularReference);
   Type(x, u"5");
   EXPECT_EQ(VariableNamed(u"x").value.Double(), 1);
-  EXPECT_EQ(ControlOf(y).text, u"2");
+  EXPECT_EQ(ViewOf(y).text, u"2");
 }
 
-TEST_F(CalculatorTest, AFailingFieldGetsTheFocusAndTheComputedFieldsKeepTheirResults) {
+TEST_F(CalculatorTest, AFailedCommitNamesTheFieldAndTheComputedFieldsKeepTheirResults) {
   InputField& amount = AddInput(u"amount", KindNumber);
   InputField& other = AddInput(u"other");
   ComputedField& total = AddComputed(u"total", u"=amount*2");
   Type(amount, u"3");
-  ASSERT_EQ(ControlOf(total).text, u"6");
+  ASSERT_EQ(ViewOf(total).text, u"6");
 
-  ControlOf(amount).SetText(u"three");
-  ControlOf(other).focused = true;
-  CommitInputs(TheForm(), &other);
+  amount.EditText(u"three");
+  const std::optional<InputFailure> failure = CommitInputs(TheForm(), &other);
+  ASSERT_TRUE(failure.has_value());
+  EXPECT_EQ(failure->field, &amount);
+  EXPECT_EQ(failure->position, 0);
   EXPECT_EQ(TheErrorSlot().code, 58);
-  EXPECT_TRUE(ControlOf(amount).focused);
-  EXPECT_EQ(ControlOf(amount).caret, 0);
-  EXPECT_FALSE(SelectAllOnFocus());
-  EXPECT_EQ(ControlOf(total).text, u"6");
+  EXPECT_EQ(ViewOf(total).text, u"6");
   EXPECT_EQ(TextOf(VariableNamed(u"amount").value), u"three");  // the value stays
+  EXPECT_EQ(amount.Input(), u"three");                          // so does what was typed
 }
 
-TEST_F(CalculatorTest, ACompileErrorPutsTheCaretAtItsPosition) {
-  InputField& x = AddInput(u"x", KindFormula);
-  ControlOf(x).SetText(u"=1+)");
-  CommitInputs(TheForm(), &x);
-  EXPECT_EQ(TheErrorSlot().code, 28);
-  EXPECT_EQ(ControlOf(x).caret, 3);
+// The answer names the first field that fails, the focused one read before the others, and
+// where in its text the error is.
+TEST_F(CalculatorTest, ACommitAnswersWithTheFailingFieldAndPosition) {
+  struct Case {
+    const char* what;
+    std::u16string_view first;
+    std::u16string_view second;
+    bool secondFocused;
+    int failing;  // -1: none
+    std::int32_t position;
+    std::int32_t code;
+  };
+  const Case cases[] = {
+      {"both fit", u"=1", u"2", false, -1, 0, 0},
+      {"a compile error", u"=1+)", u"2", false, 0, 3, 28},
+      {"a number line holding text", u"=1", u"two", false, 1, 0, 58},
+      {"the first of two", u"=2*", u"two", false, 0, 3, 1},
+      {"the focused one first", u"=2*", u"two", true, 1, 0, 58},
+  };
+  for (const Case& c : cases) {
+    while (!TheForm().fields.empty()) DeleteField(TheForm(), 0);
+    InputField& first = AddInput(u"first", KindFormula);
+    InputField& second = AddInput(u"second", KindNumber);
+    const std::array<Field*, 2> fields = {&first, &second};
+    first.EditText(c.first);
+    second.EditText(c.second);
+    const std::optional<InputFailure> failure =
+        CommitInputs(TheForm(), c.secondFocused ? &second : nullptr);
+    EXPECT_EQ(failure.has_value(), c.failing >= 0) << c.what;
+    if (failure && c.failing >= 0) {
+      EXPECT_EQ(failure->field, fields[static_cast<std::size_t>(c.failing)]) << c.what;
+      EXPECT_EQ(failure->position, c.position) << c.what;
+    }
+    EXPECT_EQ(TheErrorSlot().code, c.code) << c.what;
+    ClearError();
+  }
 }
 
-TEST_F(CalculatorTest, ASuccessfulCommitSelectsTheFocusedLine) {
-  InputField& x = AddInput(u"x");
-  ControlOf(x).SetText(u"12");
-  CommitInputs(TheForm(), &x);
-  EXPECT_FALSE(ErrorPending());
-  EXPECT_EQ(ControlOf(x).selectionStart, 0);
-  EXPECT_EQ(ControlOf(x).caret, 2);
+TEST_F(CalculatorTest, ACommitWhileAnErrorIsPendingReadsNothing) {
+  InputField& x = AddInput(u"x", KindNumber);
+  Type(x, u"1");
+  SetError(Message::CircularReference);
+  x.EditText(u"nine");
+  EXPECT_FALSE(CommitInputs(TheForm(), &x).has_value());
+  EXPECT_EQ(TheErrorSlot().code, 57);
+  EXPECT_EQ(VariableNamed(u"x").value.Double(), 1);
 }
 
 TEST_F(CalculatorTest, CreatingACalculatorEmptiesOneStillAlive) {

@@ -8,6 +8,7 @@
 #include "engine/opcodes.h"
 #include "engine/pools.h"
 #include "formula/printer.h"
+#include "functions/catalogue.h"
 #include "tests/document/document_test_support.h"
 
 namespace kavel {
@@ -49,6 +50,11 @@ Bytes Number() {
   return {OpNumber, 0, 0, 0, 0, 0, 0, 0xF0, 0x3F};
 }  // 1.0
 
+Bytes Call(int function, std::uint8_t countByte) {
+  return {OpCall, static_cast<std::uint8_t>(function), static_cast<std::uint8_t>(function >> 8),
+          countByte};
+}
+
 Bytes Cat(std::initializer_list<Bytes> parts) {
   Bytes code;
   for (const Bytes& part : parts) testing_support::Append(code, part);
@@ -71,9 +77,10 @@ TEST(CodeVerifierRejectTest, UnsoundBlocks) {
       {"jump backwards", Cat({Number(), {OpJump, 0xF9, 0xFF, OpEnd}})},
       {"jump onto itself", Cat({Number(), {OpJump, 0xFC, 0xFF, OpEnd}})},
       {"jump into an operand", Cat({{OpLogical, 1, OpJumpIfFalse, 1, 0}, Number(), {OpEnd}})},
-      {"function beyond the catalogue", {OpCall, 207, 0, 0, OpEnd}},
+      {"function beyond the catalogue", Cat({Call(kFunctionCount, 0), {OpEnd}})},
       {"too few arguments", {OpCall, 0, 0, 0, OpEnd}},  // Abs takes one
-      {"If tail without its jump", Cat({Number(), Number(), {OpCall, 37, 0, 12, OpEnd}})},
+      {"If tail without its jump",
+       Cat({Number(), Number(), Call(kIfFunction, CallCountByte(2, true)), {OpEnd}})},
       {"stack underflow", {OpAdd, OpEnd}},
       {"two values left", Cat({Number(), Number(), {OpEnd}})},
       {"no value left", {OpEnd}},

@@ -1,5 +1,6 @@
-// Shared set-up of the document tests: a fresh calculator with a form whose fields have
-// in-memory controls, a private folder for files, and byte helpers for hand-made files.
+// Shared set-up of the document tests: a fresh calculator with a form whose fields have views
+// that keep what they are shown, a private folder for files, and byte helpers for hand-made
+// files.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -20,13 +21,26 @@
 #include "document/combo_field.h"
 #include "document/computed_field.h"
 #include "document/input_field.h"
-#include "document/memory_control.h"
 #include "engine/error_slot.h"
 #include "engine/unicode_text.h"
 
 namespace kavel::testing_support {
 
 using Bytes = std::vector<std::uint8_t>;
+
+// What a field's control would show.
+class RecordingView : public FieldView {
+ public:
+  void ShowText(std::u16string_view shown) override { text = shown; }
+  void ShowItems(std::span<const std::u16string> texts) override {
+    items.assign(texts.begin(), texts.end());
+  }
+  void ShowSelection(int index) override { selectedIndex = index; }
+
+  std::u16string text;
+  std::vector<std::u16string> items;
+  int selectedIndex = -1;
+};
 
 inline std::filesystem::path FixtureFolder() {
   return KAVEL_FIXTURE_DIR;
@@ -36,7 +50,6 @@ class DocumentTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ClearError();
-    SetSelectAllOnFocus(true);
     const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
     folder = std::filesystem::path(::testing::TempDir()) /
              ("kavel-document-" + std::to_string(getpid()) + "-" + test->test_suite_name() + "-" +
@@ -60,7 +73,7 @@ class DocumentTest : public ::testing::Test {
     Kind& field = TheForm().AddField<Kind>();
     field.title = std::u16string(name) + u":";
     BindName(field, name);
-    field.AttachControl(std::make_unique<MemoryControl>());
+    field.AttachView(std::make_unique<RecordingView>());
     return field;
   }
 
@@ -81,12 +94,12 @@ class DocumentTest : public ::testing::Test {
     field.title = std::u16string(name) + u":";
     BindName(field, name);
     EXPECT_TRUE(field.SetItemText(itemText));
-    field.AttachControl(std::make_unique<MemoryControl>());
+    field.AttachView(std::make_unique<RecordingView>());
     return field;
   }
 
-  static MemoryControl& ControlOf(const Field& field) {
-    return static_cast<MemoryControl&>(*field.Control());
+  static RecordingView& ViewOf(const Field& field) {
+    return static_cast<RecordingView&>(*field.View());
   }
 
   Variable& VariableNamed(std::u16string_view name) {
@@ -95,10 +108,10 @@ class DocumentTest : public ::testing::Test {
     return calculator->variables.entries.at(static_cast<std::size_t>(index));
   }
 
-  // Types the text into the field's control and commits as the OK command does.
+  // Edits the text into the field as typing does and commits as the OK command does.
   void Type(InputField& field, std::u16string_view text) {
-    ControlOf(field).SetText(text);
-    CommitInputs(TheForm(), nullptr);
+    field.EditText(text);
+    CommitInputs(TheForm());
   }
 
   std::u16string PathFor(std::string_view fileName) const {

@@ -1,7 +1,9 @@
 // The field kinds: typed input by kind, comboboxes and their item text, computed fields,
-// default names and the select-all switch.
+// default names and pending input.
 #include <gtest/gtest.h>
 
+#include "document/field_kinds.h"
+#include "document/records.h"
 #include "engine/conversion.h"
 #include "engine/pools.h"
 #include "tests/document/document_test_support.h"
@@ -45,7 +47,7 @@ TEST_F(FieldTest, TypedTextBecomesAValueByTheInputKind) {
       EXPECT_EQ(ValueToText(value), c.value);
     }
     EXPECT_EQ(TheErrorSlot().code, c.error);
-    EXPECT_EQ(ControlOf(field).text, c.text);  // the control keeps what was typed
+    EXPECT_EQ(field.Input(), c.text);  // the line keeps what was typed
     ClearError();
     DeleteField(TheForm(), 0);
   }
@@ -63,9 +65,9 @@ TEST_F(FieldTest, AnInputLineShowsWhatWasTypedElseItsValue) {
   InputField& field = AddInput(u"v");
   VariableNamed(u"v").value = NumberCell(0.5);
   field.ShowValue();
-  EXPECT_EQ(ControlOf(field).text, u"0.5");
+  EXPECT_EQ(ViewOf(field).text, u"0.5");
   Type(field, u" 7 ");
-  EXPECT_EQ(ControlOf(field).text, u" 7 ");
+  EXPECT_EQ(ViewOf(field).text, u" 7 ");
   EXPECT_EQ(VariableNamed(u"v").value.Double(), 7);
 }
 
@@ -73,13 +75,13 @@ TEST_F(FieldTest, ClearingStoresEmptyOrTheFirstItem) {
   InputField& formula = AddInput(u"f", KindFormula);
   ComboField& combo = AddCombo(u"c", u"one::1||two::2");
   Type(formula, u"=3");
-  ControlOf(combo).SetSelectedIndex(1);
-  CommitInputs(TheForm(), nullptr);
+  combo.PickItem(1);
+  CommitInputs(TheForm());
   ASSERT_EQ(VariableNamed(u"c").value.Double(), 2);
 
   for (const auto& field : TheForm().fields) {
     field->ClearInput();
-    field->ReadControl();
+    field->ReadInput();
   }
   EXPECT_EQ(VariableNamed(u"f").value.type, ValueType::Empty);
   EXPECT_EQ(VariableNamed(u"c").value.Double(), 1);
@@ -129,8 +131,8 @@ TEST_F(FieldTest, SelectingAnItemStoresItsValue) {
       {2, ValueType::Number, u"2"},  // the item's own record runs again
   };
   for (const auto& c : cases) {
-    ControlOf(combo).SetSelectedIndex(c.index);
-    combo.ReadControl();
+    combo.PickItem(c.index);
+    combo.ReadInput();
     EXPECT_EQ(combo.selectedIndex, c.index);
     EXPECT_EQ(VariableNamed(u"c").value.type, c.type);
     EXPECT_EQ(ValueToText(VariableNamed(u"c").value), c.text);
@@ -152,8 +154,8 @@ TEST_F(FieldTest, ComputedFieldsShowErrorsTheyMeet) {
   ComputedField& ratio = AddComputed(u"ratio", u"=1/0");
   ComputedField& reader = AddComputed(u"reader", u"=ratio+1");
   Recalculate(*calculator);
-  EXPECT_EQ(ControlOf(ratio).text, u"!!Div0");
-  EXPECT_EQ(ControlOf(reader).text, u"!!Div0");
+  EXPECT_EQ(ViewOf(ratio).text, u"!!Div0");
+  EXPECT_EQ(ViewOf(reader).text, u"!!Div0");
 }
 
 TEST_F(FieldTest, AFormulaThatDoesNotCompileLeavesTheVariableEmpty) {
@@ -163,7 +165,7 @@ TEST_F(FieldTest, AFormulaThatDoesNotCompileLeavesTheVariableEmpty) {
   EXPECT_EQ(VariableNamed(u"f").value.type, ValueType::Empty);
   ClearError();
   Recalculate(*calculator);
-  EXPECT_EQ(ControlOf(field).text, u"");
+  EXPECT_EQ(ViewOf(field).text, u"");
 }
 
 TEST_F(FieldTest, DefaultNames) {
@@ -176,35 +178,44 @@ TEST_F(FieldTest, DefaultNames) {
   EXPECT_EQ(TheForm().fields[0]->DefaultName(), u"input0");
 }
 
-TEST_F(FieldTest, FocusGainSelectsAllUnlessSwitchedOffOnce) {
-  InputField& field = AddInput(u"v");
-  MemoryControl& control = ControlOf(field);
-  control.SetText(u"abc");
-  control.SetCaret(1);
-  SetSelectAllOnFocus(false);
-  field.OnFocusChanged(true);
-  EXPECT_EQ(control.caret, 1);
-  EXPECT_EQ(control.selectionStart, 1);
-  EXPECT_TRUE(SelectAllOnFocus());
-  field.OnFocusChanged(true);
-  EXPECT_EQ(control.selectionStart, 0);
-  EXPECT_EQ(control.caret, 3);
+// What a view reports is the field's pending input until it is read; showing the value again
+// drops what was not read.
+TEST_F(FieldTest, EditsWaitInTheFieldUntilRead) {
+  InputField& line = AddInput(u"v", KindNumber);
+  ComboField& combo = AddCombo(u"c", u"one::1||two::2");
+  Recalculate(*calculator);
+  line.EditText(u"5");
+  combo.PickItem(1);
+  EXPECT_EQ(VariableNamed(u"v").value.type, ValueType::Empty);
+  EXPECT_EQ(combo.selectedIndex, 0);
+  line.ReadInput();
+  combo.ReadInput();
+  EXPECT_EQ(VariableNamed(u"v").value.Double(), 5);
+  EXPECT_EQ(VariableNamed(u"c").value.Double(), 2);
+
+  line.EditText(u"6");
+  combo.PickItem(0);
+  Recalculate(*calculator);
+  EXPECT_EQ(line.Input(), u"5");
+  EXPECT_EQ(ViewOf(line).text, u"5");
+  EXPECT_EQ(ViewOf(combo).selectedIndex, 1);
+  CommitInputs(TheForm());
+  EXPECT_EQ(VariableNamed(u"v").value.Double(), 5);
+  EXPECT_EQ(VariableNamed(u"c").value.Double(), 2);
 }
 
-TEST_F(FieldTest, EnterCommitsAndReportsThroughTheWindow) {
-  InputField& field = AddInput(u"v", KindNumber);
-  std::vector<std::int32_t> reported;
-  TheForm().reportError = [&] {
-    if (ErrorPending()) reported.push_back(TheErrorSlot().code);
-    ClearError();
-  };
-  ControlOf(field).SetText(u"x");
-  EXPECT_TRUE(field.OnEnterKey());
-  ControlOf(field).SetText(u"1");
-  EXPECT_TRUE(field.OnEnterKey());
-  EXPECT_EQ(reported, (std::vector<std::int32_t>{58}));
-  EXPECT_EQ(VariableNamed(u"v").value.Double(), 1);
-  EXPECT_FALSE(AddComputed(u"c", u"=1").OnEnterKey());
+// Each row of the kind table makes fields of its own kind, and is found by its tag and its name.
+TEST_F(FieldTest, TheKindTableMakesAndFindsEveryKind) {
+  for (const FieldKindRow& row : kFieldKinds) {
+    SCOPED_TRACE(row.jsonName);
+    const Field& field = AddField(TheForm(), row.kind);
+    EXPECT_EQ(field.Kind(), row.kind);
+    EXPECT_EQ(KindRowForTag(row.recordTag), &row);
+    EXPECT_EQ(KindRowNamed(row.jsonName), &row);
+    EXPECT_EQ(&KindRow(row.kind), &row);
+  }
+  EXPECT_EQ(KindRowForTag(TagVariable), nullptr);
+  EXPECT_EQ(KindRowNamed("Field"), nullptr);
 }
 
 }  // namespace

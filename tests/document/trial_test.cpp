@@ -5,6 +5,7 @@
 
 #include "document/calculator_file.h"
 #include "document/goal_seek.h"
+#include "document/input_field.h"
 #include "document/trial.h"
 #include "document_test_support.h"
 #include "engine/conversion.h"
@@ -53,8 +54,8 @@ class TrialTest : public DocumentTest {
   ComputedField* summary = nullptr;
 };
 
-// Everything a user or a file could see: each variable's display text, each control's text, the
-// pending error, the saved bytes.
+// Everything a user or a file could see: each variable's display text, each field's shown text
+// and pending input, the pending error, the saved bytes.
 struct Snapshot {
   std::vector<std::u16string> values;
   std::vector<std::u16string> shown;
@@ -69,7 +70,12 @@ Snapshot Take(const Calculator& calculator) {
     snapshot.values.push_back(ValueToText(
         value.type == ValueType::Formula ? value.Record()->result : value));
   }
-  for (const auto& field : calculator.form->fields) snapshot.shown.push_back(field->Control()->Text());
+  for (const auto& field : calculator.form->fields) {
+    snapshot.shown.push_back(field->DisplayText());
+    if (const auto* input = dynamic_cast<const InputField*>(field.get())) {
+      snapshot.shown.push_back(input->Input());
+    }
+  }
   return snapshot;
 }
 

@@ -124,7 +124,7 @@ TEST_F(FrameworkTest, ControlIdsKeepCountingAcrossLayouts) {
   auto ids = [&] {
     std::vector<int> result;
     for (const auto& field : TheForm().fields) {
-      result.push_back(dynamic_cast<ChildControl&>(*field->Control()).id);
+      result.push_back(dynamic_cast<ChildControl&>(*field->View()).id);
     }
     return result;
   };

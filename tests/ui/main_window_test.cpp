@@ -174,6 +174,25 @@ TEST_F(MainWindowTest, NumberFieldHoldingTextReportsAndKeepsTheResults) {
   EXPECT_FALSE(ErrorPending());
 }
 
+// A line that gets the focus has its text selected, and so has the focused line after a commit
+// that succeeded.
+TEST_F(MainWindowTest, TheFocusedLineIsSelectedOnFocusAndAfterACommit) {
+  Start();
+  Type(0, QStringLiteral("12"));
+  ASSERT_FALSE(Edit(0)->hasSelectedText());
+  QTest::keyClick(Edit(0), Qt::Key_Return);
+  EXPECT_EQ(Edit(1)->text(), QStringLiteral("12"));
+  EXPECT_EQ(Edit(0)->selectedText(), QStringLiteral("12"));
+
+  Edit(0)->setCursorPosition(1);
+  Edit(1)->setFocus();
+  QTRY_VERIFY(Edit(1)->hasFocus());
+  EXPECT_FALSE(Edit(1)->hasSelectedText());  // a result line is left alone
+  Edit(0)->setFocus();
+  QTRY_VERIFY(Edit(0)->hasFocus());
+  EXPECT_EQ(Edit(0)->selectedText(), QStringLiteral("12"));
+}
+
 TEST_F(MainWindowTest, FormulaErrorPutsTheCaretWhereTheCompilerStopped) {
   Start();
   TypeAndEnter(0, QStringLiteral("2*nope"));

@@ -206,7 +206,7 @@ class AppTest : public ::testing::Test {
   Form& TheForm() { return *Main().calculator->form; }
 
   QWidget* ControlWidget(std::size_t field) {
-    auto* control = dynamic_cast<ChildControl*>(TheForm().fields.at(field)->Control());
+    auto* control = dynamic_cast<ChildControl*>(TheForm().fields.at(field)->View());
     return control != nullptr ? control->Handle() : nullptr;
   }
   QLineEdit* Edit(std::size_t field) { return qobject_cast<QLineEdit*>(ControlWidget(field)); }

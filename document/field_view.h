@@ -1,0 +1,22 @@
+// FieldView: what a field tells the control that shows it. The control reports the user's edits
+// back through the field's EditText and PickItem; focus, caret and selection are the window's.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace kavel {
+
+class FieldView {
+ public:
+  virtual ~FieldView() = default;
+
+  // Edit lines.
+  virtual void ShowText(std::u16string_view text) = 0;
+  // Drop-down lists; -1 selects nothing.
+  virtual void ShowItems(std::span<const std::u16string> texts) = 0;
+  virtual void ShowSelection(int index) = 0;
+};
+
+}  // namespace kavel
