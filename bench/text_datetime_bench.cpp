@@ -39,5 +39,14 @@ BENCHMARK_CAPTURE(RunCompiledFormula, Today, u"=Today()");
 BENCHMARK_CAPTURE(RunCompiledFormula, Datevalue, u"=Datevalue(\"1/30/2006 18:00\")");
 BENCHMARK_CAPTURE(RunCompiledFormula, Timevalue, u"=Timevalue(\"1/30/2006 18:00\")");
 
+// A 64 KB formula of 4 000 joins of 999-unit texts: the joins stop at the text limit, so the
+// run does not re-copy an ever longer text 4 000 times.
+void JoinManyLongTexts(benchmark::State& state) {
+  std::u16string formula = u"=Rept(\"x\",999)";
+  for (int join = 1; join <= 4000; ++join) formula += u"&Rept(\"x\",999)";
+  RunCompiledFormula(state, formula);
+}
+BENCHMARK(JoinManyLongTexts)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace kavel
