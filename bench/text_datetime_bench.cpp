@@ -48,5 +48,14 @@ void JoinManyLongTexts(benchmark::State& state) {
 }
 BENCHMARK(JoinManyLongTexts)->Unit(benchmark::kMillisecond);
 
+// 30 000 joins of one unit each: every join still copies the text so far, which the limit
+// bounds but does not make linear.
+void JoinManyOneUnitTexts(benchmark::State& state) {
+  std::u16string formula = u"=\"a\"";
+  for (int join = 1; join <= 30000; ++join) formula += u"&\"a\"";
+  RunCompiledFormula(state, formula);
+}
+BENCHMARK(JoinManyOneUnitTexts)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace kavel
