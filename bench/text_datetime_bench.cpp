@@ -39,5 +39,23 @@ BENCHMARK_CAPTURE(RunCompiledFormula, Today, u"=Today()");
 BENCHMARK_CAPTURE(RunCompiledFormula, Datevalue, u"=Datevalue(\"1/30/2006 18:00\")");
 BENCHMARK_CAPTURE(RunCompiledFormula, Timevalue, u"=Timevalue(\"1/30/2006 18:00\")");
 
+// A 64 KB formula of 4 000 joins of 999-unit texts: the joins stop at the text limit, so the
+// run does not re-copy an ever longer text 4 000 times.
+void JoinManyLongTexts(benchmark::State& state) {
+  std::u16string formula = u"=Rept(\"x\",999)";
+  for (int join = 1; join <= 4000; ++join) formula += u"&Rept(\"x\",999)";
+  RunCompiledFormula(state, formula);
+}
+BENCHMARK(JoinManyLongTexts)->Unit(benchmark::kMillisecond);
+
+// 30 000 joins of one unit each: every join still copies the text so far, which the limit
+// bounds but does not make linear.
+void JoinManyOneUnitTexts(benchmark::State& state) {
+  std::u16string formula = u"=\"a\"";
+  for (int join = 1; join <= 30000; ++join) formula += u"&\"a\"";
+  RunCompiledFormula(state, formula);
+}
+BENCHMARK(JoinManyOneUnitTexts)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace kavel

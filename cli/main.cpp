@@ -9,7 +9,10 @@
 
 #include "cli/command_line.h"
 #include "cli/commands.h"
+#include "engine/error_slot.h"
 #include "engine/locale.h"
+#include "engine/strings.h"
+#include "engine/unicode_text.h"
 
 namespace {
 
@@ -124,7 +127,10 @@ int main(int argc, char** argv) {
   try {
     return RunCommandLine(argc, argv);
   } catch (const std::bad_alloc&) {
-    std::cerr << "kavelcalc-cli: out of memory\n";
+    // The command's memory is freed by now, so the message has room to be made.
+    std::cerr << "kavelcalc-cli: "
+              << kavel::ToUtf8(kavel::MessageText(static_cast<int>(kavel::Message::OutOfMemory)))
+              << '\n';
   } catch (const std::exception& error) {
     std::cerr << "kavelcalc-cli: " << error.what() << '\n';
   }

@@ -112,10 +112,17 @@ std::optional<ValueCell> ScanLoneValueQuietly(std::u16string_view text) {
   return value;
 }
 
-ValueCell PlainText(std::u16string_view text, ParseMode mode) {
-  ValueCell cell;
-  if (mode == ParseMode::Input) MakeText(cell, text);
-  return cell;
+// A typed text longer than a text value can be is refused, not cut: a file could not hold it.
+ParsedValue PlainText(std::u16string_view text, ParseMode mode) {
+  ParsedValue parsed;
+  if (mode != ParseMode::Input) return parsed;
+  if (text.size() > kMaxTextUnits) {
+    SetError(Message::TextTooLong);
+    parsed.ok = false;
+    return parsed;
+  }
+  MakeText(parsed.cell, text);
+  return parsed;
 }
 
 }  // namespace
@@ -127,9 +134,9 @@ ParsedValue ParseValue(std::u16string_view text, ParseMode mode) {
     parsed.ok = CompileFormula(parsed.cell, {}, text);
     return parsed;
   }
-  if (text.front() == u'\'') return {PlainText(text.substr(1), mode)};
+  if (text.front() == u'\'') return PlainText(text.substr(1), mode);
   if (auto value = ScanLoneValueQuietly(text)) return {*value};
-  return {PlainText(text, mode)};
+  return PlainText(text, mode);
 }
 
 std::u16string FormatNumber(double x) {

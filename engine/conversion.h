@@ -15,7 +15,9 @@ enum class ParseMode {
 
 struct ParsedValue {
   ValueCell cell;
-  bool ok = true;  // false only for a formula that does not compile (the ErrorSlot says why)
+  // false only for a formula that does not compile or a text longer than kMaxTextUnits (the
+  // ErrorSlot says which)
+  bool ok = true;
 };
 
 ParsedValue ParseValue(std::u16string_view text, ParseMode mode);

@@ -18,6 +18,7 @@ enum class Message : std::int32_t {
   FileReadError = 13,
   FileWriteError = 14,
   OutOfMemory = 15,
+  TextTooLong = 16,
   FewArguments = 17,
   TooManyArguments = 18,
   OpenParenMissing = 19,

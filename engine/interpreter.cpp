@@ -7,10 +7,12 @@
 #include <cassert>
 #include <cmath>
 #include <iterator>
+#include <new>
 #include <tuple>
 #include <utility>
 #include <vector>
 
+#include "engine/error_slot.h"
 #include "engine/interpreter_state.h"
 #include "engine/operators.h"
 #include "engine/locale.h"
@@ -217,6 +219,17 @@ constexpr std::array<Instruction, 256> MakeDispatchTable() {
 
 constexpr std::array<Instruction, 256> kDispatch = MakeDispatchTable();
 
+// An instruction that could not get the memory it needs ends its run with !!Val as the result,
+// and the commit that ran it reports "Out of memory". The run's cells are released: holding
+// them would keep the memory from the formulas still to run.
+[[gnu::cold, gnu::noinline]] void FailForMemory() {
+  auto& s = State();
+  SetError(Message::OutOfMemory);
+  DropValues(s.depth - s.runBase);
+  s.ok = true;
+  PushError(ErrValue);
+}
+
 // Runs until the block ends, fails or waits for a formula it loads.
 [[gnu::always_inline]] inline void Execute() {
   auto& s = State();
@@ -230,7 +243,12 @@ constexpr std::array<Instruction, 256> kDispatch = MakeDispatchTable();
       s.ok = false;
       break;
     }
-    kDispatch[*s.pc++]();
+    try {
+      kDispatch[*s.pc++]();
+    } catch (const std::bad_alloc&) {
+      FailForMemory();
+      break;
+    }
   }
   s.running = true;
 }
@@ -296,14 +314,22 @@ class SuspendedRuns {
  public:
   bool Empty() const { return runs_.empty(); }
 
-  void Suspend(FormulaRecord& record) {
+  // False when there is no memory to set the run aside; nothing is changed then.
+  bool Suspend(FormulaRecord& record) {
     auto& s = State();
     const int cells = s.depth - s.runBase;
     assert(cells >= 0 && *s.pc == OpVariable);  // resumes by loading the fresh result
-    runs_.push_back({&record, s.pc, s.blockBegin, s.blockEnd, s.runBase, cells});
     const auto* first = s.stack.data() + s.runBase;
-    setAside_.insert(setAside_.end(), first, first + cells);
+    const std::size_t setAsideBefore = setAside_.size();
+    try {
+      setAside_.insert(setAside_.end(), first, first + cells);
+      runs_.push_back({&record, s.pc, s.blockBegin, s.blockEnd, s.runBase, cells});
+    } catch (const std::bad_alloc&) {
+      setAside_.resize(setAsideBefore);
+      return false;
+    }
     s.depth = s.runBase;
+    return true;
   }
 
   FormulaRecord& Resume() {
@@ -337,7 +363,11 @@ class SuspendedRuns {
   FormulaRecord* running = &first;
   while (s.waitingFor != nullptr || !suspended.Empty()) {
     if (s.waitingFor != nullptr) {
-      suspended.Suspend(*running);
+      if (!suspended.Suspend(*running)) {
+        s.waitingFor = nullptr;
+        FailForMemory();
+        continue;  // the run that could not wait has ended
+      }
       running = std::exchange(s.waitingFor, nullptr);
       StartRun(*running);
     } else {

@@ -63,16 +63,16 @@ void ExecPow() {
   PushNumber(std::pow(base, exponent));
 }
 
+// A join longer than a text can be is !!Val, found before anything is copied.
 void ExecConcat() {
-  const std::int32_t right = PopText();
-  const std::int32_t left = PopText();
-  if (CheckPendingError()) {
-    std::u16string joined(Strings().Text(left));
-    joined += Strings().Text(right);
-    PushText(joined);
-  }
-  Strings().Release(left);
-  Strings().Release(right);
+  const PoppedText right;
+  const PoppedText left;
+  if (!CheckPendingError()) return;
+  if (left.Length() + right.Length() > kMaxTextUnits) return PushError(ErrValue);
+  std::u16string joined;
+  joined.reserve(left.Length() + right.Length());
+  joined.append(left.View()).append(right.View());
+  PushText(joined);
 }
 
 template <class T>

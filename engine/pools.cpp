@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "engine/opcodes.h"
@@ -24,21 +25,32 @@ IndexedPool::IndexedPool() { Reset(); }
 
 IndexedPool::~IndexedPool() { Clear(); }
 
-std::int32_t IndexedPool::Add(const void* data, std::size_t byteLength) {
-  auto* block = static_cast<std::byte*>(std::malloc(sizeof(Header) + byteLength));
-  auto* header = reinterpret_cast<Header*>(block);
+// A failed allocation throws, as every other allocation of the engine does, and leaves the pool
+// as it was; the interpreter turns it into an error value and an "Out of memory" report.
+std::int32_t IndexedPool::Add(const void* data, std::size_t byteLength, std::size_t zeroBytes) {
+  struct Free {
+    void operator()(std::byte* block) const { std::free(block); }
+  };
+  std::unique_ptr<std::byte, Free> block(
+      static_cast<std::byte*>(std::malloc(sizeof(Header) + byteLength + zeroBytes)));
+  if (block == nullptr) throw std::bad_alloc();
+  auto* header = reinterpret_cast<Header*>(block.get());
   header->refCount = 1;
   header->unused = -1;
-  std::byte* item = block + sizeof(Header);
+  std::byte* item = block.get() + sizeof(Header);
   if (byteLength != 0) std::memcpy(item, data, byteLength);
+  std::memset(item + byteLength, 0, zeroBytes);
 
   const std::int32_t index = freeHead_;
-  freeHead_ = static_cast<std::int32_t>(slots_[index].nextFree);
-  if (freeHead_ == kEndOfChain) {
+  const auto next = static_cast<std::int32_t>(slots_[index].nextFree);
+  if (next == kEndOfChain) {
     AppendFreeSlot();
     freeHead_ = slotCount_ - 1;
+  } else {
+    freeHead_ = next;
   }
   slots_[index].data = item;
+  block.release();
   return index;
 }
 
@@ -98,8 +110,7 @@ constexpr char16_t kEmptyText[1] = {u'\0'};
 }
 
 std::int32_t StringPool::Add(std::u16string_view text) {
-  std::u16string terminated(text);
-  return pool_.Add(terminated.c_str(), (terminated.size() + 1) * sizeof(char16_t));
+  return pool_.Add(text.data(), text.size() * sizeof(char16_t), sizeof(char16_t));
 }
 
 const char16_t* StringPool::Item(std::int32_t index) const {

@@ -20,7 +20,8 @@ class IndexedPool {
   IndexedPool(const IndexedPool&) = delete;
   IndexedPool& operator=(const IndexedPool&) = delete;
 
-  std::int32_t Add(const void* data, std::size_t byteLength);
+  // The item is the data followed by zeroBytes zero bytes.
+  std::int32_t Add(const void* data, std::size_t byteLength, std::size_t zeroBytes = 0);
   std::int32_t AddRef(std::int32_t index);
   void Release(std::int32_t index);
   void* Item(std::int32_t index) const { return slots_[index].data; }
@@ -50,6 +51,9 @@ class IndexedPool {
   std::int32_t capacity_ = 0;
   std::int32_t freeHead_ = -1;
 };
+
+// The most UTF-16 units a text value holds: what a file's counted string can store.
+inline constexpr std::size_t kMaxTextUnits = 65535;
 
 // Zero-terminated UTF-16 texts. Index -1 is the shared empty text; Add never looks for an equal
 // text already in the pool.

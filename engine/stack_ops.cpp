@@ -183,7 +183,10 @@ void PushError(std::int32_t code) {
 void PushEmpty() {
   if (ValueCell* slot = detail::PushSlot()) slot->type = ValueType::Empty;
 }
-void PushText(std::u16string_view characters) { PushTextIndex(Strings().Add(characters)); }
+void PushText(std::u16string_view characters) {
+  if (characters.size() > kMaxTextUnits) return PushError(ErrValue);
+  PushTextIndex(Strings().Add(characters));
+}
 
 // A cell the full stack refuses is released, so no reference is lost.
 void PushTextIndex(std::int32_t index) {

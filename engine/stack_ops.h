@@ -10,8 +10,10 @@
 
 #include <cstdint>
 #include <string_view>
+#include <utility>
 
 #include "engine/interpreter_state.h"
+#include "engine/pools.h"
 #include "engine/value_cell.h"
 
 namespace kavel {
@@ -119,6 +121,7 @@ inline void PushDateTime(double value) {
 void PushLogical(std::int32_t value);
 void PushError(std::int32_t code);
 void PushEmpty();
+// A text longer than kMaxTextUnits is pushed as !!Val: no value holds more than a file can.
 void PushText(std::u16string_view characters);
 void PushTextIndex(std::int32_t index);  // the index's reference passes to the stack
 // Pushes the cell as is; ownership passes to the stack.
@@ -126,6 +129,24 @@ inline void PushValue(const ValueCell& cell) {
   if (ValueCell* slot = detail::PushSlot()) CopyCellBytes(cell, *slot);
   else detail::RefusePush(cell);
 }
+
+// A text taken off the stack with PopText; its pool reference is released once the operation
+// has pushed its result, given up on an error argument or run out of memory.
+class PoppedText {
+ public:
+  PoppedText() : index_(PopText()) {}
+  PoppedText(PoppedText&& other) noexcept : index_(std::exchange(other.index_, -1)) {}
+  PoppedText(const PoppedText&) = delete;
+  PoppedText& operator=(const PoppedText&) = delete;
+  PoppedText& operator=(PoppedText&&) = delete;
+  ~PoppedText() { Strings().Release(index_); }
+
+  std::u16string_view View() const { return Strings().Text(index_); }
+  std::size_t Length() const { return View().size(); }
+
+ private:
+  std::int32_t index_;
+};
 
 // Where a text operand becomes a number, logical or date/time: ParseValue in conversion mode.
 ValueCell ConvertText(std::u16string_view text);

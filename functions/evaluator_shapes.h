@@ -1,6 +1,5 @@
 // Shapes shared by the evaluators: a number-or-error result, the one- and two-number argument
-// patterns, optional trailing numbers, the walk over a list function's cells, and a popped text
-// that is released when the evaluator is done.
+// patterns, optional trailing numbers, the walk over a list function's cells.
 #pragma once
 
 #include <array>
@@ -101,24 +100,6 @@ class ArgumentNumbers {
  private:
   std::array<double, std::numeric_limits<std::uint8_t>::max()> values_{};
   std::size_t size_ = 0;
-};
-
-// A text taken off the stack with PopText; its pool reference is released once the evaluator
-// has pushed its result (or given up on an error argument).
-class PoppedText {
- public:
-  PoppedText() : index_(PopText()) {}
-  PoppedText(PoppedText&& other) noexcept : index_(std::exchange(other.index_, -1)) {}
-  PoppedText(const PoppedText&) = delete;
-  PoppedText& operator=(const PoppedText&) = delete;
-  PoppedText& operator=(PoppedText&&) = delete;
-  ~PoppedText() { Strings().Release(index_); }
-
-  std::u16string_view View() const { return Strings().Text(index_); }
-  std::size_t Length() const { return View().size(); }
-
- private:
-  std::int32_t index_;
 };
 
 }  // namespace kavel

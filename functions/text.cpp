@@ -251,6 +251,7 @@ void Fixed() {
 }
 
 // Errors among the arguments: the one furthest right wins, and every text is still consumed.
+// A result longer than a text can be is !!Val, found before anything is copied.
 void Concatenate() {
   const int count = ArgCount();
   std::vector<PoppedText> texts;
@@ -266,6 +267,7 @@ void Concatenate() {
   if (!CheckPendingError()) return;
   std::size_t length = 0;
   for (const PoppedText& text : texts) length += text.Length();
+  if (length > kMaxTextUnits) return PushError(ErrValue);
   std::u16string result;
   result.reserve(length);
   for (auto text = texts.rbegin(); text != texts.rend(); ++text) result.append(text->View());

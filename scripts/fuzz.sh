@@ -8,6 +8,9 @@ only=${2:-}
 scripts/setup.sh
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
+# Undefined behaviour stops the run as a crash does (libFuzzer keeps the input), rather than
+# printing a report the run then goes past.
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:+$UBSAN_OPTIONS:}halt_on_error=1"
 for target in build/fuzz/fuzz/*_fuzz; do
   name=$(basename "$target")
   [ -z "$only" ] || [ "$only" = "$name" ] || continue

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "engine/conversion.h"
 #include "engine/error_slot.h"
 #include "engine/unicode_text.h"
@@ -115,6 +117,32 @@ TEST_F(ConversionTest, ParseValueCompilesFormulasAndLeavesOtherErrorsAlone) {
   EXPECT_EQ(text.cell.type, ValueType::Text);
   EXPECT_EQ(TheErrorSlot().code, 1);
   ReleaseValue(text.cell);
+}
+
+// A typed text is refused, never cut, when it is longer than a text value can be; an apostrophe
+// in front does not count. In conversion mode nothing is refused: no text is made.
+TEST_F(ConversionTest, ParseValueRefusesATypedTextLongerThan65535Units) {
+  struct Case {
+    std::u16string input;
+    bool ok;
+  };
+  for (const Case& c : {Case{std::u16string(65535, u'x'), true},
+                        Case{u"'" + std::u16string(65535, u'x'), true},
+                        Case{std::u16string(65536, u'x'), false},
+                        Case{u"'" + std::u16string(65536, u'x'), false}}) {
+    SCOPED_TRACE(c.input.size());
+    ParsedValue parsed = ParseValue(c.input, ParseMode::Input);
+    EXPECT_EQ(parsed.ok, c.ok);
+    EXPECT_EQ(TheErrorSlot().code, c.ok ? 0 : static_cast<int>(Message::TextTooLong));
+    EXPECT_EQ(parsed.cell.type, c.ok ? ValueType::Text : ValueType::Empty);
+    if (c.ok) {
+      EXPECT_EQ(TextOf(parsed.cell).size(), 65535u);
+    }
+    ReleaseValue(parsed.cell);
+    ClearError();
+    EXPECT_TRUE(ParseValue(c.input, ParseMode::Conversion).ok);
+    EXPECT_FALSE(ErrorPending());
+  }
 }
 
 TEST_F(ConversionTest, CommaLocaleReadsCommasAsTheDecimalSeparator) {

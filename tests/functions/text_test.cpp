@@ -2,9 +2,11 @@
 // finding, conversions, Fixed in two locales, and texts released by every evaluator.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <string_view>
 
 #include "engine/locale.h"
+#include "engine/pools.h"
 #include "engine/value_cell.h"
 #include "support/formula_fixture.h"
 
@@ -217,6 +219,33 @@ TEST_F(TextFunctionsTest, ErrorArgumentsBecomeTheResult) {
       {u"=Exact(!!Ref,!!NA)", kError, u"!!Ref"},
       {u"=Fixed(1,2,!!NA)", kError, u"!!NA"},
       {u"=Upper(!!NA)&\"x\"", kError, u"!!NA"},
+  });
+}
+
+// No text value is longer than 65535 units: a result that would be is !!Val, one unit below
+// stands. Rept stays within its own 999 units.
+TEST_F(TextFunctionsTest, ResultsLongerThanATextCanBeAreErrorValues) {
+  ValueCell longText;
+  MakeText(longText, std::u16string(65534, u'a'));
+  AddVariable(u"long", longText);
+  ValueCell sharps;
+  MakeText(sharps, std::u16string(32768, u'\u00DF'));
+  AddVariable(u"sharps", sharps);
+  ExpectTypedDisplays({
+      {u"=Len(long&\"b\")", kNumber, u"65535"},
+      {u"=long&\"bc\"", kError, u"!!Val"},
+      {u"=\"bc\"&long", kError, u"!!Val"},
+      {u"=Len(Concatenate(long,\"b\"))", kNumber, u"65535"},
+      {u"=Concatenate(long,\"b\",\"c\")", kError, u"!!Val"},
+      {u"=Len(Rept(long,2))", kNumber, u"0"},
+      {u"=Len(Rept(\"ab\",2147483647))", kNumber, u"998"},
+      {u"=Len(Replace(long,1,0,\"b\"))", kNumber, u"65535"},
+      {u"=Replace(long,1,0,\"bc\")", kError, u"!!Val"},
+      {u"=Len(Substitute(long,\"a\",\"bc\"))", kNumber, u"65535"},
+      {u"=Substitute(long,\"a\",\"bcd\")", kError, u"!!Val"},
+      {u"=Len(Upper(Left(sharps,32767)&\"x\"))", kNumber, u"65535"},
+      {u"=Upper(sharps)", kError, u"!!Val"},  // each sharp s becomes SS
+      {u"=IsError(long&long)", kLogical, u"true"},
   });
 }
 
