@@ -230,6 +230,23 @@ constexpr std::array<Instruction, 256> kDispatch = MakeDispatchTable();
   PushError(ErrValue);
 }
 
+// False when the instruction ran out of memory and ended its run. Built without exceptions
+// (WebAssembly), running out of memory ends the program instead.
+[[gnu::always_inline]] inline bool RunInstruction() {
+  auto& s = State();
+#if defined(__cpp_exceptions)
+  try {
+    kDispatch[*s.pc++]();
+  } catch (const std::bad_alloc&) {
+    FailForMemory();
+    return false;
+  }
+#else
+  kDispatch[*s.pc++]();
+#endif
+  return true;
+}
+
 // Runs until the block ends, fails or waits for a formula it loads.
 [[gnu::always_inline]] inline void Execute() {
   auto& s = State();
@@ -243,12 +260,7 @@ constexpr std::array<Instruction, 256> kDispatch = MakeDispatchTable();
       s.ok = false;
       break;
     }
-    try {
-      kDispatch[*s.pc++]();
-    } catch (const std::bad_alloc&) {
-      FailForMemory();
-      break;
-    }
+    if (!RunInstruction()) break;
   }
   s.running = true;
 }
@@ -320,6 +332,7 @@ class SuspendedRuns {
     const int cells = s.depth - s.runBase;
     assert(cells >= 0 && *s.pc == OpVariable);  // resumes by loading the fresh result
     const auto* first = s.stack.data() + s.runBase;
+#if defined(__cpp_exceptions)
     const std::size_t setAsideBefore = setAside_.size();
     try {
       setAside_.insert(setAside_.end(), first, first + cells);
@@ -328,6 +341,10 @@ class SuspendedRuns {
       setAside_.resize(setAsideBefore);
       return false;
     }
+#else
+    setAside_.insert(setAside_.end(), first, first + cells);
+    runs_.push_back({&record, s.pc, s.blockBegin, s.blockEnd, s.runBase, cells});
+#endif
     s.depth = s.runBase;
     return true;
   }

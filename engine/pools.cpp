@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cassert>
-#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -26,14 +26,14 @@ IndexedPool::IndexedPool() { Reset(); }
 IndexedPool::~IndexedPool() { Clear(); }
 
 // A failed allocation throws, as every other allocation of the engine does, and leaves the pool
-// as it was; the interpreter turns it into an error value and an "Out of memory" report.
+// as it was; the interpreter turns it into an error value and an "Out of memory" report. Built
+// without exceptions (WebAssembly), it ends the program there, as every other allocation does.
 std::int32_t IndexedPool::Add(const void* data, std::size_t byteLength, std::size_t zeroBytes) {
   struct Free {
-    void operator()(std::byte* block) const { std::free(block); }
+    void operator()(std::byte* block) const { ::operator delete(block); }
   };
   std::unique_ptr<std::byte, Free> block(
-      static_cast<std::byte*>(std::malloc(sizeof(Header) + byteLength + zeroBytes)));
-  if (block == nullptr) throw std::bad_alloc();
+      static_cast<std::byte*>(::operator new(sizeof(Header) + byteLength + zeroBytes)));
   auto* header = reinterpret_cast<Header*>(block.get());
   header->refCount = 1;
   header->unused = -1;
@@ -63,7 +63,7 @@ void IndexedPool::Release(std::int32_t index) {
   if (index == -1) return;
   Header* header = HeaderOf(slots_[index].data);
   if (--header->refCount > 0) return;
-  std::free(header);
+  ::operator delete(header);
   slots_[index].nextFree = freeHead_;
   freeHead_ = index;
 }
@@ -78,7 +78,7 @@ void IndexedPool::Clear() {
   for (std::int32_t i = freeHead_; i != kEndOfChain; i = static_cast<std::int32_t>(slots_[i].nextFree))
     isFree[static_cast<std::size_t>(i)] = true;
   for (std::int32_t i = 0; i < slotCount_; ++i)
-    if (!isFree[static_cast<std::size_t>(i)]) std::free(HeaderOf(slots_[i].data));
+    if (!isFree[static_cast<std::size_t>(i)]) ::operator delete(HeaderOf(slots_[i].data));
   Reset();
 }
 
