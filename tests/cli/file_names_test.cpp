@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "support/cli_runner.h"
+#include "support/cli_folder_test.h"
 
 namespace kavel {
 namespace {
@@ -17,22 +17,11 @@ using testing::CliOutcome;
 
 constexpr int kDeadlineSeconds = 20;
 
-class CliFilesTest : public ::testing::Test {
+class CliFilesTest : public testing::CliFolderTest {
  protected:
-  void SetUp() override {
-    if (!std::filesystem::exists(testing::CliProgram())) GTEST_SKIP() << "kavelcalc-cli is not built";
-    folder = std::filesystem::path(::testing::TempDir()) /
-             ("cli-files-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-  }
-  void TearDown() override { std::filesystem::remove_all(folder); }
-
   CliOutcome Cli(std::vector<std::string> args) const {
-    args.insert(args.begin(), {"--locale", "en_US"});
-    return testing::RunCli(args, folder, kDeadlineSeconds);
+    return CliFolderTest::Cli(std::move(args), kDeadlineSeconds);
   }
-  std::string File(const std::string& name) const { return (folder / name).string(); }
 
   // The calculator files in the folder, by their names' bytes.
   std::vector<std::string> Calculators() const {
@@ -42,8 +31,6 @@ class CliFilesTest : public ::testing::Test {
     }
     return names;
   }
-
-  std::filesystem::path folder;
 };
 
 TEST_F(CliFilesTest, ANameThatIsNotUtf8IsImportedRunAndExportedUnderItsOwnBytes) {

@@ -10,36 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "support/cli_runner.h"
+#include "support/cli_folder_test.h"
 
 namespace kavel {
 namespace {
 
 using testing::CliOutcome;
 
-class HostileInputTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (!std::filesystem::exists(testing::CliProgram())) GTEST_SKIP() << "kavelcalc-cli is not built";
-    folder = std::filesystem::path(::testing::TempDir()) /
-             ("hostile-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-  }
-  void TearDown() override { std::filesystem::remove_all(folder); }
-
-  CliOutcome Cli(std::vector<std::string> args) const {
-    args.insert(args.begin(), {"--locale", "en_US"});
-    return testing::RunCli(args, folder);
-  }
-  std::string Write(const char* name, const std::string& text) const {
-    std::ofstream(folder / name, std::ios::binary) << text;
-    return (folder / name).string();
-  }
-  std::string File(const char* name) const { return (folder / name).string(); }
-
-  std::filesystem::path folder;
-};
+class HostileInputTest : public testing::CliFolderTest {};
 
 // Sets an environment variable for the programs the test starts, and restores it.
 class ScopedEnvironment {

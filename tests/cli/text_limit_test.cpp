@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "support/cli_runner.h"
+#include "support/cli_folder_test.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define KAVEL_UNDER_ASAN 1
@@ -30,27 +30,8 @@ namespace {
 
 using testing::CliOutcome;
 
-class TextLimitTest : public ::testing::Test {
+class TextLimitTest : public testing::CliFolderTest {
  protected:
-  void SetUp() override {
-    if (!std::filesystem::exists(testing::CliProgram())) GTEST_SKIP() << "kavelcalc-cli is not built";
-    folder = std::filesystem::path(::testing::TempDir()) /
-             ("text-limit-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-  }
-  void TearDown() override { std::filesystem::remove_all(folder); }
-
-  CliOutcome Cli(std::vector<std::string> args) const {
-    args.insert(args.begin(), {"--locale", "en_US"});
-    return testing::RunCli(args, folder);
-  }
-  std::string Write(const char* name, const std::string& text) const {
-    std::ofstream(folder / name, std::ios::binary) << text;
-    return (folder / name).string();
-  }
-  std::string File(const char* name) const { return (folder / name).string(); }
-
   // A calculator imported from these fields (JSON objects).
   std::string Imported(const char* name, const std::vector<std::string>& fields) const {
     std::string json = R"({"fields": [)";
@@ -61,8 +42,6 @@ class TextLimitTest : public ::testing::Test {
     EXPECT_EQ(imported.status, 0) << imported.err;
     return calculator;
   }
-
-  std::filesystem::path folder;
 };
 
 std::string Computed(const std::string& name, const std::string& formula) {
