@@ -39,6 +39,15 @@ std::string FolderOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+// WASI has no users: the page owns every file it could see.
+uid_t EffectiveUser() {
+#if defined(__wasi__)
+  return 0;
+#else
+  return geteuid();
+#endif
+}
+
 // The kernel follows a link in a sticky folder that everyone may write to (such as /tmp) only
 // for the link's owner or the folder's: anyone else may have planted it there.
 bool MayFollow(const std::string& link) {
@@ -48,7 +57,7 @@ bool MayFollow(const std::string& link) {
     return false;
   }
   const bool shared = (folderStatus.st_mode & S_ISVTX) != 0 && (folderStatus.st_mode & S_IWOTH) != 0;
-  return !shared || linkStatus.st_uid == geteuid() || linkStatus.st_uid == folderStatus.st_uid;
+  return !shared || linkStatus.st_uid == EffectiveUser() || linkStatus.st_uid == folderStatus.st_uid;
 }
 
 // A path that is a link is saved at the file the link names, as editors do, so that the link

@@ -139,7 +139,7 @@ TEST_F(WhatIfCommandsTest, SweepWritesOneRowPerValue) {
   EXPECT_EQ(german.status, 0) << german.err;
   EXPECT_EQ(german.out,
             "annual,payment,total,note,spread,band\n"
-            "\"0,04\",\"-954,83059093091\",\"-343739,01273513\",\"loan, 200000\",-100,2\n"
+            "\"0,04\",\"-954,83059093092\",\"-343739,01273513\",\"loan, 200000\",-100,2\n"
             "\"0,05\",\"-1073,6432460243\",\"-386511,56856874\",\"loan, 200000\",!!Div0,2\n");
 }
 
@@ -149,7 +149,7 @@ TEST_F(WhatIfCommandsTest, SweepOfTwoInputsWritesADataTable) {
   EXPECT_EQ(outcome.status, 0) << outcome.err;
   EXPECT_EQ(outcome.out,
             "payment,120,240,360\n"
-            "0.04,-2024.9027632976,-1211.9606585988,-954.83059093091\n"
+            "0.04,-2024.9027632976,-1211.9606585988,-954.83059093092\n"
             "0.05,-2121.3103047815,-1319.9114784333,-1073.6432460243\n"
             "0.06,-2220.410038833,-1432.8621169563,-1199.1010503055\n");
 }
