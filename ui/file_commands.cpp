@@ -78,7 +78,7 @@ void OpenCommand(MainWindow& window) {
 void NewCommand(MainWindow& window) {
   const std::optional<std::u16string> path = ChooseNewPath(window);
   if (!path) return;
-  window.TearDownControls();
+  window.LeaveCalculator();
   NewCalculator(window.calculator, *path);
   window.Layout();
   ShowNewCalculatorHint(window);
