@@ -80,6 +80,7 @@ void NewCommand(MainWindow& window) {
   if (!path) return;
   window.LeaveCalculator();
   NewCalculator(window.calculator, *path);
+  WriteLastCalc(*path);
   window.Layout();
   ShowNewCalculatorHint(window);
 }
@@ -89,6 +90,7 @@ void CreateCloneCommand(MainWindow& window) {
   if (!path) return;
   SetCalculatorPath(*window.calculator, *path);
   SaveCalculator(*window.calculator);
+  WriteLastCalc(*path);
   ShowTitle(window);
 }
 

@@ -207,6 +207,7 @@ void MainWindow::OpenCalculatorFile(std::u16string_view path) {
   ReportError(Handle());  // an earlier error would hide this one's
   LeaveCalculator();
   OpenCalculator(calculator, path);
+  WriteLastCalc(calculator->path);
   Layout();
   Recalculate(*calculator);
   FinishCommand();
@@ -266,6 +267,7 @@ void MainWindow::OpenFirstCalculator() {
     OpenCalculator(calculator, startPath);
   } else {
     OpenStandardCalculator(calculator, ToU16String(documentsFolder_));
+  WriteLastCalc(calculator->path);
   }
   Layout();
 }
@@ -437,6 +439,7 @@ void MainWindow::LeaveCalculator() {
 // A save that fails is shown before the window goes (the file on disk stays as it was); so is
 // an error still pending, which would otherwise hide the save's own.
 void MainWindow::Exit() {
+  if (closing_) return;
   ReportError(Handle());
   if (calculator != nullptr && !KeepsChangedFile(kKeepChangedFileText)) {
     SaveBeforeLeaving(*calculator);

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <csignal>
 
 #include "document/calculator_commands.h"
 #include "engine/conversion.h"
@@ -176,6 +177,41 @@ TEST_F(FileCommandsTest, OpenKeepsTheChosenPathOverTheStoredOne) {
   EXPECT_EQ(ValueToText(reread->variables.entries[0].value), u"21");
 }
 
+
+// Stored at once, so that a kill or a crash does not send the next start back to "_Standard".
+TEST_F(FileCommandsTest, OpenNewAndCloneStoreTheLastCalculatorAtOnce) {
+  Start();
+  const QString budget = DocumentsPath(QStringLiteral("Budget.ca"));
+  const QString copy = DocumentsPath(QStringLiteral("Copy.ca"));
+  const struct {
+    int command;
+    QString path;
+  } steps[] = {{kCommandNew, budget}, {kCommandCreateClone, copy}, {kCommandOpen, budget}};
+  for (const auto& step : steps) {
+    prompts.chosenPaths = {step.path};
+    Command(step.command);
+    EXPECT_EQ(Setting("LastCalc"), step.path) << step.command;
+  }
+  EXPECT_TRUE(prompts.messages.empty());
+}
+
+// A logout (SIGTERM) or a closed terminal (SIGHUP) ends the app through Exit: the window goes
+// and stores where it was and which calculator it showed.
+TEST_F(FileCommandsTest, TerminationSignalsEndTheAppAsExitDoes) {
+  for (const int signal : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    Start();
+    TypeAndEnter(0, QStringLiteral("6*7"));
+    QSettings settings = TheSettings();
+    settings.clear();
+    settings.sync();
+    ASSERT_EQ(std::raise(signal), 0);
+    QTRY_VERIFY(app->Main()->Handle() == nullptr);
+    EXPECT_EQ(Setting("LastCalc"), DocumentsPath(QStringLiteral("_Standard.ca")));
+    EXPECT_TRUE(TheSettings().contains(QStringLiteral("WindowGeometry")));
+    Stop();
+  }
+}
 
 // Another program rewrites the open calculator's file between two commits.
 class ChangedFileTest : public FileCommandsTest {
