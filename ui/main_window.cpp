@@ -267,7 +267,6 @@ void MainWindow::OpenFirstCalculator() {
     OpenCalculator(calculator, startPath);
   } else {
     OpenStandardCalculator(calculator, ToU16String(documentsFolder_));
-  WriteLastCalc(calculator->path);
   }
   Layout();
 }
@@ -277,6 +276,7 @@ void MainWindow::OpenStandard() {
   ReportError(Handle());
   LeaveCalculator();
   OpenStandardCalculator(calculator, ToU16String(documentsFolder_));
+  WriteLastCalc(calculator->path);
   Layout();
   Recalculate(*calculator);
   FinishCommand();
