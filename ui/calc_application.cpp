@@ -13,6 +13,7 @@ CalcApplication::CalcApplication() {
 }
 
 CalcApplication::~CalcApplication() {
+  terminationSignals_.reset();
   if (ran_) WriteRecentFunctions(recentFunctions);
   mainWindow.reset();
 }
@@ -26,6 +27,8 @@ bool CalcApplication::InitInstance() {
     WriteAppWndText(window->calculator->title);
   }
   QTimer::singleShot(0, window->Handle(), [window] { ReportError(window->Handle()); });
+  terminationSignals_ = std::make_unique<TerminationSignals>(
+      [window] { window->DispatchCommand(kCommandExit, 0, nullptr); });
   return true;
 }
 

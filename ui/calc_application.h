@@ -2,8 +2,11 @@
 // makes the MainWindow, and puts the open calculator's title on it once the start is done.
 #pragma once
 
+#include <memory>
+
 #include "shell/application.h"
 #include "shell/settings.h"
+#include "shell/termination_signals.h"
 
 namespace kavel {
 
@@ -16,7 +19,8 @@ class CalcApplication : public Application {
   // instance leaves the settings to it.
   ~CalcApplication() override;
 
-  // Shows an error of the first load as soon as the window is up.
+  // Shows an error of the first load as soon as the window is up. From then on SIGTERM and
+  // SIGHUP end the program through Exit.
   bool InitInstance() override;
   void CreateMainWindow() override;
   void OpenFile(const QString& path) override;
@@ -28,6 +32,7 @@ class CalcApplication : public Application {
 
  private:
   bool ran_ = false;
+  std::unique_ptr<TerminationSignals> terminationSignals_;
 };
 
 }  // namespace kavel

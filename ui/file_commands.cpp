@@ -78,8 +78,9 @@ void OpenCommand(MainWindow& window) {
 void NewCommand(MainWindow& window) {
   const std::optional<std::u16string> path = ChooseNewPath(window);
   if (!path) return;
-  window.TearDownControls();
+  window.LeaveCalculator();
   NewCalculator(window.calculator, *path);
+  WriteLastCalc(*path);
   window.Layout();
   ShowNewCalculatorHint(window);
 }
@@ -89,6 +90,7 @@ void CreateCloneCommand(MainWindow& window) {
   if (!path) return;
   SetCalculatorPath(*window.calculator, *path);
   SaveCalculator(*window.calculator);
+  WriteLastCalc(*path);
   ShowTitle(window);
 }
 

@@ -7,6 +7,7 @@
 #include <QLayout>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include <utility>
 
 #include "document/calculator_commands.h"
+#include "document/calculator_file.h"
 #include "document/combo_field.h"
 #include "document/computed_field.h"
 #include "document/field.h"
@@ -35,6 +37,7 @@
 #include "ui/insert_dialogs.h"
 #include "ui/options_about.h"
 #include "ui/read_error_notice.h"
+#include "ui/ui_texts.h"
 
 namespace kavel {
 namespace {
@@ -202,8 +205,9 @@ void MainWindow::Layout() {
 void MainWindow::OpenCalculatorFile(std::u16string_view path) {
   if (closing_) return;
   ReportError(Handle());  // an earlier error would hide this one's
-  TearDownControls();
+  LeaveCalculator();
   OpenCalculator(calculator, path);
+  WriteLastCalc(calculator->path);
   Layout();
   Recalculate(*calculator);
   FinishCommand();
@@ -270,8 +274,9 @@ void MainWindow::OpenFirstCalculator() {
 void MainWindow::OpenStandard() {
   if (closing_) return;
   ReportError(Handle());
-  TearDownControls();
+  LeaveCalculator();
   OpenStandardCalculator(calculator, ToU16String(documentsFolder_));
+  WriteLastCalc(calculator->path);
   Layout();
   Recalculate(*calculator);
   FinishCommand();
@@ -393,14 +398,52 @@ void MainWindow::UpdateFieldMenu() {
 void MainWindow::SaveCommittedInput() {
   if (calculator == nullptr || ErrorPending()) return;
   QCoreApplication::sendPostedEvents(Handle(), QEvent::UpdateRequest);
-  SaveBeforeLeaving(*calculator);
+  if (!KeepsChangedFile(kReloadChangedFileText)) {
+    SaveBeforeLeaving(*calculator);
+    return;
+  }
+  // The control that committed may still be handling its key or selection: the form is
+  // replaced once that is done.
+  QTimer::singleShot(0, Handle(), [this] { ReloadCalculator(); });
+}
+
+// Asks, as editors do, when another program changed the file since it was loaded or saved here:
+// true when the user keeps that file rather than saving the calculator over it. A calculator that
+// is never saved over its file has nothing to ask.
+bool MainWindow::KeepsChangedFile(int question) {
+  if (calculator == nullptr || calculator->readIncompletely || !FileChangedOnDisk(*calculator)) {
+    return false;
+  }
+  const QString text = Text(question).arg(ToQString(calculator->path));
+  return Prompts().AskYesNo(Handle(), text, ToQString(StringResource(kApplicationNameId)));
+}
+
+// The file as the other program left it, in place of the calculator shown, which is not saved.
+void MainWindow::ReloadCalculator() {
+  if (closing_ || calculator == nullptr) return;
+  const std::u16string path = calculator->path;
+  TearDownControls();
+  DestroyCalculator(calculator);
+  OpenCalculator(calculator, path);
+  Layout();
+  Recalculate(*calculator);
+  FinishCommand();
+}
+
+void MainWindow::LeaveCalculator() {
+  const bool keep = KeepsChangedFile(kKeepChangedFileText);
+  TearDownControls();
+  if (keep) DestroyCalculator(calculator);
 }
 
 // A save that fails is shown before the window goes (the file on disk stays as it was); so is
 // an error still pending, which would otherwise hide the save's own.
 void MainWindow::Exit() {
+  if (closing_) return;
   ReportError(Handle());
-  if (calculator != nullptr) SaveBeforeLeaving(*calculator);
+  if (calculator != nullptr && !KeepsChangedFile(kKeepChangedFileText)) {
+    SaveBeforeLeaving(*calculator);
+  }
   ReportError(Handle());
   closing_ = true;
   DestroyWindow();

@@ -60,6 +60,10 @@ class MainWindow : public Dialog {
   void OpenCalculatorFile(std::u16string_view path);
   // The form's controls go; called before the calculator is replaced.
   void TearDownControls();
+  // The controls go before another calculator takes the open one's place. When another program
+  // changed the open calculator's file and the user keeps that file, the calculator goes too,
+  // unsaved, so that the replacement does not save it over the file.
+  void LeaveCalculator();
   // The field whose control has the keyboard focus, or none.
   Field* FocusedField() const;
   // Gives the field's control the keyboard focus.
@@ -100,6 +104,8 @@ class MainWindow : public Dialog {
   void FinishCommand();
   void UpdateFieldMenu();
   void SaveCommittedInput();
+  bool KeepsChangedFile(int question);
+  void ReloadCalculator();
   void Exit();
   void ClearField();
   void ClearAllFields();

@@ -37,6 +37,8 @@ enum AppTextId : int {
   kVersionText = 70,
   kPlatformVersionText = 71,
   kHelpWindowTitleText = 80,
+  kReloadChangedFileText = 90,
+  kKeepChangedFileText = 91,
 };
 
 }  // namespace kavel

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <csignal>
 
 #include "document/calculator_commands.h"
 #include "engine/conversion.h"
@@ -174,6 +175,149 @@ TEST_F(FileCommandsTest, OpenKeepsTheChosenPathOverTheStoredOne) {
   ASSERT_TRUE(LoadCalculator(*reread));
   EXPECT_EQ(reread->EnsureForm().fields.size(), 2u);
   EXPECT_EQ(ValueToText(reread->variables.entries[0].value), u"21");
+}
+
+
+// Stored at once, so that a kill or a crash does not send the next start back to "_Standard".
+TEST_F(FileCommandsTest, OpenNewAndCloneStoreTheLastCalculatorAtOnce) {
+  Start();
+  const QString budget = DocumentsPath(QStringLiteral("Budget.ca"));
+  const QString copy = DocumentsPath(QStringLiteral("Copy.ca"));
+  const struct {
+    int command;
+    QString path;
+  } steps[] = {{kCommandNew, budget}, {kCommandCreateClone, copy}, {kCommandOpen, budget}};
+  for (const auto& step : steps) {
+    prompts.chosenPaths = {step.path};
+    Command(step.command);
+    EXPECT_EQ(Setting("LastCalc"), step.path) << step.command;
+  }
+  EXPECT_TRUE(prompts.messages.empty());
+}
+
+// A logout (SIGTERM) or a closed terminal (SIGHUP) ends the app through Exit: the window goes
+// and stores where it was and which calculator it showed.
+TEST_F(FileCommandsTest, TerminationSignalsEndTheAppAsExitDoes) {
+  for (const int signal : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    Start();
+    TypeAndEnter(0, QStringLiteral("6*7"));
+    QSettings settings = TheSettings();
+    settings.clear();
+    settings.sync();
+    ASSERT_EQ(std::raise(signal), 0);
+    QTRY_VERIFY(app->Main()->Handle() == nullptr);
+    EXPECT_EQ(Setting("LastCalc"), DocumentsPath(QStringLiteral("_Standard.ca")));
+    EXPECT_TRUE(TheSettings().contains(QStringLiteral("WindowGeometry")));
+    Stop();
+  }
+}
+
+// Another program rewrites the open calculator's file between two commits.
+class ChangedFileTest : public FileCommandsTest {
+ public:
+  void SetUp() override {
+    FileCommandsTest::SetUp();
+    other = WriteCalculator(QStringLiteral("Other.ca"), FieldsStyle::Auto,
+                            [](Form& form) { AddInput(form, u"Other:", u"other", KindNumber); });
+    path = WriteCalculator(QStringLiteral("Loan.ca"), FieldsStyle::Auto, [](Form& form) {
+      AddInput(form, u"Amount:", u"amount", KindNumber);
+      AddComputed(form, u"Double:", u"twice", u"=amount*2");
+    });
+    ours = Contents(path);
+  }
+
+  // In place, as an editor that writes the file again does.
+  void RewriteFromOutside() { Write(Contents(other)); }
+  void RestoreOurFile() { Write(ours); }
+
+  void Write(const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+  }
+
+  QString Question(const char* text) const {
+    return path + QStringLiteral(" has been changed by another program.\n\n") +
+           QLatin1String(text);
+  }
+
+  QString other;
+  QString path;
+  QByteArray ours;  // the file as first written
+};
+
+const char* const kReloadQuestion =
+    "Reload it? The change you just made is then lost. No saves this calculator over it.";
+const char* const kKeepQuestion =
+    "Keep it as it is? No saves this calculator over it.";
+
+// No overwrites it with the calculator shown; Yes shows the file's content and leaves the file
+// as the other program wrote it. Either way the next commit saves without asking again.
+TEST_F(ChangedFileTest, ACommitOverAChangedFileAsksToReloadOrOverwrite) {
+  Start();
+  TypeAndEnter(0, QStringLiteral("3"));
+  EXPECT_TRUE(prompts.questions.empty());
+
+  RewriteFromOutside();
+  TypeAndEnter(0, QStringLiteral("4"));
+  EXPECT_EQ(prompts.questions, (std::vector<ShownMessage>{{Question(kReloadQuestion), kCaption}}));
+  EXPECT_NE(Contents(path), Contents(other));
+  EXPECT_EQ(Edit(1)->text(), QStringLiteral("8"));
+  TypeAndEnter(0, QStringLiteral("5"));
+  EXPECT_EQ(prompts.questions.size(), 1u);
+
+  RewriteFromOutside();
+  prompts.answerYes = true;
+  TypeAndEnter(0, QStringLiteral("6"));
+  EXPECT_EQ(prompts.questions.size(), 2u);
+  QTRY_VERIFY(TheForm().fields.size() == 1u);
+  EXPECT_EQ(TheForm().fields[0]->title, u"Other:");
+  EXPECT_EQ(Main().calculator->path, ToU16String(path));
+  EXPECT_EQ(Contents(path), Contents(other));
+  TypeAndEnter(0, QStringLiteral("7"));
+  EXPECT_EQ(prompts.questions.size(), 2u);
+  EXPECT_TRUE(prompts.messages.empty());
+  Stop();
+  auto reread = CreateCalculator(ToU16String(path));
+  ASSERT_TRUE(LoadCalculator(*reread));
+  EXPECT_EQ(reread->EnsureForm().fields[0]->title, u"Other:");
+  EXPECT_EQ(ValueToText(reread->variables.entries[0].value), u"7");
+}
+
+// Leaving the calculator (Exit, Open..., New...) asks whether to keep the changed file.
+TEST_F(ChangedFileTest, LeavingAChangedFileAsksWhetherToKeepIt) {
+  const QString next = DocumentsPath(QStringLiteral("Next.ca"));
+  const std::vector<std::function<void(ChangedFileTest&)>> leave = {
+      [](ChangedFileTest& test) { test.Command(kCommandExit); },
+      [&next](ChangedFileTest& test) {
+        test.prompts.chosenPaths = {next};
+        test.Command(kCommandNew);
+      },
+      [](ChangedFileTest& test) {
+        test.prompts.chosenPaths = {test.other};
+        test.Command(kCommandOpen);
+      }};
+  for (const bool keep : {true, false}) {
+    for (std::size_t way = 0; way < leave.size(); ++way) {
+      SCOPED_TRACE(testing::Message() << "way " << way << (keep ? ", kept" : ", overwritten"));
+      prompts.questions.clear();
+      prompts.answerYes = keep;
+      prompts.chosenPaths.clear();
+      QFile::remove(next);
+      RestoreOurFile();
+      QSettings settings = TheSettings();
+      settings.setValue(QStringLiteral("LastCalc"), path);
+      settings.sync();
+      Start();
+      TypeAndEnter(0, QStringLiteral("3"));
+      RewriteFromOutside();
+      leave[way](*this);
+      EXPECT_EQ(prompts.questions, (std::vector<ShownMessage>{{Question(kKeepQuestion), kCaption}}));
+      EXPECT_EQ(Contents(path) == Contents(other), keep);
+      Stop();
+    }
+  }
 }
 
 }  // namespace
