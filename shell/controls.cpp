@@ -88,6 +88,8 @@ bool ChildControl::OnMessage(QEvent& event) {
   switch (event.type()) {
     case QEvent::KeyPress:
       return owner->OnMessage(event);
+    case QEvent::ShortcutOverride:
+      return LeaveToMenu(static_cast<QKeyEvent&>(event));
     case QEvent::Wheel:
       if (List() == nullptr || List()->hasFocus()) return false;
       owner->OnMessage(event);
@@ -95,6 +97,16 @@ bool ChildControl::OnMessage(QEvent& event) {
     default:
       return false;
   }
+}
+
+// The owner's menu shortcuts win over the control's own use of the same keys: on some desktops
+// an input line takes Ctrl+E for "end of line". Left unaccepted and unseen by the widget, the
+// keys go to the menu.
+bool ChildControl::LeaveToMenu(QKeyEvent& key) const {
+  const auto* dialog = dynamic_cast<const Dialog*>(owner);
+  if (dialog == nullptr || !dialog->IsMenuShortcut(key)) return false;
+  key.ignore();
+  return true;
 }
 
 QLineEdit* ChildControl::Edit() const {

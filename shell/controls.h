@@ -11,6 +11,7 @@
 
 class QComboBox;
 class QLabel;
+class QKeyEvent;
 class QLineEdit;
 
 namespace kavel {
@@ -52,6 +53,9 @@ class ChildControl : public Window, public FieldView {
  protected:
   QLineEdit* Edit() const;
   QComboBox* List() const;
+
+ private:
+  bool LeaveToMenu(QKeyEvent& key) const;
 };
 
 // Selects its whole text when it gets the focus, unless it is read-only or the select-all

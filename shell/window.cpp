@@ -235,6 +235,15 @@ void Dialog::SetMenuItemText(int commandId, std::u16string_view text) {
   }
 }
 
+bool Dialog::IsMenuShortcut(const QKeyEvent& key) const {
+  const QKeySequence pressed(
+      QKeyCombination(key.modifiers() & ~Qt::KeypadModifier, Qt::Key(key.key())));
+  return std::ranges::any_of(menuItems_, [&pressed](const auto& item) {
+    const QAction* action = item.second;
+    return action != nullptr && action->isEnabled() && action->shortcut() == pressed;
+  });
+}
+
 QWidget* Dialog::ClientArea() const {
   return Frame() != nullptr ? Frame()->Client() : nullptr;
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 class QAction;
+class QKeyEvent;
 
 namespace kavel {
 
@@ -84,6 +85,8 @@ class Dialog : public Window {
   void EnableMenuItem(int commandId, bool enabled);
   bool IsMenuItemEnabled(int commandId) const;
   void SetMenuItemText(int commandId, std::u16string_view text);
+  // The keys are the shortcut of an item of the dialog's menu that is enabled.
+  bool IsMenuShortcut(const QKeyEvent& key) const;
   // Where the dialog's own controls go.
   QWidget* ClientArea() const;
 

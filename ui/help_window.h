@@ -12,7 +12,8 @@ namespace kavel {
 
 // The installed page, or the one the build made; empty when neither exists.
 QString HelpPagePath();
-// Opens the help window over the requesting window; nothing is reported when there is no page.
+// Opens the help window beside the requesting window (Escape or Ctrl+W closes it); nothing is
+// reported when there is no page.
 void ShowHelp(QWidget* requester);
 // The help window while it is open, else none.
 QTextBrowser* HelpWindow();

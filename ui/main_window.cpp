@@ -5,6 +5,8 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLayout>
+#include <QMenu>
+#include <QMenuBar>
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QTimer>
@@ -87,6 +89,11 @@ ScrollRequest RequestFor(int action, bool thumbHeld) {
     default:
       return ScrollRequest::Other;
   }
+}
+
+bool IsMenu(const QWidget* widget) {
+  return qobject_cast<const QMenuBar*>(widget) != nullptr ||
+         qobject_cast<const QMenu*>(widget) != nullptr;
 }
 
 bool CanBeRead(std::u16string_view path) {
@@ -238,7 +245,7 @@ void MainWindow::BuildClientArea() {
                    [this](int action) { OnScrollAction(action); });
   QObject::connect(bar, &QScrollBar::valueChanged, bar, [this](int value) { ScrollTo(value); });
   focusWatch_ = QObject::connect(qApp, &QApplication::focusChanged, area,
-                                 [this](QWidget*, QWidget* now) { OnFocusMoved(now); });
+                                 [this](QWidget* old, QWidget* now) { OnFocusMoved(old, now); });
 
   auto* column = new QVBoxLayout(client);
   column->setContentsMargins(0, 0, 0, 0);
@@ -370,7 +377,7 @@ Field* MainWindow::FocusedField() const {
       return field.get();
     }
   }
-  return nullptr;
+  return IsMenu(QApplication::focusWidget()) ? FieldShownBy(controlBeforeMenu_) : nullptr;
 }
 
 void MainWindow::FocusField(const Field& field) {
@@ -609,10 +616,16 @@ void MainWindow::FollowSight(const QRect& sight) {
 }
 
 // The menu follows every focus change (a message box takes the focus and gives it back); a
-// field that gets the focus comes fully into view.
-void MainWindow::OnFocusMoved(QWidget* now) {
+// field that gets the focus comes fully into view. A menu opened from the keyboard takes the
+// focus from the field it is meant for, which is remembered.
+void MainWindow::OnFocusMoved(QWidget* old, QWidget* now) {
   const Form* form = ShownForm();
   if (closing_ || form == nullptr || placed_.size() != form->fields.size()) return;
+  if (!IsMenu(now)) {
+    controlBeforeMenu_ = nullptr;
+  } else if (!IsMenu(old)) {
+    controlBeforeMenu_ = old;
+  }
   if (now != nullptr && fieldArea_ != nullptr && fieldArea_->isAncestorOf(now)) {
     RevealFocusedField();
   }

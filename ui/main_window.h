@@ -64,7 +64,8 @@ class MainWindow : public Dialog {
   // changed the open calculator's file and the user keeps that file, the calculator goes too,
   // unsaved, so that the replacement does not save it over the file.
   void LeaveCalculator();
-  // The field whose control has the keyboard focus, or none.
+  // The field whose control has the keyboard focus, or none; while a menu opened from the
+  // keyboard has the focus, the field that had it before.
   Field* FocusedField() const;
   // Gives the field's control the keyboard focus.
   void FocusField(const Field& field);
@@ -121,7 +122,7 @@ class MainWindow : public Dialog {
   void Reflow();
   void FollowSight(const QRect& sight);
 
-  void OnFocusMoved(QWidget* now);
+  void OnFocusMoved(QWidget* old, QWidget* now);
   void RevealFocusedField();
   bool OnKey(const QKeyEvent& key);
   void ScrollByWheel(QWheelEvent& event);
@@ -143,6 +144,7 @@ class MainWindow : public Dialog {
   QPointer<QWidget> fieldArea_;
   QPointer<QScrollBar> scrollBar_;
   QPointer<QWidget> notice_;
+  QPointer<QWidget> controlBeforeMenu_;  // the focused control when a menu took the focus
   QMetaObject::Connection focusWatch_;  // the application's focus moves, followed by the form
 };
 

@@ -153,5 +153,36 @@ TEST_F(OptionsAboutHelpTest, F1OpensTheHelpWindowFromTheMainWindowAndFromADialog
   Command(kCommandEdit);
 }
 
+// The help window opens beside the main window on the side with room for it, not over it, and
+// Escape and Ctrl+W close it.
+TEST_F(OptionsAboutHelpTest, HelpWindowOpensBesideTheMainWindowAndClosesFromTheKeyboard) {
+  Start();
+  struct Case {
+    bool mainAtLeftEdge;
+    QKeyCombination close;
+  };
+  for (const Case& c : {Case{true, QKeyCombination(Qt::Key_Escape)},
+                        Case{false, QKeyCombination(Qt::ControlModifier, Qt::Key_W)}}) {
+    QWidget* frame = Main().Handle();
+    frame->resize(frame->minimumWidth(), frame->height());  // the test screen is narrow
+    const QRect screen = frame->screen()->availableGeometry();
+    const int mainWidth = frame->frameGeometry().width();
+    frame->move(c.mainAtLeftEdge ? screen.left() : screen.right() + 1 - mainWidth, screen.top());
+    QTest::keyClick(Edit(0), Qt::Key_F1);
+    QPointer<QTextBrowser> help = HelpWindow();
+    ASSERT_NE(help, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(help));
+    const QRect main = frame->frameGeometry();
+    const QRect shown = help->frameGeometry();
+    EXPECT_EQ(c.mainAtLeftEdge ? shown.left() : shown.right() + 1,
+              c.mainAtLeftEdge ? main.right() + 1 : main.left());
+    EXPECT_EQ(shown.top(), main.top());
+    EXPECT_TRUE(screen.contains(shown));
+    help->activateWindow();
+    QTest::keyClick(help, c.close.key(), c.close.keyboardModifiers());
+    QTRY_VERIFY(help == nullptr);
+  }
+}
+
 }  // namespace
 }  // namespace kavel::ui_testing
