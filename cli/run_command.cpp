@@ -25,7 +25,9 @@ using OutputJson = nlohmann::ordered_json;
 // Edits each TEXT into its field, or picks the combobox item with that text. Returns the first
 // setting that names no field, no item or a computed field.
 std::optional<std::string> EditSettings(Form& form, const std::vector<Setting>& settings) {
-  for (const auto& [name, text] : settings) {
+  for (const Setting& setting : settings) {
+    const std::string& name = setting.name;  // named references: the lambdas below capture them
+    const std::string& text = setting.text;
     Field* field = FieldNamed(form, FromUtf8(name));
     if (field == nullptr) return "no field named " + name;
     std::optional<std::string> problem;
