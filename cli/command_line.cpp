@@ -121,14 +121,6 @@ std::unique_ptr<Calculator> CommandCalculator(std::u16string_view path, Contents
   return open;
 }
 
-Field* FieldNamed(Form& form, std::u16string_view name) {
-  for (const auto& field : form.fields) {
-    const Variable* variable = field->BoundVariable();
-    if (variable != nullptr && CompareIgnoringCase(variable->name, name) == 0) return field.get();
-  }
-  return nullptr;
-}
-
 std::string Label(const Field& field) {
   if (!field.title.empty()) return ToUtf8(field.title);
   const Variable* variable = field.BoundVariable();

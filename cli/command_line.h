@@ -83,8 +83,6 @@ enum class Contents { Empty, FromFile };
 // path or the one in its file. A load error is left pending with what was read.
 std::unique_ptr<Calculator> CommandCalculator(std::u16string_view path, Contents contents);
 
-// The first field, in form order, bound to a variable of this name (letter case ignored).
-Field* FieldNamed(Form& form, std::u16string_view name);
 // The field's title, or "(name)" when the title is empty.
 std::string Label(const Field& field);
 // The pending error, about the field whose input the commit could not take when there is one.

@@ -80,6 +80,14 @@ std::int32_t FindVariable(const VariableList& variables, std::u16string_view nam
   return variables.entries.Find(name);
 }
 
+Field* FieldNamed(Form& form, std::u16string_view name) {
+  for (const auto& field : form.fields) {
+    const Variable* variable = field->BoundVariable();
+    if (variable != nullptr && CompareIgnoringCase(variable->name, name) == 0) return field.get();
+  }
+  return nullptr;
+}
+
 void BindName(Field& field, std::u16string_view name) {
   VariableList& variables = field.form.calculator.variables;
   const std::int32_t found = FindVariable(variables, name);

@@ -106,5 +106,7 @@ std::optional<InputFailure> CommitInputs(Form& form, Field* focused = nullptr);
 
 // The first variable called name (letter case ignored, orphans included), or -1.
 std::int32_t FindVariable(const VariableList& variables, std::u16string_view name);
+// The first field, in form order, bound to a variable of this name (letter case ignored), or none.
+Field* FieldNamed(Form& form, std::u16string_view name);
 
 }  // namespace kavel

@@ -227,7 +227,7 @@ class Answers {
   }
 
   void Set(const std::string& name, const std::string& text) {
-    Field* field = calculator_ ? FieldNamed(FromUtf8(name)) : nullptr;
+    Field* field = calculator_ ? FieldNamed(*calculator_->form, FromUtf8(name)) : nullptr;
     if (field == nullptr) {
       std::cout << "no field " << name << '\n';
     } else {
@@ -249,14 +249,6 @@ class Answers {
   void ShowFields() {
     for (const auto& field : calculator_->form->fields)
       std::cout << ToUtf8(field->title) << '\t' << ToUtf8(field->DisplayText()) << '\n';
-  }
-
-  Field* FieldNamed(std::u16string_view name) {
-    for (const auto& field : calculator_->form->fields) {
-      const Variable* variable = field->BoundVariable();
-      if (variable != nullptr && CompareIgnoringCase(variable->name, name) == 0) return field.get();
-    }
-    return nullptr;
   }
 
   // Field i holds =f(i-1)+1: a full recalculation runs every formula once.
