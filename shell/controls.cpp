@@ -1,11 +1,13 @@
 #include "shell/controls.h"
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <utility>
 
 #include "document/field.h"
 #include "shell/qt_text.h"
@@ -49,12 +51,35 @@ QWidget* MakeWidget(const ControlParams& params, QWidget& parent) {
 }  // namespace
 
 // Every commit shows every field's value: a line whose text stays is left alone, so that it is
-// not repainted and keeps its caret, selection and undo.
+// not repainted and keeps its caret, selection and undo. A changed one is announced, so that a
+// screen reader can follow a commit.
 void ChildControl::ShowText(std::u16string_view text) {
   QLineEdit* edit = Edit();
   if (edit == nullptr) return;
+  ShowUpToDate();
   const QString shown = ToQString(text);
-  if (edit->text() != shown) edit->setText(shown);
+  if (edit->text() == shown) return;
+  edit->setText(shown);
+  QAccessibleValueChangeEvent changed(edit, shown);
+  QAccessible::updateAccessibility(&changed);
+}
+
+void ChildControl::ShowOutOfDate(const QString& description) {
+  QLineEdit* edit = Edit();
+  if (edit == nullptr || upToDateColour_) return;
+  QPalette colours = edit->palette();
+  upToDateColour_ = colours.color(QPalette::Text);
+  colours.setColor(QPalette::Text, colours.color(QPalette::Disabled, QPalette::Text));
+  edit->setPalette(colours);
+  edit->setAccessibleDescription(description);
+}
+
+void ChildControl::ShowUpToDate() {
+  if (!upToDateColour_ || Edit() == nullptr) return;
+  QPalette colours = Edit()->palette();
+  colours.setColor(QPalette::Text, *std::exchange(upToDateColour_, std::nullopt));
+  Edit()->setPalette(colours);
+  Edit()->setAccessibleDescription(QString());
 }
 
 void ChildControl::SelectAll() {
@@ -174,6 +199,7 @@ int CreateChild(ChildControl& control, const ControlParams& params, Window& owne
   QWidget* widget = MakeWidget(params, parent);
   widget->setGeometry(params.rect);
   widget->setFocusPolicy(Qt::StrongFocus);
+  if (control.field != nullptr) widget->setAccessibleName(SpokenTitle(*control.field));
   control.id = params.id;
   control.owner = &owner;
   control.Attach(*widget);
@@ -201,6 +227,24 @@ QLabel* CreateStaticText(QWidget& parent, std::u16string_view text, const QRect&
   label->setAlignment(alignment | Qt::AlignVCenter);
   label->show();
   return label;
+}
+
+void LabelControl(QLabel* label, QWidget* control) {
+  if (label != nullptr) label->setBuddy(control);
+}
+
+void ShowLabelText(QLabel& label, std::u16string_view text) {
+  QString shown = ToQString(text);
+  if (label.buddy() != nullptr) shown.replace(u'&', QStringLiteral("&&"));
+  label.setText(shown);
+}
+
+QString SpokenTitle(const Field& field) {
+  QString title = ToQString(field.title).trimmed();
+  if (title.endsWith(u':')) title = title.chopped(1).trimmed();
+  if (!title.isEmpty()) return title;
+  const Variable* variable = field.BoundVariable();
+  return variable != nullptr ? ToQString(variable->name) : QString();
 }
 
 }  // namespace kavel

@@ -1,8 +1,12 @@
 // The controls the program creates for fields: each is the view of its field, to which it
-// reports the user's edits; edit lines also select their text on focus and report Enter.
+// reports the user's edits; edit lines also select their text on focus and report Enter. A
+// control is named after its field's title for screen readers and announces a changed value.
 #pragma once
 
+#include <QColor>
 #include <QRect>
+#include <QString>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -41,6 +45,10 @@ class ChildControl : public Window, public FieldView {
   void ShowItems(std::span<const std::u16string> texts) override;
   void ShowSelection(int index) override;
 
+  // A value that a failed commit left behind is greyed, and described so to screen readers,
+  // until the next value is shown.
+  void ShowOutOfDate(const QString& description);
+
   void SelectAll();
   void SetCaret(int position);
   void SetFocus();
@@ -56,6 +64,9 @@ class ChildControl : public Window, public FieldView {
 
  private:
   bool LeaveToMenu(QKeyEvent& key) const;
+  void ShowUpToDate();
+
+  std::optional<QColor> upToDateColour_;  // the text's own colour, while it shows out of date
 };
 
 // Selects its whole text when it gets the focus, unless it is read-only or the select-all
@@ -86,5 +97,13 @@ int CreateChild(ChildControl& control, const ControlParams& params, Window& owne
 // A static text, visible, with no object behind it; the parent owns it.
 QLabel* CreateStaticText(QWidget& parent, std::u16string_view text, const QRect& rect,
                           Qt::Alignment alignment);
+
+// The label names the control: screen readers tie them together, and an "&" in the title then
+// has to be doubled to stay visible (ShowLabelText does that).
+void LabelControl(QLabel* label, QWidget* control);
+void ShowLabelText(QLabel& label, std::u16string_view text);
+// What a title says without the colon that ends most titles, or the field's name when it has
+// none: the name a screen reader gives the field's control.
+QString SpokenTitle(const Field& field);
 
 }  // namespace kavel

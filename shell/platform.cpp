@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <QScreen>
@@ -29,8 +30,9 @@ namespace {
 
 class QtPrompts : public UserPrompts {
  public:
-  void ShowMessage(QWidget* owner, const QString& text, const QString& caption) override {
-    QMessageBox::information(owner, caption, text, QMessageBox::Ok);
+  void ShowMessage(QWidget* owner, const QString& text, const QString& detail,
+                   const QString& caption) override {
+    MakeErrorBox(owner, text, detail, caption)->exec();
   }
 
   bool AskYesNo(QWidget* owner, const QString& text, const QString& caption) override {
@@ -78,6 +80,10 @@ std::optional<std::string> EntryShownAs(const std::string& folder, const QString
   return found;
 }
 
+// The title bar's icon and its minimise, maximise and close buttons, each about as wide as the
+// bar is high.
+constexpr int kTitleBarButtons = 4;
+
 QtPrompts qtPrompts;
 UserPrompts* currentPrompts = &qtPrompts;
 int dpiOverride = 0;
@@ -95,6 +101,27 @@ QString NativePath(const QString& shown) {
     path += '/' + (name ? *name : QFile::encodeName(part).toStdString());
   }
   return ToQString(PathFromBytes(path));
+}
+
+// A message box is as wide as its texts need, and a short message ("Unknown name") left its
+// caption cut to "K... lc" between the title bar's icon and buttons. The caption is measured in
+// the title bar's bold font; the allowance keeps room for an icon and three buttons.
+std::unique_ptr<QMessageBox> MakeErrorBox(QWidget* owner, const QString& text,
+                                          const QString& detail, const QString& caption) {
+  auto box = std::make_unique<QMessageBox>(QMessageBox::Warning, caption, text, QMessageBox::Ok,
+                                           owner);
+  box->setInformativeText(detail);
+  QFont titleFont = box->font();
+  titleFont.setBold(true);
+  const int titleBar = box->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, box.get());
+  const int width =
+      QFontMetrics(titleFont).horizontalAdvance(caption) + kTitleBarButtons * titleBar;
+  // QMessageBox fixes its own size from its layout's least size: a spacer row widens that.
+  if (auto* grid = qobject_cast<QGridLayout*>(box->layout())) {
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                  grid->rowCount(), 0, 1, grid->columnCount());
+  }
+  return box;
 }
 
 UserPrompts& Prompts() {

@@ -6,9 +6,11 @@
 #include <QFont>
 #include <QString>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string_view>
 
+class QMessageBox;
 class QWidget;
 
 namespace kavel {
@@ -24,8 +26,10 @@ struct FileDialogRequest {
 class UserPrompts {
  public:
   virtual ~UserPrompts() = default;
-  // A box with the text, the caption and an OK button.
-  virtual void ShowMessage(QWidget* owner, const QString& text, const QString& caption) = 0;
+  // An error's box: its message, the detail (where and what) on a line below when there is
+  // one, the caption and an OK button.
+  virtual void ShowMessage(QWidget* owner, const QString& text, const QString& detail,
+                           const QString& caption) = 0;
   // A box with Yes and No and a question icon; true for Yes.
   virtual bool AskYesNo(QWidget* owner, const QString& text, const QString& caption) = 0;
   // The standard file dialogs: a full path, or nothing when the user cancels.
@@ -38,6 +42,11 @@ class UserPrompts {
 // (carried as PathFromBytes carries them). A part that matches no entry, or several, stays as it
 // is.
 QString NativePath(const QString& shown);
+
+// The box ShowMessage shows: a warning icon, and wide enough for its caption as well as its
+// texts.
+std::unique_ptr<QMessageBox> MakeErrorBox(QWidget* owner, const QString& text,
+                                          const QString& detail, const QString& caption);
 
 UserPrompts& Prompts();
 // Tests answer the prompts themselves; none brings the real boxes back.

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <utility>
 
 #include "engine/error_slot.h"
 #include "engine/strings.h"
@@ -300,13 +301,38 @@ void SetUpDialogFrame(Dialog& dialog, bool showOkButton, int menuId) {
   dialog.setUp_ = true;
 }
 
+namespace {
+
+// A detail shows only with the error it was set for (its message at its position): one left
+// behind by an error cleared unreported does not reach the next.
+struct ErrorDetail {
+  std::int32_t code = 0;
+  std::int32_t position = 0;
+  QString text;
+};
+
+ErrorDetail& PendingErrorDetail() {
+  static ErrorDetail detail;
+  return detail;
+}
+
+}  // namespace
+
+void SetErrorDetail(QString detail) {
+  const ErrorSlot& slot = TheErrorSlot();
+  PendingErrorDetail() = {slot.code, slot.position, std::move(detail)};
+}
+
 void ReportError(QWidget* owner) {
   const ErrorSlot& slot = TheErrorSlot();
+  ErrorDetail detail = std::exchange(PendingErrorDetail(), {});
   if (!slot.report || slot.code == 0) return;
   const QString message = ToQString(MessageText(slot.code));
+  if (detail.code != slot.code || detail.position != slot.position) detail.text.clear();
   ClearError();
   if (owner == nullptr && MainWindowObject() != nullptr) owner = MainWindowObject()->Handle();
-  Prompts().ShowMessage(owner, message, ToQString(StringResource(kApplicationNameId)));
+  const QString caption = ToQString(StringResource(kApplicationNameId));
+  Prompts().ShowMessage(owner, message, detail.text, caption);
 }
 
 }  // namespace kavel

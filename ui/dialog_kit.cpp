@@ -49,9 +49,13 @@ QBoxLayout& ClientColumn(Dialog& dialog) {
   return *column;
 }
 
+// Lists and multi-line edits take no name from their label: the buddy is named after it.
 QLabel* BuddyLabel(int textId, QWidget* buddy) {
   auto* label = new QLabel(Text(textId));
   label->setBuddy(buddy);
+  QString name = Text(textId).remove(u'&');
+  if (name.endsWith(u':')) name.chop(1);
+  buddy->setAccessibleName(name);
   return label;
 }
 

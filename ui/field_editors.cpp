@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QStyle>
 
 #include "document/combo_field.h"
 #include "document/computed_field.h"
@@ -16,6 +17,7 @@
 #include "shell/qt_text.h"
 #include "shell/resources.h"
 #include "ui/dialog_kit.h"
+#include "ui/error_details.h"
 #include "ui/help_window.h"
 #include "ui/insert_dialogs.h"
 #include "ui/main_window.h"
@@ -28,6 +30,20 @@ template <class Editor, class Kind>
 int RunEditor(Kind& field, int templateId, Window* owner) {
   Editor editor(field);
   return DoModal(editor, templateId, owner);
+}
+
+// A note that warns, in the text's own colour: the style's warning icon beside the text.
+QWidget* WarningRow(QLabel& text) {
+  auto* row = new QWidget;
+  auto* layout = new QHBoxLayout(row);
+  layout->setContentsMargins(0, 0, 0, 0);
+  auto* icon = new QLabel;
+  const int size = row->style()->pixelMetric(QStyle::PM_SmallIconSize);
+  icon->setPixmap(row->style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(size));
+  icon->setAlignment(Qt::AlignTop);
+  layout->addWidget(icon);
+  layout->addWidget(&text, 1);
+  return row;
 }
 
 // The variable's value as text: a formula printed back from its code.
@@ -92,12 +108,12 @@ int FieldEditorDialog::OnCreate() {
   name_ = new QLineEdit(variable != nullptr ? ToQString(variable->name) : QString());
   nameNote_ = new QLabel;
   nameNote_->setWordWrap(true);
-  nameNote_->setEnabled(false);
+  nameNoteRow_ = WarningRow(*nameNote_);
   column.addWidget(BuddyLabel(kTitleLabelText, title_));
   column.addWidget(title_);
   column.addWidget(BuddyLabel(kNameLabelText, name_));
   column.addWidget(name_);
-  column.addWidget(nameNote_);
+  column.addWidget(nameNoteRow_);
   AddKindControls(column);
   QObject::connect(name_, &QLineEdit::textChanged, name_, [this] { ShowNameNote(); });
   ShowNameNote();
@@ -128,7 +144,7 @@ bool FieldEditorDialog::OnMessage(QEvent& event) {
 void FieldEditorDialog::ShowNameNote() {
   const std::u16string note = UnreachableNameNote(ToU16String(name_->text()));
   nameNote_->setText(ToQString(note));
-  nameNote_->setVisible(!note.empty());
+  nameNoteRow_->setVisible(!note.empty());
 }
 
 EditInputLineDialog::EditInputLineDialog(InputField& field)
@@ -186,6 +202,7 @@ bool EditFormulaDialog::ApplyKind() {
   if (printed_.CutTextUnchanged(*formula_)) return true;
   if (computed_.SetFormula(ToU16String(formula_->toPlainText()))) return true;
   const int position = TheErrorSlot().position;
+  SetErrorDetail(ErrorDetail(field_, ToU16String(formula_->toPlainText())));
   ReportError(Handle());
   QTextCursor caret = formula_->textCursor();
   caret.setPosition(std::min(position, static_cast<int>(formula_->toPlainText().size())));

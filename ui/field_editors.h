@@ -79,6 +79,7 @@ class FieldEditorDialog : public Dialog {
   QLineEdit* title_ = nullptr;
   QLineEdit* name_ = nullptr;
   QLabel* nameNote_ = nullptr;
+  QWidget* nameNoteRow_ = nullptr;  // the note with its warning icon
 };
 
 class EditInputLineDialog : public FieldEditorDialog {

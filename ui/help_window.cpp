@@ -11,6 +11,7 @@
 #include <QUrl>
 
 #include "shell/platform.h"
+#include "ui/help_page_accessible.h"
 #include "ui/dialog_kit.h"
 #include "ui/ui_texts.h"
 
@@ -67,6 +68,7 @@ void ShowHelp(QWidget* requester) {
     helpWindow = new QTextBrowser(owner);
     helpWindow->setWindowFlags(Qt::Window);
     helpWindow->setAttribute(Qt::WA_DeleteOnClose);
+    ExposeAsDocument(*helpWindow);
     helpWindow->setOpenExternalLinks(true);
     helpWindow->setWindowTitle(Text(kHelpWindowTitleText));
     const int dpi = LogicalDpi(owner);

@@ -33,6 +33,7 @@
 #include "shell/settings.h"
 #include "ui/dialog_kit.h"
 #include "ui/edit_calculator_dialog.h"
+#include "ui/error_details.h"
 #include "ui/field_editors.h"
 #include "ui/file_commands.h"
 #include "ui/help_window.h"
@@ -351,6 +352,7 @@ void MainWindow::Commit(Field* focused) {
   Form* form = ShownForm();
   if (form == nullptr) return;
   if (const std::optional<InputFailure> failure = CommitInputs(*form, focused)) {
+    NoteCommitFailure(*form, *failure);
     return PlaceCaretAtError(*failure);
   }
   if (auto* edit = focused != nullptr ? dynamic_cast<EditControl*>(focused->View()) : nullptr) {
@@ -543,6 +545,7 @@ MainWindow::PlacedField MainWindow::PlaceField(Field& field, const FieldMeasure&
   }
   std::unique_ptr<ChildControl> control = MakeControl(field, placement.control);
   placed.control = control->Handle();
+  LabelControl(placed.label, placed.control);
   field.AttachView(std::move(control));
   MoveField(field, placed, placement);
   return placed;
@@ -561,7 +564,7 @@ void MainWindow::MoveField(const Field& field, PlacedField& placed,
     const std::u16string_view shown = placed.title.titleExtent <= width
                                           ? std::u16string_view(field.title)
                                           : CutToWidth(fieldArea_->font(), field.title, width);
-    placed.label->setText(ToQString(shown));
+    ShowLabelText(*placed.label, shown);
   }
   if (placed.control != nullptr) placed.control->setGeometry(placement.control.translated(scrolled));
 }

@@ -39,6 +39,10 @@ enum AppTextId : int {
   kHelpWindowTitleText = 80,
   kReloadChangedFileText = 90,
   kKeepChangedFileText = 91,
+  kFailedFieldText = 92,
+  kFailedAtText = 93,
+  kUnreachableFieldText = 94,
+  kOutOfDateText = 95,
 };
 
 }  // namespace kavel

@@ -240,7 +240,8 @@ TEST_F(EditCalculatorTest, InputLineTurnedToNumberKeepsItsValueUntilTheNextCommi
   EXPECT_TRUE(prompts.messages.empty());
   TypeAndEnter(0, QStringLiteral("abc"));
   EXPECT_EQ(prompts.messages,
-            (std::vector<ShownMessage>{{QStringLiteral("Number expected"), kCaption}}));
+            (std::vector<ShownMessage>{
+                {QStringLiteral("Number expected"), kCaption, QStringLiteral("In \"Amount\"")}}));
 }
 
 // The caret goes where the compiler stopped, and the editor stays until the formula compiles.
@@ -255,9 +256,10 @@ TEST_F(EditCalculatorTest, FormulaThatDoesNotCompileKeepsTheEditorOpen) {
                       auto* formula = LabelledAs<QPlainTextEdit>(editor, "Formula:");
                       formula->setPlainText(QStringLiteral("=amount*nothing+1"));
                       PressOk(editor);
-                      EXPECT_EQ(
-                          prompts.messages,
-                          (std::vector<ShownMessage>{{QStringLiteral("Unknown name"), kCaption}}));
+                      EXPECT_EQ(prompts.messages,
+                                (std::vector<ShownMessage>{
+                                    {QStringLiteral("Unknown name"), kCaption,
+                                     QStringLiteral("In \"twice\", at \"nothing\"")}}));
                       EXPECT_TRUE(editor->isVisible());
                       EXPECT_EQ(formula->textCursor().position(), 8);
                       EXPECT_EQ(editor->focusWidget(), formula);

@@ -18,8 +18,9 @@ namespace {
 // manager hands the focus back to the main window only after the box has gone.
 class FocusTakingPrompts : public RecordingPrompts {
  public:
-  void ShowMessage(QWidget* owner, const QString& text, const QString& caption) override {
-    RecordingPrompts::ShowMessage(owner, text, caption);
+  void ShowMessage(QWidget* owner, const QString& text, const QString& detail,
+                   const QString& caption) override {
+    RecordingPrompts::ShowMessage(owner, text, detail, caption);
     QPushButton box(QStringLiteral("OK"));
     box.show();
     box.activateWindow();

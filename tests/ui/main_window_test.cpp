@@ -166,7 +166,8 @@ TEST_F(MainWindowTest, NumberFieldHoldingTextReportsAndKeepsTheResults) {
 
   TypeAndEnter(0, QStringLiteral("abc"));
   EXPECT_EQ(prompts.messages,
-            (std::vector<ShownMessage>{{QStringLiteral("Number expected"), kCaption}}));
+            (std::vector<ShownMessage>{
+                {QStringLiteral("Number expected"), kCaption, QStringLiteral("In \"Amount\"")}}));
   EXPECT_TRUE(Edit(0)->hasFocus());
   EXPECT_EQ(Edit(0)->cursorPosition(), 0);
   EXPECT_FALSE(Edit(0)->hasSelectedText());

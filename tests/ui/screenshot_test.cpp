@@ -1,11 +1,12 @@
 // Pictures for review, written to the build folder's screenshots/: the built-in calculator after
 // a result, fifteen fields scrolled to the middle, the same in a narrow and a wide window, the
 // notice over a damaged calculator, a new calculator's hint, and every dialog, at 96 and 192
-// pixels per inch; and the help window.
+// pixels per inch; a failed commit with its box; and the help window.
 #include <QComboBox>
 #include <QDir>
 #include <QImage>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextBrowser>
@@ -85,6 +86,41 @@ TEST_F(ScreenshotTest, NoticeOverADamagedCalculator) {
   Start(96);
   ASSERT_TRUE(Main().ReadErrorNotice()->isVisible());
   SaveShot(Main().Handle(), QStringLiteral("damaged_notice.png"));
+}
+
+// A field named like a function, a formula that reaches for it, and what a commit that failed
+// shows: the form with its results out of date, the box, and the editor's note on the name.
+TEST_F(ScreenshotTest, AFailedCommitAndTheNoteOnAnUnreachableName) {
+  WriteCalculator(QStringLiteral("Loan.ca"), FieldsStyle::OneLine, [](Form& form) {
+    AddInput(form, u"Rate:", u"rate", KindNumber);
+    AddInput(form, u"Amount:", u"amount", KindNumber);
+    AddInput(form, u"Monthly rate:", u"monthly", KindAnyValue);
+    AddComputed(form, u"Yearly:", u"yearly", u"=monthly*12");
+  });
+  Start(96);
+  TypeAndEnter(2, QStringLiteral("0.004"));
+  TypeAndEnter(2, QStringLiteral("=rate/12"));
+  ASSERT_EQ(prompts.messages.size(), 1u);
+  SaveShot(Main().Handle(), QStringLiteral("failed_commit.png"));
+  const ShownMessage& shown = prompts.messages[0];
+  const std::unique_ptr<QMessageBox> box =
+      MakeErrorBox(Main().Handle(), shown.text, shown.detail, shown.caption);
+  box->show();
+  QApplication::processEvents();
+  SaveShot(box.get(), QStringLiteral("error_box.png"));
+  box->hide();
+
+  ModalSteps steps({[](QWidget* dialog) {
+                      LabelledAs<QListWidget>(dialog, QStringLiteral("Fields:"))->setCurrentRow(0);
+                      Click(dialog, QStringLiteral("Edit..."));
+                      PressOk(dialog);
+                    },
+                    [](QWidget* editor) {
+                      QApplication::processEvents();
+                      SaveShot(editor, QStringLiteral("unreachable_name_note.png"));
+                      PressOk(editor);
+                    }});
+  Main().DispatchCommand(kCommandEdit, 0, nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Dpi, ScrolledShotTest, ::testing::Values(96, 192),

@@ -37,19 +37,22 @@ namespace kavel::ui_testing {
 struct ShownMessage {
   QString text;
   QString caption;
+  QString detail = {};  // an error's line below its message
   bool operator==(const ShownMessage&) const = default;
 };
 
 inline void PrintTo(const ShownMessage& message, std::ostream* out) {
   *out << '"' << message.text.toStdString() << "\" / \"" << message.caption.toStdString() << '"';
+  if (!message.detail.isEmpty()) *out << " / \"" << message.detail.toStdString() << '"';
 }
 
 // Boxes that are never shown: messages and questions are kept, questions get the answer set
 // (No unless told), file dialogs give the next chosen path (cancelled when there is none).
 class RecordingPrompts : public UserPrompts {
  public:
-  void ShowMessage(QWidget*, const QString& text, const QString& caption) override {
-    messages.push_back({text, caption});
+  void ShowMessage(QWidget*, const QString& text, const QString& detail,
+                   const QString& caption) override {
+    messages.push_back({text, caption, detail});
   }
   bool AskYesNo(QWidget*, const QString& text, const QString& caption) override {
     questions.push_back({text, caption});
