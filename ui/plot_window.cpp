@@ -1,0 +1,418 @@
+#include "ui/plot_window.h"
+
+#include <QCategoryAxis>
+#include <QChart>
+#include <QChartView>
+#include <QClipboard>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLegendMarker>
+#include <QLineEdit>
+#include <QLineSeries>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QSvgGenerator>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+
+#include "cli/csv.h"
+#include "document/calculator.h"
+#include "document/input_field.h"
+#include "document/trial.h"
+#include "engine/conversion.h"
+#include "engine/error_slot.h"
+#include "engine/strings.h"
+#include "engine/unicode_text.h"
+#include "shell/platform.h"
+#include "shell/qt_text.h"
+#include "ui/dialog_kit.h"
+#include "ui/ui_texts.h"
+#include "ui/what_if.h"
+
+namespace kavel {
+namespace {
+
+constexpr int kDefaultSteps = 20;
+constexpr int kMostSteps = 10000;
+constexpr int kTickSpaces = 5;  // about this many spaces between an axis's labels
+constexpr double kDaysAroundADate = 365;
+constexpr int kReplaceQuestionId = 40004;
+constexpr int kFileCreationError = 2010;
+
+// The value as the calculator shows it, so axes follow the regional number format.
+QString ValueText(double value, bool date) {
+  return ToQString(ValueToText(date ? DateTimeCell(value) : NumberCell(value)));
+}
+
+// Round values (1, 2 or 5 times a power of ten apart) from below low to above high.
+std::vector<double> Ticks(double low, double high) {
+  if (!(high > low)) {
+    const double pad = low == 0 ? 1 : std::abs(low) / 10;
+    low -= pad;
+    high += pad;
+  }
+  const double rough = (high - low) / kTickSpaces;
+  const double power = std::pow(10.0, std::floor(std::log10(rough)));
+  double step = 10 * power;
+  for (double multiple : {1.0, 2.0, 5.0}) {
+    if (multiple * power >= rough) {
+      step = multiple * power;
+      break;
+    }
+  }
+  std::vector<double> ticks;
+  for (double k = std::floor(low / step); k <= std::ceil(high / step); ++k) {
+    ticks.push_back(k * step);
+  }
+  return ticks;
+}
+
+QCategoryAxis* Axis(double low, double high, bool dates) {
+  auto* axis = new QCategoryAxis;
+  axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+  const std::vector<double> ticks = Ticks(low, high);
+  axis->setRange(ticks.front(), ticks.back());
+  axis->setStartValue(ticks.front());
+  for (double tick : ticks) axis->append(ValueText(tick, dates), tick);
+  return axis;
+}
+
+// Lines in the order of the fields; a field's gaps split it into several series of its colour.
+QColor LineColour(std::size_t field) {
+  static const QColor kColours[] = {QColor(0x1f, 0x77, 0xb4), QColor(0xd6, 0x27, 0x28),
+                                    QColor(0x2c, 0xa0, 0x2c), QColor(0xff, 0x7f, 0x0e),
+                                    QColor(0x94, 0x67, 0xbd), QColor(0x8c, 0x56, 0x4b)};
+  return kColours[field % std::size(kColours)];
+}
+
+}  // namespace
+
+PlotWindow::PlotWindow(Calculator& calculator, QWidget* owner)
+    : QDialog(owner),
+      calculator_(calculator),
+      inputs_(WhatIfInputs(*calculator.form)),
+      results_(WhatIfResults(*calculator.form)) {
+  setWindowTitle(Text(kPlotTitleText));
+  setSizeGripEnabled(true);
+  auto* tabs = new QTabWidget;
+  tabs->addTab(BuildChartTab(), Text(kChartTabText));
+  tabs->addTab(BuildTableTab(), Text(kTableTabText));
+  auto* save = new QPushButton(Text(kSaveImageButtonText));
+  auto* close = new QPushButton(Text(kCloseButtonText));
+  save->setAutoDefault(false);
+  close->setAutoDefault(false);
+  connect(save, &QPushButton::clicked, this, [this] { SaveImage(); });
+  connect(close, &QPushButton::clicked, this, &QDialog::reject);
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(save);
+  buttons->addStretch(1);
+  buttons->addWidget(close);
+
+  auto* column = new QVBoxLayout(this);
+  column->addWidget(BuildChoices());
+  column->addWidget(tabs, 1);
+  column->addLayout(buttons);
+  resize(720, 560);
+  ChooseInput();
+}
+
+QWidget* PlotWindow::BuildChoices() {
+  input_ = new QComboBox;
+  for (const InputField* input : inputs_) input_->addItem(FieldName(*input));
+  from_ = new QLineEdit;
+  to_ = new QLineEdit;
+  steps_ = new QSpinBox;
+  steps_->setRange(1, kMostSteps);
+  steps_->setValue(kDefaultSteps);
+  fields_ = new QListWidget;
+  for (std::size_t i = 0; i < results_.size(); ++i) {
+    auto* item = new QListWidgetItem(FieldName(*results_[i]), fields_);
+    item->setCheckState(i == 0 ? Qt::Checked : Qt::Unchecked);
+  }
+  fields_->setMaximumHeight(fields_->sizeHintForRow(0) * 4 + 2 * fields_->frameWidth());
+
+  connect(input_, &QComboBox::currentIndexChanged, this, [this] { ChooseInput(); });
+  connect(from_, &QLineEdit::editingFinished, this, [this] { Redraw(); });
+  connect(to_, &QLineEdit::editingFinished, this, [this] { Redraw(); });
+  connect(steps_, &QSpinBox::valueChanged, this, [this] { Redraw(); });
+  connect(fields_, &QListWidget::itemChanged, this, [this] { Redraw(); });
+
+  auto* range = new QHBoxLayout;
+  range->addWidget(BuddyLabel(kFromLabelText, from_));
+  range->addWidget(from_, 1);
+  range->addWidget(BuddyLabel(kToLabelText, to_));
+  range->addWidget(to_, 1);
+  range->addWidget(BuddyLabel(kStepsLabelText, steps_));
+  range->addWidget(steps_);
+  auto* choices = new QWidget;
+  auto* form = new QFormLayout(choices);
+  form->setContentsMargins(0, 0, 0, 0);
+  form->addRow(BuddyLabel(kInputLabelText, input_), input_);
+  form->addRow(range);
+  form->addRow(BuddyLabel(kPlotFieldsLabelText, fields_), fields_);
+  return choices;
+}
+
+QWidget* PlotWindow::BuildChartTab() {
+  chartView_ = new QChartView(new QChart);
+  chartView_->setRenderHint(QPainter::Antialiasing);
+  chartView_->setMouseTracking(true);
+  chartView_->viewport()->setMouseTracking(true);
+  chartView_->viewport()->installEventFilter(this);
+  readout_ = new QLabel;
+  readout_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  auto* page = new QWidget;
+  auto* column = new QVBoxLayout(page);
+  column->addWidget(chartView_, 1);
+  column->addWidget(readout_);
+  return page;
+}
+
+QWidget* PlotWindow::BuildTableTab() {
+  table_ = new QTableWidget;
+  table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  table_->verticalHeader()->setVisible(false);
+  auto* copy = new QPushButton(Text(kCopyCsvButtonText));
+  copy->setAutoDefault(false);
+  connect(copy, &QPushButton::clicked, this,
+          [this] { QGuiApplication::clipboard()->setText(Csv()); });
+  auto* page = new QWidget;
+  auto* column = new QVBoxLayout(page);
+  column->addWidget(table_, 1);
+  column->addWidget(copy, 0, Qt::AlignLeft);
+  return page;
+}
+
+// A range around the input's value: from 0 to twice a number (0 to 10 for none), a year from a
+// date.
+void PlotWindow::ChooseInput() {
+  const InputField& input = *inputs_.at(static_cast<std::size_t>(input_->currentIndex()));
+  const ValueCell* value = FieldValue(input);
+  const double now = value != nullptr && value->IsNumeric() ? value->Double() : 0;
+  const bool dates = input.kind == KindDateTime;
+  double low = 0;
+  double high = 10;
+  if (dates) {
+    low = now;
+    high = now + kDaysAroundADate;
+  } else if (now != 0) {
+    low = std::min(0.0, 2 * now);
+    high = std::max(0.0, 2 * now);
+  }
+  from_->setText(ValueText(low, dates));
+  to_->setText(ValueText(high, dates));
+  Redraw();
+}
+
+std::vector<const Field*> PlotWindow::ChosenFields() const {
+  std::vector<const Field*> chosen;
+  for (int row = 0; row < fields_->count(); ++row) {
+    if (fields_->item(row)->checkState() == Qt::Checked) {
+      chosen.push_back(results_[static_cast<std::size_t>(row)]);
+    }
+  }
+  return chosen;
+}
+
+void PlotWindow::Redraw() {
+  readout_->clear();
+  if (!Sweep()) points_ = Points{};
+  DrawChart();
+  FillTable();
+}
+
+// One point per step as the sweep command evaluates it, on a trial that puts everything back.
+bool PlotWindow::Sweep() {
+  InputField* input = inputs_.at(static_cast<std::size_t>(input_->currentIndex()));
+  const std::vector<const Field*> fields = ChosenFields();
+  Trial trial(calculator_, {input});
+  const auto from = trial.NumberFromText(0, ToU16String(from_->text()));
+  const auto to = from ? trial.NumberFromText(0, ToU16String(to_->text())) : std::nullopt;
+  if (!to) {
+    readout_->setText(TrialFailureText(trial.Failure()));
+    return false;
+  }
+  Points points;
+  points.range = {*from, *to, steps_->value()};
+  points.dates = input->kind == KindDateTime;
+  points.header.push_back(ToU16String(FieldName(*input)));
+  for (const Field* field : fields) points.header.push_back(ToU16String(FieldName(*field)));
+  points.values.resize(fields.size());
+  for (long i = 0; i <= points.range.steps; ++i) {
+    trial.SetNumber(0, points.range.At(i));
+    if (!trial.Evaluate()) {
+      readout_->setText(TrialFailureText(trial.Failure()));
+      return false;
+    }
+    std::vector<std::u16string>& row = points.rows.emplace_back();
+    row.push_back(ValueDisplayText(*input));
+    for (std::size_t f = 0; f < fields.size(); ++f) {
+      row.push_back(ValueDisplayText(*fields[f]));
+      const ValueCell* value = FieldValue(*fields[f]);
+      const bool number = value != nullptr && value->IsNumeric() && std::isfinite(value->Double());
+      points.values[f].push_back(number ? std::optional<double>(value->Double()) : std::nullopt);
+    }
+  }
+  points_ = std::move(points);
+  return true;
+}
+
+void PlotWindow::DrawChart() {
+  auto* chart = new QChart;
+  double lowest = INFINITY;
+  double highest = -INFINITY;
+  for (std::size_t f = 0; f < points_.values.size(); ++f) {
+    QLineSeries* line = nullptr;
+    bool first = true;
+    for (std::size_t i = 0; i < points_.values[f].size(); ++i) {
+      const std::optional<double>& y = points_.values[f][i];
+      if (!y) {
+        line = nullptr;
+        continue;
+      }
+      if (line == nullptr) {
+        line = new QLineSeries;
+        line->setName(ToQString(points_.header[f + 1]));
+        line->setPen(QPen(LineColour(f), 2));
+        line->setColor(LineColour(f));
+        chart->addSeries(line);
+        for (QLegendMarker* marker : chart->legend()->markers(line)) marker->setVisible(first);
+        first = false;
+      }
+      line->append(points_.range.At(static_cast<long>(i)), *y);
+      lowest = std::min(lowest, *y);
+      highest = std::max(highest, *y);
+    }
+  }
+  // A point between two gaps is drawn as a dot.
+  for (QAbstractSeries* series : chart->series()) {
+    auto* line = static_cast<QLineSeries*>(series);
+    line->setPointsVisible(line->count() == 1);
+  }
+  if (!std::isfinite(lowest)) {
+    lowest = 0;
+    highest = 1;
+  }
+  const bool any = !points_.rows.empty();
+  QCategoryAxis* x = Axis(any ? std::min(points_.range.from, points_.range.to) : 0,
+                          any ? std::max(points_.range.from, points_.range.to) : 1, points_.dates);
+  QCategoryAxis* y = Axis(lowest, highest, false);
+  chart->addAxis(x, Qt::AlignBottom);
+  chart->addAxis(y, Qt::AlignLeft);
+  for (QAbstractSeries* series : chart->series()) {
+    series->attachAxis(x);
+    series->attachAxis(y);
+  }
+  chart->legend()->setAlignment(Qt::AlignBottom);
+  QChart* old = chartView_->chart();
+  chartView_->setChart(chart);
+  delete old;
+}
+
+void PlotWindow::FillTable() {
+  table_->clear();
+  table_->setColumnCount(static_cast<int>(points_.header.size()));
+  table_->setRowCount(static_cast<int>(points_.rows.size()));
+  QStringList header;
+  for (const std::u16string& name : points_.header) header.push_back(ToQString(name));
+  table_->setHorizontalHeaderLabels(header);
+  for (std::size_t r = 0; r < points_.rows.size(); ++r) {
+    for (std::size_t c = 0; c < points_.rows[r].size(); ++c) {
+      auto* item = new QTableWidgetItem(ToQString(points_.rows[r][c]));
+      item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+      table_->setItem(static_cast<int>(r), static_cast<int>(c), item);
+    }
+  }
+}
+
+QString PlotWindow::Csv() const {
+  std::string csv;
+  const auto appendRow = [&csv](const std::vector<std::u16string>& cells) {
+    for (std::size_t c = 0; c < cells.size(); ++c) {
+      if (c != 0) csv += ',';
+      cli::AppendCsvField(csv, ToUtf8(cells[c]));
+    }
+    csv += '\n';
+  };
+  if (points_.header.empty()) return {};
+  appendRow(points_.header);
+  for (const auto& row : points_.rows) appendRow(row);
+  return QString::fromStdString(csv);
+}
+
+bool PlotWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::MouseMove && watched == chartView_->viewport()) {
+    const QPointF at = chartView_->mapToScene(static_cast<QMouseEvent*>(event)->position().toPoint());
+    const QRectF area = chartView_->chart()->plotArea();
+    const auto* axis = static_cast<const QCategoryAxis*>(
+        chartView_->chart()->axes(Qt::Horizontal).value(0));
+    if (axis != nullptr && area.width() > 0 && area.contains(at)) {
+      const double fraction = (at.x() - area.left()) / area.width();
+      ShowReadout(axis->min() + fraction * (axis->max() - axis->min()));
+    }
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+// The values of the point nearest to x, as the table shows them.
+void PlotWindow::ShowReadout(double x) {
+  if (points_.rows.empty()) return;
+  const SweepRange& range = points_.range;
+  const double span = range.to - range.from;
+  const double step = span == 0 ? 0 : std::round((x - range.from) / span * range.steps);
+  const auto i = static_cast<std::size_t>(std::clamp(step, 0.0, static_cast<double>(range.steps)));
+  QStringList parts;
+  for (std::size_t c = 0; c < points_.header.size(); ++c) {
+    parts.push_back(ToQString(points_.header[c]) + QStringLiteral(" = ") +
+                    ToQString(points_.rows[i][c]));
+  }
+  readout_->setText(parts.join(QStringLiteral("    ")));
+}
+
+// SVG when the name ends in .svg, else PNG.
+void PlotWindow::SaveImage() {
+  FileDialogRequest request;
+  request.title = Text(kSaveImageButtonText).remove(u'&').remove(QStringLiteral("..."));
+  request.filter = Text(kImageFilterText);
+  request.folder = QFileInfo(ToQString(calculator_.path)).absolutePath();
+  request.defaultExtension = QStringLiteral("png");
+  const std::optional<QString> path = Prompts().SaveFileName(this, request);
+  if (!path) return;
+  const QString caption = ToQString(StringResource(kApplicationNameId));
+  if (QFileInfo::exists(*path) &&
+      !Prompts().AskYesNo(
+          this, ToQString(StringResource(kReplaceQuestionId)).replace(QStringLiteral("%s"), *path),
+          caption)) {
+    return;
+  }
+  bool saved = false;
+  if (path->endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive)) {
+    QSvgGenerator svg;
+    svg.setFileName(*path);
+    svg.setSize(chartView_->size());
+    svg.setViewBox(chartView_->rect());
+    svg.setTitle(windowTitle());
+    QPainter painter;
+    saved = painter.begin(&svg);
+    if (saved) {
+      chartView_->render(&painter);
+      saved = painter.end();
+    }
+  } else {
+    saved = chartView_->grab().save(*path, "PNG");
+  }
+  if (!saved) Prompts().ShowMessage(this, ToQString(StringResource(kFileCreationError)), caption);
+}
+
+}  // namespace kavel
