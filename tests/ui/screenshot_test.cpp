@@ -1,17 +1,21 @@
 // Pictures for review, written to the build folder's screenshots/: the built-in calculator after
 // a result, fifteen fields scrolled to the middle, the same in a narrow and a wide window, the
 // notice over a damaged calculator, a new calculator's hint, and every dialog, at 96 and 192
-// pixels per inch; and the help window.
+// pixels per inch; the help window, and the plot of a loan.
+#include <QChartView>
 #include <QComboBox>
 #include <QDir>
 #include <QImage>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QSpinBox>
 #include <QTextBrowser>
 
 #include "tests/ui/ui_test_support.h"
 #include "ui/help_window.h"
+#include "ui/what_if.h"
 
 namespace kavel::ui_testing {
 namespace {
@@ -85,6 +89,39 @@ TEST_F(ScreenshotTest, NoticeOverADamagedCalculator) {
   Start(96);
   ASSERT_TRUE(Main().ReadErrorNotice()->isVisible());
   SaveShot(Main().Handle(), QStringLiteral("damaged_notice.png"));
+}
+
+// A loan's monthly payment and its first month's interest over the rate, with the readout of
+// the point under the pointer.
+TEST_F(ScreenshotTest, PlotOfALoan) {
+  WriteCalculator(QStringLiteral("Loan.ca"), FieldsStyle::Auto, [](Form& form) {
+    const auto number = [&form](std::u16string_view title, std::u16string_view name,
+                                std::u16string_view typed) {
+      InputField& field = AddInput(form, title, name, KindNumber);
+      field.Convert(*field.BoundVariable(), typed);
+    };
+    number(u"Rate:", u"annual", u"0.05");
+    number(u"Months:", u"months", u"360");
+    number(u"Amount:", u"amount", u"200000");
+    AddComputed(form, u"Payment:", u"payment", u"=Pmt(annual/12,months,-amount)");
+    AddComputed(form, u"Interest:", u"interest", u"=amount*annual/12");
+  });
+  Start(96);
+  ModalSteps steps({[](QWidget* dialog) {
+    auto* fields = LabelledAs<QListWidget>(dialog, QStringLiteral("Fields:"));
+    fields->item(1)->setCheckState(Qt::Checked);
+    LabelledAs<QSpinBox>(dialog, QStringLiteral("Steps:"))->setValue(40);
+    QApplication::processEvents();
+    QChartView* view = dialog->findChild<QChartView*>();
+    const QPoint at = view->mapFromScene(view->chart()->plotArea().center());
+    QMouseEvent move(QEvent::MouseMove, at, view->viewport()->mapToGlobal(at), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(view->viewport(), &move);
+    SaveShot(dialog, QStringLiteral("plot_96dpi.png"));
+    Click(dialog, QStringLiteral("Close"));
+  }});
+  Main().DispatchCommand(kCommandPlot, 0, nullptr);
+  EXPECT_TRUE(prompts.messages.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Dpi, ScrolledShotTest, ::testing::Values(96, 192),
