@@ -135,6 +135,7 @@ QWidget* PlotWindow::BuildChoices() {
   steps_ = new QSpinBox;
   steps_->setRange(1, kMostSteps);
   steps_->setValue(kDefaultSteps);
+  steps_->setKeyboardTracking(false);  // a count being typed is drawn once it is complete
   fields_ = new QListWidget;
   for (std::size_t i = 0; i < results_.size(); ++i) {
     auto* item = new QListWidgetItem(FieldName(*results_[i]), fields_);
