@@ -43,7 +43,7 @@ GoalSeekDialog::GoalSeekDialog(Calculator& calculator, QWidget* owner)
   setWindowTitle(Text(kGoalSeekTitleText));
   goal_ = FieldList(results_);
   target_ = new QLineEdit;
-  by_ = FieldList(std::vector<const Field*>(inputs_.begin(), inputs_.end()));
+  by_ = FieldList(inputs_);
   low_ = new QLineEdit;
   high_ = new QLineEdit;
   outcome_ = new QLabel;
