@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "document/goal_seek.h"
 #include "document/input_field.h"
@@ -20,6 +21,8 @@
 
 namespace kavel {
 namespace {
+
+constexpr int kOutcomeColumns = 60;  // characters in a line of the outcome
 
 QComboBox* FieldList(const auto& fields) {
   auto* list = new QComboBox;
@@ -48,6 +51,7 @@ GoalSeekDialog::GoalSeekDialog(Calculator& calculator, QWidget* owner)
   high_ = new QLineEdit;
   outcome_ = new QLabel;
   outcome_->setWordWrap(true);
+  outcome_->setMinimumWidth(outcome_->fontMetrics().averageCharWidth() * kOutcomeColumns);
   outcome_->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
   auto* form = new QFormLayout;
@@ -106,7 +110,8 @@ void GoalSeekDialog::Seek() {
                            ToQString(result.goalText)),
                   true);
     }
-    case GoalSeekOutcome::InputRejected: return Show(TrialFailureText(result.failure), false);
+    case GoalSeekOutcome::InputRejected:
+      return Show(TrialFailureText(result.failure), false);
     default:
       return Show(ToQString(GoalSeekProblem(result, goalName, seek.target, byName)), false);
   }
@@ -118,8 +123,11 @@ void GoalSeekDialog::Forget() {
   seek_->setDefault(true);
 }
 
+// The dialog grows to the lines the outcome needs.
 void GoalSeekDialog::Show(const QString& text, bool found) {
   outcome_->setText(text);
+  layout()->activate();
+  resize(width(), std::max(height(), heightForWidth(width())));
   accept_->setEnabled(found);
   if (found) accept_->setDefault(true);
 }

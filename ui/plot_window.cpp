@@ -31,7 +31,6 @@
 #include "document/input_field.h"
 #include "document/trial.h"
 #include "engine/conversion.h"
-#include "engine/error_slot.h"
 #include "engine/strings.h"
 #include "engine/unicode_text.h"
 #include "shell/platform.h"
@@ -354,10 +353,11 @@ QString PlotWindow::Csv() const {
 
 bool PlotWindow::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::MouseMove && watched == chartView_->viewport()) {
-    const QPointF at = chartView_->mapToScene(static_cast<QMouseEvent*>(event)->position().toPoint());
+    const QPointF at =
+        chartView_->mapToScene(static_cast<QMouseEvent*>(event)->position().toPoint());
     const QRectF area = chartView_->chart()->plotArea();
-    const auto* axis = static_cast<const QCategoryAxis*>(
-        chartView_->chart()->axes(Qt::Horizontal).value(0));
+    const auto* axis =
+        static_cast<const QCategoryAxis*>(chartView_->chart()->axes(Qt::Horizontal).value(0));
     if (axis != nullptr && area.width() > 0 && area.contains(at)) {
       const double fraction = (at.x() - area.left()) / area.width();
       ShowReadout(axis->min() + fraction * (axis->max() - axis->min()));

@@ -1,7 +1,7 @@
 #include "ui/what_if.h"
 
 #include "document/calculator.h"
-#include "document/computed_field.h"
+#include "document/field.h"
 #include "document/input_field.h"
 #include "document/trial.h"
 #include "engine/strings.h"

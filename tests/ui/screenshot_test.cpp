@@ -91,9 +91,9 @@ TEST_F(ScreenshotTest, NoticeOverADamagedCalculator) {
   SaveShot(Main().Handle(), QStringLiteral("damaged_notice.png"));
 }
 
-// A loan's monthly payment and its first month's interest over the rate, with the readout of
-// the point under the pointer.
-TEST_F(ScreenshotTest, PlotOfALoan) {
+// Goal Seek with its answer, and a loan's monthly payment and first month's interest plotted
+// over the rate, with the readout of the point under the pointer.
+TEST_F(ScreenshotTest, WhatIfOfALoan) {
   WriteCalculator(QStringLiteral("Loan.ca"), FieldsStyle::Auto, [](Form& form) {
     const auto number = [&form](std::u16string_view title, std::u16string_view name,
                                 std::u16string_view typed) {
@@ -107,9 +107,16 @@ TEST_F(ScreenshotTest, PlotOfALoan) {
     AddComputed(form, u"Interest:", u"interest", u"=amount*annual/12");
   });
   Start(96);
-  ModalSteps steps({[](QWidget* dialog) {
-    auto* fields = LabelledAs<QListWidget>(dialog, QStringLiteral("Fields:"));
-    fields->item(1)->setCheckState(Qt::Checked);
+  const auto seekAmount = [](QWidget* dialog) {
+    LabelledAs<QLineEdit>(dialog, QStringLiteral("To value:"))->setText(QStringLiteral("1000"));
+    auto* by = LabelledAs<QComboBox>(dialog, QStringLiteral("By changing:"));
+    by->setCurrentIndex(by->findText(QStringLiteral("amount")));
+    Click(dialog, QStringLiteral("Seek"));
+    SaveShot(dialog, QStringLiteral("goal_seek_96dpi.png"));
+    Click(dialog, QStringLiteral("Cancel"));
+  };
+  const auto plotBoth = [](QWidget* dialog) {
+    LabelledAs<QListWidget>(dialog, QStringLiteral("Fields:"))->item(1)->setCheckState(Qt::Checked);
     LabelledAs<QSpinBox>(dialog, QStringLiteral("Steps:"))->setValue(40);
     QApplication::processEvents();
     QChartView* view = dialog->findChild<QChartView*>();
@@ -119,7 +126,9 @@ TEST_F(ScreenshotTest, PlotOfALoan) {
     QApplication::sendEvent(view->viewport(), &move);
     SaveShot(dialog, QStringLiteral("plot_96dpi.png"));
     Click(dialog, QStringLiteral("Close"));
-  }});
+  };
+  ModalSteps steps({seekAmount, plotBoth});
+  Main().DispatchCommand(kCommandGoalSeek, 0, nullptr);
   Main().DispatchCommand(kCommandPlot, 0, nullptr);
   EXPECT_TRUE(prompts.messages.empty());
 }

@@ -1,6 +1,8 @@
 // Goal Seek and Plot as the user meets them: the dialog's answer is committed only when it is
 // accepted (then recalculated and saved), Cancel changes nothing, and the chart's points and the
 // table are exactly what kavelcalc-cli sweep writes for the same calculator.
+#include "ui/what_if.h"
+
 #include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
@@ -21,7 +23,6 @@
 #include "engine/locale.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/plot_window.h"
-#include "ui/what_if.h"
 
 namespace kavel::ui_testing {
 namespace {
@@ -310,8 +311,8 @@ QStringList AxisLabels(QChart& chart, Qt::Orientation orientation) {
 
 struct PlotCase {
   const char* locale;
-  QString to;        // the rate's upper bound as typed in the locale
-  QString tick;      // a label of the rate's axis
+  QString to;    // the rate's upper bound as typed in the locale
+  QString tick;  // a label of the rate's axis
   QString widerTo;
 };
 
@@ -388,10 +389,10 @@ TEST_P(PlotTest, ChartAndTableAreTheSweep) {
     // A wider range redraws.
     to->setText(param.widerTo);
     emit to->editingFinished();
-    ExpectChartShowsTheSweep(*dialog->findChild<QChartView*>()->chart(),
-                             SweepCsv(path, param.locale,
-                                      QStringLiteral("annual=0:%1:4").arg(param.widerTo),
-                                      QStringLiteral("payment,spread")));
+    ExpectChartShowsTheSweep(
+        *dialog->findChild<QChartView*>()->chart(),
+        SweepCsv(path, param.locale, QStringLiteral("annual=0:%1:4").arg(param.widerTo),
+                 QStringLiteral("payment,spread")));
     Click(dialog, QStringLiteral("Close"));
   }});
   Command(kCommandPlot);
@@ -400,11 +401,10 @@ TEST_P(PlotTest, ChartAndTableAreTheSweep) {
   EXPECT_TRUE(prompts.messages.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Locales, PlotTest,
-    ::testing::Values(PlotCase{"en_US", "0.1", "0.04", "0.2"},
-                      PlotCase{"de_DE", "0,1", "0,04", "0,2"}),
-    [](const auto& info) { return std::string(info.param.locale); });
+INSTANTIATE_TEST_SUITE_P(Locales, PlotTest,
+                         ::testing::Values(PlotCase{"en_US", "0.1", "0.04", "0.2"},
+                                           PlotCase{"de_DE", "0,1", "0,04", "0,2"}),
+                         [](const auto& info) { return std::string(info.param.locale); });
 
 TEST_F(WhatIfTest, PlotSavesAsPngAndSvg) {
   WriteLoanCalculator();
