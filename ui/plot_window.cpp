@@ -44,6 +44,8 @@ namespace {
 
 constexpr int kDefaultSteps = 20;
 constexpr int kMostSteps = 10000;
+constexpr int kDefaultAcross = 4;
+constexpr int kMostAcross = 1000;
 constexpr int kTickSpaces = 5;  // about this many spaces between an axis's labels
 constexpr double kDaysAroundADate = 365;
 constexpr int kReplaceQuestionId = 40004;
@@ -93,6 +95,25 @@ QColor LineColour(std::size_t field) {
                                     QColor(0x2c, 0xa0, 0x2c), QColor(0xff, 0x7f, 0x0e),
                                     QColor(0x94, 0x67, 0xbd), QColor(0x8c, 0x56, 0x4b)};
   return kColours[field % std::size(kColours)];
+}
+
+// A range around the input's value: from 0 to twice a number (0 to 10 for none), a year from a
+// date.
+void ShowDefaultRange(const InputField& input, QLineEdit& from, QLineEdit& to) {
+  const ValueCell* value = FieldValue(input);
+  const double now = value != nullptr && value->IsNumeric() ? value->Double() : 0;
+  const bool dates = input.kind == KindDateTime;
+  double low = 0;
+  double high = 10;
+  if (dates) {
+    low = now;
+    high = now + kDaysAroundADate;
+  } else if (now != 0) {
+    low = std::min(0.0, 2 * now);
+    high = std::max(0.0, 2 * now);
+  }
+  from.setText(ValueText(low, dates));
+  to.setText(ValueText(high, dates));
 }
 
 }  // namespace
@@ -180,6 +201,29 @@ QWidget* PlotWindow::BuildChartTab() {
 }
 
 QWidget* PlotWindow::BuildTableTab() {
+  across_ = new QComboBox;
+  across_->addItem(Text(kNoAcrossText));
+  for (const InputField* input : inputs_) across_->addItem(FieldName(*input));
+  acrossFrom_ = new QLineEdit;
+  acrossTo_ = new QLineEdit;
+  acrossSteps_ = new QSpinBox;
+  acrossSteps_->setRange(1, kMostAcross);
+  acrossSteps_->setValue(kDefaultAcross);
+  acrossSteps_->setKeyboardTracking(false);
+  connect(across_, &QComboBox::currentIndexChanged, this, [this] { ChooseAcross(); });
+  connect(acrossFrom_, &QLineEdit::editingFinished, this, [this] { Redraw(); });
+  connect(acrossTo_, &QLineEdit::editingFinished, this, [this] { Redraw(); });
+  connect(acrossSteps_, &QSpinBox::valueChanged, this, [this] { Redraw(); });
+  auto* acrossRow = new QHBoxLayout;
+  acrossRow->addWidget(BuddyLabel(kAcrossLabelText, across_));
+  acrossRow->addWidget(across_);
+  acrossRow->addWidget(BuddyLabel(kAcrossFromLabelText, acrossFrom_));
+  acrossRow->addWidget(acrossFrom_, 1);
+  acrossRow->addWidget(BuddyLabel(kAcrossToLabelText, acrossTo_));
+  acrossRow->addWidget(acrossTo_, 1);
+  acrossRow->addWidget(BuddyLabel(kAcrossStepsLabelText, acrossSteps_));
+  acrossRow->addWidget(acrossSteps_);
+  tableNote_ = new QLabel;
   table_ = new QTableWidget;
   table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   table_->verticalHeader()->setVisible(false);
@@ -189,30 +233,31 @@ QWidget* PlotWindow::BuildTableTab() {
           [this] { QGuiApplication::clipboard()->setText(Csv()); });
   auto* page = new QWidget;
   auto* column = new QVBoxLayout(page);
+  column->addLayout(acrossRow);
   column->addWidget(table_, 1);
+  column->addWidget(tableNote_);
   column->addWidget(copy, 0, Qt::AlignLeft);
   return page;
 }
 
-// A range around the input's value: from 0 to twice a number (0 to 10 for none), a year from a
-// date.
 void PlotWindow::ChooseInput() {
-  const InputField& input = *inputs_.at(static_cast<std::size_t>(input_->currentIndex()));
-  const ValueCell* value = FieldValue(input);
-  const double now = value != nullptr && value->IsNumeric() ? value->Double() : 0;
-  const bool dates = input.kind == KindDateTime;
-  double low = 0;
-  double high = 10;
-  if (dates) {
-    low = now;
-    high = now + kDaysAroundADate;
-  } else if (now != 0) {
-    low = std::min(0.0, 2 * now);
-    high = std::max(0.0, 2 * now);
-  }
-  from_->setText(ValueText(low, dates));
-  to_->setText(ValueText(high, dates));
+  ShowDefaultRange(*CurrentInput(), *from_, *to_);
   Redraw();
+}
+
+void PlotWindow::ChooseAcross() {
+  if (InputField* across = AcrossInput()) ShowDefaultRange(*across, *acrossFrom_, *acrossTo_);
+  Redraw();
+}
+
+InputField* PlotWindow::CurrentInput() const {
+  return inputs_.at(static_cast<std::size_t>(input_->currentIndex()));
+}
+
+// None while the table is one-way (the first item).
+InputField* PlotWindow::AcrossInput() const {
+  const int chosen = across_->currentIndex();
+  return chosen > 0 ? inputs_.at(static_cast<std::size_t>(chosen - 1)) : nullptr;
 }
 
 std::vector<const Field*> PlotWindow::ChosenFields() const {
@@ -227,14 +272,22 @@ std::vector<const Field*> PlotWindow::ChosenFields() const {
 
 void PlotWindow::Redraw() {
   readout_->clear();
+  tableNote_->clear();
   if (!Sweep()) points_ = Points{};
   DrawChart();
+  tableRows_.clear();
+  if (AcrossInput() == nullptr) {
+    if (!points_.header.empty()) tableRows_.push_back(points_.header);
+    tableRows_.insert(tableRows_.end(), points_.rows.begin(), points_.rows.end());
+  } else if (!SweepAcross()) {
+    tableRows_.clear();
+  }
   FillTable();
 }
 
 // One point per step as the sweep command evaluates it, on a trial that puts everything back.
 bool PlotWindow::Sweep() {
-  InputField* input = inputs_.at(static_cast<std::size_t>(input_->currentIndex()));
+  InputField* input = CurrentInput();
   const std::vector<const Field*> fields = ChosenFields();
   Trial trial(calculator_, {input});
   const auto from = trial.NumberFromText(0, ToU16String(from_->text()));
@@ -265,6 +318,53 @@ bool PlotWindow::Sweep() {
     }
   }
   points_ = std::move(points);
+  return true;
+}
+
+// The data table of the first field chosen, the input's points down and the across input's
+// across, as the sweep command writes it for two inputs: the field's name in the corner.
+bool PlotWindow::SweepAcross() {
+  InputField* down = CurrentInput();
+  InputField* across = AcrossInput();
+  const std::vector<const Field*> fields = ChosenFields();
+  if (across == down || fields.empty()) {
+    tableNote_->setText(Text(across == down ? kSameAcrossText : kAcrossNeedsFieldText));
+    return false;
+  }
+  Trial trial(calculator_, {down, across});
+  std::vector<SweepRange> ranges;
+  const std::pair<QLineEdit*, QLineEdit*> bounds[] = {{from_, to_}, {acrossFrom_, acrossTo_}};
+  const long steps[] = {steps_->value(), acrossSteps_->value()};
+  for (std::size_t i = 0; i < 2; ++i) {
+    const auto from = trial.NumberFromText(i, ToU16String(bounds[i].first->text()));
+    const auto to =
+        from ? trial.NumberFromText(i, ToU16String(bounds[i].second->text())) : std::nullopt;
+    if (!to) {
+      tableNote_->setText(TrialFailureText(trial.Failure()));
+      return false;
+    }
+    ranges.push_back({*from, *to, steps[i]});
+  }
+  const Field& cell = *fields.front();
+  std::vector<std::u16string>& header = tableRows_.emplace_back();
+  header.push_back(ToU16String(FieldName(cell)));
+  for (long j = 0; j <= ranges[1].steps; ++j) {
+    trial.SetNumber(1, ranges[1].At(j));
+    header.push_back(ValueDisplayText(*across));
+  }
+  for (long i = 0; i <= ranges[0].steps; ++i) {
+    trial.SetNumber(0, ranges[0].At(i));
+    std::vector<std::u16string>& row = tableRows_.emplace_back();
+    row.push_back(ValueDisplayText(*down));
+    for (long j = 0; j <= ranges[1].steps; ++j) {
+      trial.SetNumber(1, ranges[1].At(j));
+      if (!trial.Evaluate()) {
+        tableNote_->setText(TrialFailureText(trial.Failure()));
+        return false;
+      }
+      row.push_back(ValueDisplayText(cell));
+    }
+  }
   return true;
 }
 
@@ -320,18 +420,20 @@ void PlotWindow::DrawChart() {
   delete old;
 }
 
+// The first row is the header.
 void PlotWindow::FillTable() {
   table_->clear();
-  table_->setColumnCount(static_cast<int>(points_.header.size()));
-  table_->setRowCount(static_cast<int>(points_.rows.size()));
+  table_->setRowCount(tableRows_.empty() ? 0 : static_cast<int>(tableRows_.size() - 1));
+  table_->setColumnCount(tableRows_.empty() ? 0 : static_cast<int>(tableRows_.front().size()));
+  if (tableRows_.empty()) return;
   QStringList header;
-  for (const std::u16string& name : points_.header) header.push_back(ToQString(name));
+  for (const std::u16string& name : tableRows_.front()) header.push_back(ToQString(name));
   table_->setHorizontalHeaderLabels(header);
-  for (std::size_t r = 0; r < points_.rows.size(); ++r) {
-    for (std::size_t c = 0; c < points_.rows[r].size(); ++c) {
-      auto* item = new QTableWidgetItem(ToQString(points_.rows[r][c]));
+  for (std::size_t r = 1; r < tableRows_.size(); ++r) {
+    for (std::size_t c = 0; c < tableRows_[r].size(); ++c) {
+      auto* item = new QTableWidgetItem(ToQString(tableRows_[r][c]));
       item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-      table_->setItem(static_cast<int>(r), static_cast<int>(c), item);
+      table_->setItem(static_cast<int>(r - 1), static_cast<int>(c), item);
     }
   }
 }
@@ -345,9 +447,7 @@ QString PlotWindow::Csv() const {
     }
     csv += '\n';
   };
-  if (points_.header.empty()) return {};
-  appendRow(points_.header);
-  for (const auto& row : points_.rows) appendRow(row);
+  for (const auto& row : tableRows_) appendRow(row);
   return QString::fromStdString(csv);
 }
 

@@ -1,7 +1,8 @@
 // PlotWindow: computed fields over a range of one input, evaluated on a trial as the sweep command
 // evaluates them, drawn as lines (a point without a number is a gap) and listed in a table that
-// copies as the command's CSV. A readout under the chart shows the values under the pointer, and
-// the chart saves as PNG or SVG. Changing the input, the range, the steps or the fields redraws.
+// copies as the command's CSV; across a second input, the table is the first field's data table. A
+// readout under the chart shows the values under the pointer, and the chart saves as PNG or SVG.
+// Changing the input, the range, the steps or the fields redraws.
 #pragma once
 
 #include <QDialog>
@@ -29,7 +30,7 @@ class PlotWindow : public QDialog {
  public:
   PlotWindow(Calculator& calculator, QWidget* owner);
 
-  // The table as CSV, byte for byte what the sweep command writes for the same input, range
+  // The table as CSV, byte for byte what the sweep command writes for the same inputs, ranges
   // and fields.
   QString Csv() const;
 
@@ -51,9 +52,13 @@ class PlotWindow : public QDialog {
   QWidget* BuildChartTab();
   QWidget* BuildTableTab();
   void ChooseInput();
+  void ChooseAcross();
+  InputField* CurrentInput() const;
+  InputField* AcrossInput() const;
   std::vector<const Field*> ChosenFields() const;
   void Redraw();
   bool Sweep();
+  bool SweepAcross();
   void DrawChart();
   void FillTable();
   void ShowReadout(double x);
@@ -63,6 +68,7 @@ class PlotWindow : public QDialog {
   std::vector<InputField*> inputs_;
   std::vector<const Field*> results_;
   Points points_;
+  std::vector<std::vector<std::u16string>> tableRows_;  // the header first
   QComboBox* input_ = nullptr;
   QLineEdit* from_ = nullptr;
   QLineEdit* to_ = nullptr;
@@ -70,6 +76,11 @@ class PlotWindow : public QDialog {
   QListWidget* fields_ = nullptr;
   QChartView* chartView_ = nullptr;
   QLabel* readout_ = nullptr;
+  QComboBox* across_ = nullptr;
+  QLineEdit* acrossFrom_ = nullptr;
+  QLineEdit* acrossTo_ = nullptr;
+  QSpinBox* acrossSteps_ = nullptr;
+  QLabel* tableNote_ = nullptr;
   QTableWidget* table_ = nullptr;
 };
 

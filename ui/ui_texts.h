@@ -60,6 +60,13 @@ enum AppTextId : int {
   kSaveImageButtonText = 119,
   kImageFilterText = 120,
   kCloseButtonText = 121,
+  kAcrossLabelText = 122,
+  kAcrossFromLabelText = 123,
+  kAcrossToLabelText = 124,
+  kAcrossStepsLabelText = 125,
+  kNoAcrossText = 126,
+  kSameAcrossText = 127,
+  kAcrossNeedsFieldText = 128,
 };
 
 }  // namespace kavel

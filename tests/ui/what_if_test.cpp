@@ -229,12 +229,13 @@ TEST_F(WhatIfTest, CommandsAreOfferedOnlyWithANumberInputAndAComputedField) {
 
 // --- Plot ----------------------------------------------------------------------------------------
 
-QString SweepCsv(const QString& calculator, const char* locale, const QString& vary,
-                 const QString& fields) {
+// What kavelcalc-cli sweep writes for the calculator with these options.
+QString SweepCsv(const QString& calculator, const char* locale, const QStringList& options) {
   QProcess cli;
   cli.start(QStringLiteral(KAVELCALC_CLI_EXECUTABLE),
-            {QStringLiteral("--locale"), QString::fromLatin1(locale), QStringLiteral("sweep"),
-             calculator, QStringLiteral("--vary"), vary, QStringLiteral("--fields"), fields});
+            QStringList{QStringLiteral("--locale"), QString::fromLatin1(locale),
+                        QStringLiteral("sweep"), calculator} +
+                options);
   EXPECT_TRUE(cli.waitForFinished(30000));
   EXPECT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
   return QString::fromUtf8(cli.readAllStandardOutput());
@@ -353,8 +354,10 @@ TEST_P(PlotTest, ChartAndTableAreTheSweep) {
     LabelledAs<QSpinBox>(dialog, QStringLiteral("Steps:"))->setValue(4);
     QChart& chart = *dialog->findChild<QChartView*>()->chart();
 
-    const QString csv = SweepCsv(path, param.locale, QStringLiteral("annual=0:%1:4").arg(param.to),
-                                 QStringLiteral("payment,spread"));
+    const QString csv =
+        SweepCsv(path, param.locale,
+                 {QStringLiteral("--vary"), QStringLiteral("annual=0:%1:4").arg(param.to),
+                  QStringLiteral("--fields"), QStringLiteral("payment,spread")});
     ExpectChartShowsTheSweep(chart, csv);
     EXPECT_EQ(window->Csv(), csv);
     EXPECT_TRUE(AxisLabels(chart, Qt::Horizontal).contains(param.tick))
@@ -386,13 +389,32 @@ TEST_P(PlotTest, ChartAndTableAreTheSweep) {
     EXPECT_EQ(table->horizontalHeaderItem(2)->text(), rows[0][2]);
     EXPECT_EQ(table->item(2, 2)->text(), rows[3][2]);
 
+    // Across the months, the table is the payment's data table (the first field chosen).
+    auto* across = LabelledAs<QComboBox>(dialog, QStringLiteral("Across:"));
+    across->setCurrentIndex(across->findText(QStringLiteral("months")));
+    LabelledAs<QLineEdit>(dialog, QStringLiteral("Across from:"))->setText(QStringLiteral("120"));
+    LabelledAs<QLineEdit>(dialog, QStringLiteral("Across up to:"))->setText(QStringLiteral("360"));
+    LabelledAs<QSpinBox>(dialog, QStringLiteral("Across steps:"))->setValue(2);
+    const QString dataTable =
+        SweepCsv(path, param.locale,
+                 {QStringLiteral("--vary"), QStringLiteral("annual=0:%1:4").arg(param.to),
+                  QStringLiteral("--vary"), QStringLiteral("months=120:360:2"),
+                  QStringLiteral("--fields"), QStringLiteral("payment")});
+    EXPECT_EQ(window->Csv(), dataTable);
+    EXPECT_EQ(table->columnCount(), 4);
+    Click(dialog, QStringLiteral("Copy as CSV"));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), dataTable);
+    across->setCurrentIndex(across->findText(QStringLiteral("annual")));
+    EXPECT_TRUE(window->Csv().isEmpty()) << "the same input both ways";
+
     // A wider range redraws.
     to->setText(param.widerTo);
     emit to->editingFinished();
     ExpectChartShowsTheSweep(
         *dialog->findChild<QChartView*>()->chart(),
-        SweepCsv(path, param.locale, QStringLiteral("annual=0:%1:4").arg(param.widerTo),
-                 QStringLiteral("payment,spread")));
+        SweepCsv(path, param.locale,
+                 {QStringLiteral("--vary"), QStringLiteral("annual=0:%1:4").arg(param.widerTo),
+                  QStringLiteral("--fields"), QStringLiteral("payment,spread")}));
     Click(dialog, QStringLiteral("Close"));
   }});
   Command(kCommandPlot);
