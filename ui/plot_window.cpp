@@ -45,7 +45,7 @@ namespace {
 constexpr int kDefaultSteps = 20;
 constexpr int kMostSteps = 10000;
 constexpr int kDefaultAcross = 4;
-constexpr int kMostAcross = 1000;
+constexpr int kMostAcross = 100;  // a table across holds (steps + 1) times this many cells
 constexpr int kTickSpaces = 5;  // about this many spaces between an axis's labels
 constexpr double kDaysAroundADate = 365;
 constexpr int kReplaceQuestionId = 40004;
