@@ -11,6 +11,7 @@
 #include "document/field.h"
 #include "document/goal_seek.h"
 #include "document/input_field.h"
+#include "document/sweep_range.h"
 #include "engine/conversion.h"
 #include "engine/error_slot.h"
 #include "engine/locale.h"
@@ -113,30 +114,12 @@ std::optional<std::string> ParseSolveArguments(std::span<const std::string> args
   return std::nullopt;
 }
 
-std::string SearchedRange(const SolveArguments& arguments, const GoalSeekResult& result) {
-  return arguments.by + " between " + NumberText(result.low) + " and " + NumberText(result.high);
-}
-
 int ReportSolveFailure(const SolveArguments& arguments, const GoalSeekResult& result, bool json) {
-  const std::string at = " at " + arguments.by + "=" + NumberText(result.input);
-  const std::string goalText = ToUtf8(result.goalText);
-  switch (result.outcome) {
-    case GoalSeekOutcome::Found: break;
-    case GoalSeekOutcome::Jump:
-      return ReportProblem(json, arguments.goal + " never equals " + NumberText(arguments.target) +
-                                     ": it jumps past it" + at + " (where it is " + goalText + ")");
-    case GoalSeekOutcome::NoSignChange:
-      return ReportProblem(json, "no sign change found: " + arguments.goal + " does not cross " +
-                                     NumberText(arguments.target) + " for " +
-                                     SearchedRange(arguments, result));
-    case GoalSeekOutcome::ErrorValue:
-      return ReportProblem(json, arguments.goal + " is the error value " + goalText + at);
-    case GoalSeekOutcome::NotANumber:
-      return ReportProblem(json,
-                           arguments.goal + " is not a number" + at + " (it is \"" + goalText + "\")");
-    case GoalSeekOutcome::InputRejected: return ReportTrialFailure(result.failure, json);
+  if (result.outcome == GoalSeekOutcome::InputRejected) {
+    return ReportTrialFailure(result.failure, json);
   }
-  return kExitError;
+  return ReportProblem(json, ToUtf8(GoalSeekProblem(result, FromUtf8(arguments.goal),
+                                                    arguments.target, FromUtf8(arguments.by))));
 }
 
 int Solve(const SolveArguments& arguments, bool json) {
@@ -238,16 +221,6 @@ std::optional<std::string> ParseSweepArguments(std::span<const std::string> args
   return std::nullopt;
 }
 
-// FROM + (TO - FROM) * i / STEPS: both ends exact, no error carried from point to point.
-struct Range {
-  double from;
-  double to;
-  long steps;
-  double At(long i) const {
-    return i == steps ? to : from + (to - from) * static_cast<double>(i) / static_cast<double>(steps);
-  }
-};
-
 // The chosen fields, or every computed field in form order; none with the problems reported.
 std::optional<std::vector<const Field*>> Outputs(Form& form,
                                                  const std::optional<std::string>& chosen) {
@@ -302,7 +275,7 @@ class CsvOut {
 
 class Sweep {
  public:
-  Sweep(Trial& trial, std::vector<Range> ranges, std::vector<const Field*> outputs,
+  Sweep(Trial& trial, std::vector<SweepRange> ranges, std::vector<const Field*> outputs,
         std::vector<InputField*> inputs)
       : trial_(trial), ranges_(std::move(ranges)), outputs_(std::move(outputs)),
         inputs_(std::move(inputs)) {}
@@ -346,7 +319,7 @@ class Sweep {
 
  private:
   Trial& trial_;
-  std::vector<Range> ranges_;
+  std::vector<SweepRange> ranges_;
   std::vector<const Field*> outputs_;
   std::vector<InputField*> inputs_;
 };
@@ -370,7 +343,7 @@ int RunSweep(const SweepArguments& arguments) {
     return ReportProblem(false, "a sweep of two inputs needs --fields with one field");
   }
   Trial trial(*calculator, inputs);
-  std::vector<Range> ranges;
+  std::vector<SweepRange> ranges;
   for (std::size_t i = 0; i < inputs.size(); ++i) {
     const Vary& vary = arguments.varies[i];
     const auto from = trial.NumberFromText(i, FromUtf8(vary.from));

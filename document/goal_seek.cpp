@@ -89,4 +89,26 @@ GoalSeekResult SeekGoal(Calculator& calculator, const GoalSeek& seek) {
   return result;
 }
 
+std::u16string GoalSeekProblem(const GoalSeekResult& result, std::u16string_view goal,
+                               double target, std::u16string_view by) {
+  const std::u16string goalName(goal);
+  const std::u16string at = u" at " + std::u16string(by) + u"=" + FormatNumber(result.input);
+  switch (result.outcome) {
+    case GoalSeekOutcome::Found:
+    case GoalSeekOutcome::InputRejected: return {};
+    case GoalSeekOutcome::Jump:
+      return goalName + u" never equals " + FormatNumber(target) + u": it jumps past it" + at +
+             u" (where it is " + result.goalText + u")";
+    case GoalSeekOutcome::NoSignChange:
+      return u"no sign change found: " + goalName + u" does not cross " + FormatNumber(target) +
+             u" for " + std::u16string(by) + u" between " + FormatNumber(result.low) + u" and " +
+             FormatNumber(result.high);
+    case GoalSeekOutcome::ErrorValue:
+      return goalName + u" is the error value " + result.goalText + at;
+    case GoalSeekOutcome::NotANumber:
+      return goalName + u" is not a number" + at + u" (it is \"" + result.goalText + u"\")";
+  }
+  return {};
+}
+
 }  // namespace kavel

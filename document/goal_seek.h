@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "document/trial.h"
 
@@ -38,5 +39,11 @@ struct GoalSeekResult {
 
 // Starts from the input's current value (0 when it holds no number) and changes nothing.
 GoalSeekResult SeekGoal(Calculator& calculator, const GoalSeek& seek);
+
+// Why the search found no value, in the words of solve and the Goal Seek dialog, with the goal
+// and the input called by the names given; empty when it found one and when the input rejected
+// a bound (that is reported as a commit's failure is).
+std::u16string GoalSeekProblem(const GoalSeekResult& result, std::u16string_view goal,
+                               double target, std::u16string_view by);
 
 }  // namespace kavel

@@ -44,7 +44,8 @@ done
 
 # Control fields: dependencies found from the binaries, section and priority.
 field() { dpkg-deb -f "$deb" "$1"; }
-[[ $(field Depends) == *libicu* && $(field Depends) == *libqt6widgets6* ]] ||
+[[ $(field Depends) == *libicu* && $(field Depends) == *libqt6widgets6* &&
+   $(field Depends) == *libqt6charts6* && $(field Depends) == *libqt6svg6* ]] ||
   fail "Depends lacks the libraries the programs link: $(field Depends)"
 [ "$(field Section)" = math ] && [ "$(field Priority)" = optional ] || fail "section or priority"
 [ -n "$(field Maintainer)" ] && [[ $(field Description) == *$'\n'* ]] ||

@@ -2,7 +2,8 @@
 # Installs the Debian packages the build, tests, benchmarks and fuzzers need, and the WebAssembly
 # build's compiler and libraries with node to run it.
 set -euo pipefail
-packages=(g++ cmake ninja-build pkg-config libicu-dev qt6-base-dev libgtest-dev libbenchmark-dev
+packages=(g++ cmake ninja-build pkg-config libicu-dev qt6-base-dev qt6-charts-dev qt6-svg-dev
+          libgtest-dev libbenchmark-dev
           clang libclang-rt-14-dev nlohmann-json3-dev libboost-math-dev ccache xvfb xauth
           scdoc appstream lintian desktop-file-utils dpkg-dev file man-db
           bash-completion zsh fish imagemagick

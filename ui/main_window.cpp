@@ -41,6 +41,7 @@
 #include "ui/options_about.h"
 #include "ui/read_error_notice.h"
 #include "ui/ui_texts.h"
+#include "ui/what_if.h"
 
 namespace kavel {
 namespace {
@@ -337,6 +338,12 @@ bool MainWindow::RunCommand(int id, int code) {
     case kCommandInsertCharacter:
       InsertCharacterInto(FocusedEdit(), this);
       return true;
+    case kCommandGoalSeek:
+      GoalSeekCommand(calculator.get(), Handle(), [this] { Commit(nullptr); SaveCommittedInput(); });
+      return true;
+    case kCommandPlot:
+      PlotCommand(calculator.get(), Handle());
+      return true;
     default:
       if (const QString character = CommandCharacter(id); !character.isEmpty()) {
         if (QWidget* edit = FocusedEdit()) InsertAtCaret(edit, character);
@@ -399,6 +406,8 @@ void MainWindow::UpdateFieldMenu() {
   const Field* focused = FocusedField();
   EnableMenuItem(kCommandClearField, focused != nullptr && focused->IsClearable());
   EnableMenuItem(kCommandInsertFunction, focused != nullptr && focused->AcceptsFunctionInsert());
+  EnableMenuItem(kCommandGoalSeek, OffersWhatIf(ShownForm()));
+  EnableMenuItem(kCommandPlot, OffersWhatIf(ShownForm()));
 }
 
 // Committed input is on disk at once, so a crash cannot take it; a commit that failed changed

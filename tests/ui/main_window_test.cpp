@@ -313,7 +313,8 @@ TEST_F(MainWindowTest, MenuBarCarriesTheCommands) {
   EXPECT_EQ(texts.join(u'|'),
             QStringLiteral("&Calculator:|&Open... Ctrl+O|-|&New... Ctrl+N|&Create Clone...|-|"
                            "&Edit... Ctrl+E|O&ptions...|-|&About|E&xit Ctrl+Q|"
-                           "&Field:|&Insert Function...|Clear &field|Clear &all fields"));
+                           "&Field:|&Insert Function...|Clear &field|Clear &all fields|-|"
+                           "&Goal Seek...|&Plot..."));
 }
 
 // The menu's shortcuts are the window's even while the caret is in a line: the line does not

@@ -1,18 +1,22 @@
 // Pictures for review, written to the build folder's screenshots/: the built-in calculator after
 // a result, fifteen fields scrolled to the middle, the same in a narrow and a wide window, the
 // notice over a damaged calculator, a new calculator's hint, and every dialog, at 96 and 192
-// pixels per inch; a failed commit with its box; and the help window.
+// pixels per inch; a failed commit with its box; the help window, and the plot of a loan.
+#include <QChartView>
 #include <QComboBox>
 #include <QDir>
 #include <QImage>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QSpinBox>
 #include <QTextBrowser>
 
 #include "tests/ui/ui_test_support.h"
 #include "ui/help_window.h"
+#include "ui/what_if.h"
 
 namespace kavel::ui_testing {
 namespace {
@@ -121,6 +125,48 @@ TEST_F(ScreenshotTest, AFailedCommitAndTheNoteOnAnUnreachableName) {
                       PressOk(editor);
                     }});
   Main().DispatchCommand(kCommandEdit, 0, nullptr);
+}
+
+// Goal Seek with its answer, and a loan's monthly payment and first month's interest plotted
+// over the rate, with the readout of the point under the pointer.
+TEST_F(ScreenshotTest, WhatIfOfALoan) {
+  WriteCalculator(QStringLiteral("Loan.ca"), FieldsStyle::Auto, [](Form& form) {
+    const auto number = [&form](std::u16string_view title, std::u16string_view name,
+                                std::u16string_view typed) {
+      InputField& field = AddInput(form, title, name, KindNumber);
+      field.Convert(*field.BoundVariable(), typed);
+    };
+    number(u"Rate:", u"annual", u"0.05");
+    number(u"Months:", u"months", u"360");
+    number(u"Amount:", u"amount", u"200000");
+    AddComputed(form, u"Payment:", u"payment", u"=Pmt(annual/12,months,-amount)");
+    AddComputed(form, u"Interest:", u"interest", u"=amount*annual/12");
+  });
+  Start(96);
+  const auto seekAmount = [](QWidget* dialog) {
+    LabelledAs<QLineEdit>(dialog, QStringLiteral("To value:"))->setText(QStringLiteral("1000"));
+    auto* by = LabelledAs<QComboBox>(dialog, QStringLiteral("By changing:"));
+    by->setCurrentIndex(by->findText(QStringLiteral("amount")));
+    Click(dialog, QStringLiteral("Seek"));
+    SaveShot(dialog, QStringLiteral("goal_seek_96dpi.png"));
+    Click(dialog, QStringLiteral("Cancel"));
+  };
+  const auto plotBoth = [](QWidget* dialog) {
+    LabelledAs<QListWidget>(dialog, QStringLiteral("Fields:"))->item(1)->setCheckState(Qt::Checked);
+    LabelledAs<QSpinBox>(dialog, QStringLiteral("Steps:"))->setValue(40);
+    QApplication::processEvents();
+    QChartView* view = dialog->findChild<QChartView*>();
+    const QPoint at = view->mapFromScene(view->chart()->plotArea().center());
+    QMouseEvent move(QEvent::MouseMove, at, view->viewport()->mapToGlobal(at), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(view->viewport(), &move);
+    SaveShot(dialog, QStringLiteral("plot_96dpi.png"));
+    Click(dialog, QStringLiteral("Close"));
+  };
+  ModalSteps steps({seekAmount, plotBoth});
+  Main().DispatchCommand(kCommandGoalSeek, 0, nullptr);
+  Main().DispatchCommand(kCommandPlot, 0, nullptr);
+  EXPECT_TRUE(prompts.messages.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Dpi, ScrolledShotTest, ::testing::Values(96, 192),
