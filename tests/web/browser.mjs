@@ -63,7 +63,7 @@ export async function openCalculator(page, url) {
 // Every field of the page: its label, what its control shows, the message beside it.
 export function shownFields(page) {
   return page.$$eval('.field', (rows) => rows.map((row) => {
-    const control = row.querySelector('input, select');
+    const control = row.querySelector('input, select, output');
     const shown = control.tagName === 'SELECT' ? control.selectedOptions[0]?.textContent ?? '' : control.value;
     return {
       label: row.querySelector('label').textContent,

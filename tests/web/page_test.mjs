@@ -4,7 +4,7 @@
 // usage: node page_test.mjs KAVELCALC_CLI SOURCE_DIR
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
@@ -128,7 +128,7 @@ test('every field is labelled and reached by Tab in form order, then the buttons
   const { page } = await watchedPage(chromium.browser);
   await openCalculator(page, pageUrl);
   const titles = JSON.parse(readFileSync(loanJson, 'utf8')).fields.map((field) => field.title);
-  const labels = await page.$$eval('.field input, .field select',
+  const labels = await page.$$eval('.field input, .field select, .field output',
     (controls) => controls.map((control) => [...control.labels].map((label) => label.textContent)));
   assert.deepEqual(labels, titles.map((title) => [title]));
   const order = [];
@@ -160,4 +160,30 @@ test('the address fills the inputs, and the copied link brings them back', async
   assert.deepEqual(watch.refused, []);
   await page.close();
   await again.close();
+});
+
+// Loading it grows the engine's memory past its first size, which replaces the memory's buffer
+// under the page's feet.
+test('a calculator of 2 000 fields loads and commits', async () => {
+  const fieldCount = 2000;
+  const json = join(work, 'chain.json');
+  const chain = join(work, 'chain.ca');
+  const chainPage = join(work, 'chain.html');
+  writeFileSync(json, JSON.stringify({
+    title: 'chain',
+    fields: [{ kind: 'InputField', title: 'Start:', name: 'f0', inputKind: 'Number', input: '1' },
+      ...Array.from({ length: fieldCount - 1 }, (_, i) => (
+        { kind: 'ComputedField', title: `Step ${i + 1}:`, name: `f${i + 1}`, formula: `=f${i}+1` }))],
+  }));
+  assert.equal(runCli('import', json, chain).status, 0);
+  assert.equal(runCli('publish', chain, '--output', chainPage).status, 0);
+  const { page, watch } = await watchedPage(chromium.browser);
+  await openCalculator(page, pathToFileURL(chainPage).href);
+  const last = () => page.$eval(`#field-${fieldCount - 1}`, (field) => field.value);
+  assert.equal(await last(), '2000');
+  await typeInto(page, 'field-0', '5');
+  await page.keyboard.press('Enter');
+  assert.equal(await last(), '2004');
+  assert.deepEqual(watch.errors, []);
+  await page.close();
 });
