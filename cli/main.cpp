@@ -33,6 +33,8 @@ Commands:
                                                    the input value that makes a field equal VALUE
   sweep FILE.ca --vary NAME=FROM:TO:STEPS [--vary NAME2=FROM:TO:STEPS] [--fields NAME,...]
                                                    the fields over a range of inputs, as CSV
+  publish FILE.ca [--output PAGE.html]             write the calculator as one web page that
+                                                   computes it offline (default FILE.html)
 
 Options:
   --locale NAME   regional settings by ICU id (en_US, de_DE, ...); default from the environment
@@ -94,6 +96,7 @@ int Dispatch(const CommandLine& line) {
   if (line.command == "table") return cli::TableCommand(line.args, line.json);
   if (line.command == "solve") return cli::SolveCommand(line.args, line.json);
   if (line.command == "sweep") return cli::SweepCommand(line.args, line.json);
+  if (line.command == "publish") return cli::PublishCommand(line.args, line.json);
   return cli::UsageError("unknown command \"" + line.command + "\" (see --help)");
 }
 

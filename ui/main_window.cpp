@@ -39,6 +39,7 @@
 #include "ui/help_window.h"
 #include "ui/insert_dialogs.h"
 #include "ui/options_about.h"
+#include "ui/publish_command.h"
 #include "ui/read_error_notice.h"
 #include "ui/ui_texts.h"
 #include "ui/what_if.h"
@@ -322,6 +323,9 @@ bool MainWindow::RunCommand(int id, int code) {
       return true;
     case kCommandCreateClone:
       CreateCloneCommand(*this);
+      return true;
+    case kCommandPublishWebPage:
+      PublishWebPageCommand(*this);
       return true;
     case kCommandEdit:
       EditCalculatorCommand(*this);

@@ -59,7 +59,7 @@ _kavelcalc_cli() {
       return
       ;;
     --input | --output)
-      _filedir csv
+      if [[ $command == publish ]]; then _filedir html; else _filedir csv; fi
       return
       ;;
   esac

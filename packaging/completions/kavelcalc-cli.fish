@@ -56,7 +56,11 @@ function __kavelcalc_cli_complete
                 __kavelcalc_cli_fields $program "$calculator" '[A-Za-z]+' |
                     string replace -r '^' "$chosen"
             case --input --output
-                __kavelcalc_cli_files .csv
+                if test "$command" = publish
+                    __kavelcalc_cli_files .html
+                else
+                    __kavelcalc_cli_files .csv
+                end
         end
         return
     end

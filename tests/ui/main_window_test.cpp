@@ -311,7 +311,8 @@ TEST_F(MainWindowTest, MenuBarCarriesTheCommands) {
     }
   }
   EXPECT_EQ(texts.join(u'|'),
-            QStringLiteral("&Calculator:|&Open... Ctrl+O|-|&New... Ctrl+N|&Create Clone...|-|"
+            QStringLiteral("&Calculator:|&Open... Ctrl+O|-|&New... Ctrl+N|&Create Clone...|"
+                           "Pu&blish as Web Page...|-|"
                            "&Edit... Ctrl+E|O&ptions...|-|&About|E&xit Ctrl+Q|"
                            "&Field:|&Insert Function...|Clear &field|Clear &all fields|-|"
                            "&Goal Seek...|&Plot..."));

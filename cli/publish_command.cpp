@@ -1,0 +1,48 @@
+// publish: a calculator as one web page that computes it in the browser.
+#include <iostream>
+
+#include "cli/command_line.h"
+#include "cli/commands.h"
+#include "document/file_system.h"
+#include "engine/error_slot.h"
+#include "web/page_writer.h"
+
+namespace kavel::cli {
+
+namespace {
+
+// FILE.ca becomes FILE.html beside it.
+std::string DefaultPageFile(const std::string& calculatorFile) {
+  const std::size_t slash = calculatorFile.rfind('/');
+  const std::size_t dot = calculatorFile.rfind('.');
+  const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+  return (hasExtension ? calculatorFile.substr(0, dot) : calculatorFile) + ".html";
+}
+
+}  // namespace
+
+int PublishCommand(std::span<const std::string> args, bool json) {
+  Arguments arguments;
+  OptionSet options;
+  options.textOptions = {"--output"};
+  options.takesSettings = false;
+  if (const auto problem = ParseArguments(args, options, arguments)) return UsageError(*problem);
+  if (arguments.words.size() != 1) return UsageError("publish needs one FILE.ca");
+  const std::string& file = arguments.words[0];
+  const auto output = arguments.texts.find("--output");
+  const std::string page = output != arguments.texts.end() ? output->second : DefaultPageFile(file);
+  // A calculator that does not load is not published: the page would show only its error.
+  if (CommandCalculator(PathFromBytes(file), Contents::FromFile); ErrorPending()) {
+    ReportPendingError(json, {Subject::Kind::File, file});
+    return kExitError;
+  }
+  if (const auto problem = PublishCalculator(file, page)) return ReportProblem(json, *problem);
+  if (json) {
+    std::cout << Dump(nlohmann::ordered_json{{"page", page}}) << '\n';
+  } else {
+    std::cout << page << '\n';
+  }
+  return kExitOk;
+}
+
+}  // namespace kavel::cli

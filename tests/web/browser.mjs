@@ -1,0 +1,75 @@
+// Debian's chromium, headless, driven through its DevTools protocol by puppeteer-core: a fresh
+// profile each time, no sandbox (the tests may run as root), nothing that talks to the network
+// on its own. Every page opened here refuses requests other than file: and data: addresses and
+// keeps a record of them, of its dialogs and of its console errors.
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import puppeteer from 'puppeteer-core';
+
+const kFlags = ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+  '--disable-background-networking', '--disable-component-update', '--disable-sync',
+  '--disable-dev-shm-usage'];
+
+export async function launchBrowser() {
+  const profile = mkdtempSync(join(tmpdir(), 'kavel-chromium-'));
+  const browser = await puppeteer.launch({
+    executablePath: process.env.CHROMIUM ?? '/usr/bin/chromium',
+    headless: true,
+    args: kFlags,
+    userDataDir: profile,
+  });
+  return {
+    browser,
+    async close() {
+      await browser.close();
+      rmSync(profile, { recursive: true, force: true });
+    },
+  };
+}
+
+// A page whose every outside request is refused and noted.
+export async function watchedPage(browser) {
+  const page = await browser.newPage();
+  const watch = { requests: [], refused: [], dialogs: [], errors: [] };
+  await page.setRequestInterception(true);
+  page.on('request', (request) => {
+    const url = request.url();
+    watch.requests.push(url);
+    if (url.startsWith('file:') || url.startsWith('data:')) {
+      request.continue();
+    } else {
+      watch.refused.push(url);
+      request.abort();
+    }
+  });
+  page.on('dialog', (dialog) => {
+    watch.dialogs.push(dialog.message());
+    dialog.dismiss();
+  });
+  page.on('console', (message) => {
+    if (message.type() === 'error') watch.errors.push(message.text());
+  });
+  page.on('pageerror', (error) => watch.errors.push(String(error)));
+  return { page, watch };
+}
+
+// Opens the page and waits until its form is built.
+export async function openCalculator(page, url) {
+  await page.goto(url, { waitUntil: 'load' });
+  await page.waitForSelector('html[data-ready="true"]', { timeout: 20000 });
+}
+
+// Every field of the page: its label, what its control shows, the message beside it.
+export function shownFields(page) {
+  return page.$$eval('.field', (rows) => rows.map((row) => {
+    const control = row.querySelector('input, select, output');
+    const shown = control.tagName === 'SELECT' ? control.selectedOptions[0]?.textContent ?? '' : control.value;
+    return {
+      label: row.querySelector('label').textContent,
+      name: control.dataset.name ?? '',
+      shown,
+      message: row.querySelector('.message').textContent,
+    };
+  }));
+}

@@ -1,0 +1,189 @@
+// The published page in a real browser: the loan calculator published in de_DE, typed into,
+// committed by Enter, by a combobox choice and by the Calculate button, filled from the address,
+// and compared field by field with what `kavelcalc-cli run` shows for the same inputs.
+// usage: node page_test.mjs KAVELCALC_CLI SOURCE_DIR
+import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { after, before, test } from 'node:test';
+import { pathToFileURL } from 'node:url';
+import { launchBrowser, openCalculator, shownFields, watchedPage } from './browser.mjs';
+
+const [cli, source] = process.argv.slice(2);
+const work = mkdtempSync(join(tmpdir(), 'kavel-page-'));
+const locale = 'de_DE';
+const loanJson = join(source, 'tests/web/calculators/loan.json');
+const loan = join(work, 'loan.ca');
+const pageFile = join(work, 'loan.html');
+const pageUrl = pathToFileURL(pageFile).href;
+let chromium;
+
+// The calculator's formulas are written with en_US separators: it is imported in en_US.
+function runCli(...args) {
+  const settings = args[0] === 'import' ? 'en_US' : locale;
+  const result = spawnSync(cli, ['--locale', settings, ...args], { encoding: 'utf8' });
+  return { status: result.status, stdout: result.stdout, stderr: result.stderr };
+}
+
+// The fields as `run` prints them, with the settings typed in and committed.
+function cliFields(settings = {}) {
+  const sets = Object.entries(settings).flatMap(([name, text]) => ['--set', `${name}=${text}`]);
+  const run = runCli('run', loan, ...sets);
+  return { lines: run.stdout.trimEnd().split('\n'), stderr: run.stderr };
+}
+
+const pageLines = (fields) => fields.map((field) => `${field.label || `(${field.name})`}\t${field.shown}`);
+
+async function typeInto(page, id, text) {
+  await page.click(`#${id}`, { clickCount: 3 });
+  await page.keyboard.press('Backspace');
+  await page.type(`#${id}`, text);
+}
+
+before(async () => {
+  assert.equal(runCli('import', loanJson, loan).status, 0);
+  const published = runCli('publish', loan, '--output', pageFile);
+  assert.equal(published.status, 0, published.stderr);
+  chromium = await launchBrowser();
+});
+
+after(async () => {
+  await chromium?.close();
+  rmSync(work, { recursive: true, force: true });
+});
+
+test('the page is one file under 1.5 MB whose policy allows only its own code', () => {
+  const html = readFileSync(pageFile, 'utf8');
+  assert.ok(html.length < 1.5 * 1024 * 1024, `${html.length} bytes`);
+  assert.match(html, /<meta http-equiv="Content-Security-Policy" content="default-src 'none'; script-src 'unsafe-inline' 'wasm-unsafe-eval'; style-src 'unsafe-inline';/);
+  assert.doesNotMatch(html, /\b(src|href)=/);
+});
+
+test('edits committed by Enter, a combobox choice and Calculate show what run shows', async () => {
+  const { page, watch } = await watchedPage(chromium.browser);
+  await openCalculator(page, pageUrl);
+  assert.deepEqual(pageLines(await shownFields(page)), cliFields().lines, 'as loaded');
+
+  const steps = [
+    { act: () => typeInto(page, 'field-0', '0,0375').then(() => page.keyboard.press('Enter')),
+      settings: { annual: '0,0375' } },
+    { act: () => page.select('#field-1', '15'), settings: { annual: '0,0375', months: '15' } },
+    { act: () => typeInto(page, 'field-2', '1e6').then(() => page.click('#calculate')),
+      settings: { annual: '0,0375', months: '15', amount: '1e6' } },
+    { act: () => typeInto(page, 'field-2', '=250000*2').then(() => page.keyboard.press('Enter')),
+      settings: { annual: '0,0375', months: '15', amount: '=250000*2' } },
+  ];
+  for (const step of steps) {
+    await step.act();
+    assert.deepEqual(pageLines(await shownFields(page)), cliFields(step.settings).lines,
+      JSON.stringify(step.settings));
+  }
+  // The results are announced.
+  const announced = await page.$eval('#status', (status) => status.textContent);
+  const payment = (await shownFields(page)).find((field) => field.name === 'pay');
+  assert.ok(announced.includes(`Payment: ${payment.shown}`), announced);
+  assert.deepEqual(watch.refused, []);
+  assert.deepEqual(watch.requests, [pageUrl]);
+  assert.deepEqual(watch.errors, []);
+  await page.close();
+});
+
+test('an input that does not fit shows run\'s message beside its field, which gets the focus', async () => {
+  const cases = [
+    { name: 'annual', id: 'field-0', text: '0,05x' },
+    { name: 'amount', id: 'field-2', text: '=1+' },
+  ];
+  for (const { name, id, text } of cases) {
+    const { page } = await watchedPage(chromium.browser);
+    await openCalculator(page, pageUrl);
+    await typeInto(page, id, text);
+    await page.keyboard.press('Enter');
+    const expected = cliFields({ [name]: text });
+    const report = expected.stderr.match(/^kavelcalc-cli: (.*) in field .*?(?: at position (\d+))?\n$/);
+    assert.ok(report, expected.stderr);
+    const fields = await shownFields(page);
+    assert.deepEqual(pageLines(fields), expected.lines);
+    const failing = fields.find((field) => field.name === name);
+    assert.equal(failing.message, report[1]);
+    assert.deepEqual(fields.filter((field) => field.message).map((field) => field.name), [name]);
+    const focus = await page.evaluate(() => ({
+      id: document.activeElement.id,
+      invalid: document.activeElement.getAttribute('aria-invalid'),
+      caret: document.activeElement.selectionStart,
+    }));
+    assert.equal(focus.id, id);
+    assert.equal(focus.invalid, 'true');
+    if (report[2]) assert.equal(focus.caret, Number(report[2]));
+    // A good input clears the message.
+    await typeInto(page, id, '1');
+    await page.keyboard.press('Enter');
+    assert.deepEqual((await shownFields(page)).filter((field) => field.message), []);
+    await page.close();
+  }
+});
+
+test('every field is labelled and reached by Tab in form order, then the buttons', async () => {
+  const { page } = await watchedPage(chromium.browser);
+  await openCalculator(page, pageUrl);
+  const titles = JSON.parse(readFileSync(loanJson, 'utf8')).fields.map((field) => field.title);
+  const labels = await page.$$eval('.field input, .field select, .field output',
+    (controls) => controls.map((control) => [...control.labels].map((label) => label.textContent)));
+  assert.deepEqual(labels, titles.map((title) => [title]));
+  const order = [];
+  for (let i = 0; i < titles.length + 2; ++i) {
+    await page.keyboard.press('Tab');
+    order.push(await page.evaluate(() => document.activeElement.id));
+  }
+  assert.deepEqual(order, [...titles.map((_, i) => `field-${i}`), 'calculate', 'copy-link']);
+  await page.close();
+});
+
+test('the address fills the inputs, and the copied link brings them back', async () => {
+  const { page, watch } = await watchedPage(chromium.browser);
+  const settings = { annual: '0,04', months: '10', amount: '123456' };
+  const hash = Object.entries(settings).map(([name, text]) => `${name}=${encodeURIComponent(text)}`).join('&');
+  await openCalculator(page, `${pageUrl}#${hash}`);
+  const expected = cliFields(settings).lines;
+  assert.deepEqual(pageLines(await shownFields(page)), expected);
+
+  await typeInto(page, 'field-2', '=1000*3');
+  await page.keyboard.press('Enter');
+  await page.click('#copy-link');
+  const link = await page.$eval('#link', (box) => box.value);
+  assert.ok(link.startsWith(`${pageUrl}#`), link);
+  const { page: again } = await watchedPage(chromium.browser);
+  await openCalculator(again, link);
+  assert.deepEqual(pageLines(await shownFields(again)),
+    cliFields({ annual: '0,04', months: '10', amount: '=1000*3' }).lines);
+  assert.deepEqual(watch.refused, []);
+  await page.close();
+  await again.close();
+});
+
+// Loading it grows the engine's memory past its first size, which replaces the memory's buffer
+// under the page's feet.
+test('a calculator of 2 000 fields loads and commits', async () => {
+  const fieldCount = 2000;
+  const json = join(work, 'chain.json');
+  const chain = join(work, 'chain.ca');
+  const chainPage = join(work, 'chain.html');
+  writeFileSync(json, JSON.stringify({
+    title: 'chain',
+    fields: [{ kind: 'InputField', title: 'Start:', name: 'f0', inputKind: 'Number', input: '1' },
+      ...Array.from({ length: fieldCount - 1 }, (_, i) => (
+        { kind: 'ComputedField', title: `Step ${i + 1}:`, name: `f${i + 1}`, formula: `=f${i}+1` }))],
+  }));
+  assert.equal(runCli('import', json, chain).status, 0);
+  assert.equal(runCli('publish', chain, '--output', chainPage).status, 0);
+  const { page, watch } = await watchedPage(chromium.browser);
+  await openCalculator(page, pathToFileURL(chainPage).href);
+  const last = () => page.$eval(`#field-${fieldCount - 1}`, (field) => field.value);
+  assert.equal(await last(), '2000');
+  await typeInto(page, 'field-0', '5');
+  await page.keyboard.press('Enter');
+  assert.equal(await last(), '2004');
+  assert.deepEqual(watch.errors, []);
+  await page.close();
+});

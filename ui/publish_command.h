@@ -1,0 +1,13 @@
+// Calculator > Publish as Web Page...: the open calculator, as last saved, written as one web page
+// that computes it in the browser, then an offer to open the page.
+#pragma once
+
+namespace kavel {
+
+class MainWindow;
+
+inline constexpr int kCommandPublishWebPage = 40140;
+
+void PublishWebPageCommand(MainWindow& window);
+
+}  // namespace kavel

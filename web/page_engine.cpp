@@ -1,0 +1,240 @@
+// The engine of a published page: a WebAssembly module (a WASI reactor) that the page's script
+// drives through the small C interface below. It holds one calculator read from .ca bytes and
+// gives each field a view that remembers what the field shows, so the page shows exactly what the
+// window's controls would. Texts travel as UTF-8: the page writes into the buffer kp_buffer
+// returns, and a call that answers with a text leaves it at kp_text for kp_text_length bytes.
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "document/calculator.h"
+#include "document/calculator_file.h"
+#include "document/combo_field.h"
+#include "document/field.h"
+#include "document/field_view.h"
+#include "document/file_stream.h"
+#include "engine/error_slot.h"
+#include "engine/locale_data.h"
+#include "engine/strings.h"
+#include "engine/unicode_text.h"
+#include "engine/variables.h"
+
+#define KAVEL_EXPORT(name) extern "C" __attribute__((export_name(#name)))
+
+namespace kavel {
+namespace {
+
+// What the field last told its control.
+class RecordingView final : public FieldView {
+ public:
+  void ShowText(std::u16string_view text) override { text_ = text; }
+  void ShowItems(std::span<const std::u16string> texts) override {
+    items_.assign(texts.begin(), texts.end());
+  }
+  void ShowSelection(int index) override { selection_ = index; }
+
+  const std::u16string& Text() const { return text_; }
+  const std::vector<std::u16string>& Items() const { return items_; }
+  int Selection() const { return selection_; }
+
+ private:
+  std::u16string text_;
+  std::vector<std::u16string> items_;
+  int selection_ = -1;
+};
+
+struct Page {
+  std::string in;   // what the page wrote
+  std::string out;  // the last text answered
+  std::unique_ptr<Calculator> calculator;
+  std::vector<RecordingView*> views;  // owned by their fields, one per field in form order
+  std::int32_t errorPosition = 0;
+};
+
+Page& ThePage() {
+  static Page page;
+  return page;
+}
+
+std::u16string_view In(std::int32_t length) {
+  static std::u16string text;
+  text = FromUtf8(std::string_view(ThePage().in).substr(0, static_cast<std::size_t>(length)));
+  return text;
+}
+
+std::int32_t Answer(std::u16string_view text) {
+  ThePage().out = ToUtf8(text);
+  return static_cast<std::int32_t>(ThePage().out.size());
+}
+
+// The pending error's message, the error cleared.
+std::int32_t AnswerPendingError() {
+  ThePage().errorPosition = TheErrorSlot().position;
+  const int code = TheErrorSlot().code;
+  ClearError();
+  return Answer(MessageText(code));
+}
+
+Field* FieldAt(std::int32_t index) {
+  const Page& page = ThePage();
+  if (!page.calculator || index < 0 ||
+      static_cast<std::size_t>(index) >= page.calculator->form->fields.size()) {
+    return nullptr;
+  }
+  return page.calculator->form->fields[static_cast<std::size_t>(index)].get();
+}
+
+const RecordingView* ViewAt(std::int32_t index) {
+  return FieldAt(index) != nullptr ? ThePage().views[static_cast<std::size_t>(index)] : nullptr;
+}
+
+}  // namespace
+}  // namespace kavel
+
+using namespace kavel;
+
+KAVEL_EXPORT(kp_buffer) char* kp_buffer(std::int32_t size) {
+  ThePage().in.resize(static_cast<std::size_t>(size));
+  return ThePage().in.data();
+}
+
+KAVEL_EXPORT(kp_text) const char* kp_text() { return ThePage().out.data(); }
+
+KAVEL_EXPORT(kp_text_length) std::int32_t kp_text_length() {
+  return static_cast<std::int32_t>(ThePage().out.size());
+}
+
+// The regional settings as LocaleInfoToText wrote them: 1 when they could be read.
+KAVEL_EXPORT(kp_use_locale) std::int32_t kp_use_locale(std::int32_t length) {
+  const std::optional<LocaleInfo> info =
+      LocaleInfoFromText(std::string_view(ThePage().in).substr(0, static_cast<std::size_t>(length)));
+  if (!info) return 0;
+  UseLocaleInfo(*info);
+  return 1;
+}
+
+// Reads a .ca file's bytes and recalculates: the number of fields, or -1 with the message at
+// kp_text.
+KAVEL_EXPORT(kp_load) std::int32_t kp_load(std::int32_t length) {
+  Page& page = ThePage();
+  page.views.clear();
+  page.calculator.reset();
+  page.calculator = CreateCalculator(u"page.ca");
+  std::FILE* file = fmemopen(page.in.data(), static_cast<std::size_t>(length), "rb");
+  FileStream stream(file);
+  const bool read = ReadCalculator(*page.calculator, stream);
+  if (!read) {
+    AnswerPendingError();
+    page.calculator.reset();
+    return -1;
+  }
+  Form& form = page.calculator->EnsureForm();
+  for (const auto& field : form.fields) {
+    auto view = std::make_unique<RecordingView>();
+    page.views.push_back(view.get());
+    field->AttachView(std::move(view));
+  }
+  Recalculate(*page.calculator);
+  ClearError();  // a cycle is reported again by the first commit
+  return static_cast<std::int32_t>(form.fields.size());
+}
+
+// 0 automatic, 1 one line, 2 two lines.
+KAVEL_EXPORT(kp_fields_style) std::int32_t kp_fields_style() {
+  return ThePage().calculator ? static_cast<std::int32_t>(ThePage().calculator->form->fieldsStyle)
+                              : 0;
+}
+
+// 0 input line, 1 combobox, 2 computed field; -1 for no field.
+KAVEL_EXPORT(kp_kind) std::int32_t kp_kind(std::int32_t index) {
+  const Field* field = FieldAt(index);
+  return field != nullptr ? static_cast<std::int32_t>(field->Kind()) : -1;
+}
+
+KAVEL_EXPORT(kp_title) std::int32_t kp_title(std::int32_t index) {
+  const Field* field = FieldAt(index);
+  return Answer(field != nullptr ? std::u16string_view(field->title) : u"");
+}
+
+KAVEL_EXPORT(kp_name) std::int32_t kp_name(std::int32_t index) {
+  const Field* field = FieldAt(index);
+  const Variable* variable = field != nullptr ? field->BoundVariable() : nullptr;
+  return Answer(variable != nullptr ? std::u16string_view(variable->name) : u"");
+}
+
+// The text an input line or computed field shows.
+KAVEL_EXPORT(kp_shown) std::int32_t kp_shown(std::int32_t index) {
+  const RecordingView* view = ViewAt(index);
+  return Answer(view != nullptr ? std::u16string_view(view->Text()) : u"");
+}
+
+KAVEL_EXPORT(kp_item_count) std::int32_t kp_item_count(std::int32_t index) {
+  const RecordingView* view = ViewAt(index);
+  return view != nullptr ? static_cast<std::int32_t>(view->Items().size()) : 0;
+}
+
+KAVEL_EXPORT(kp_item) std::int32_t kp_item(std::int32_t index, std::int32_t item) {
+  const RecordingView* view = ViewAt(index);
+  if (view == nullptr || item < 0 || static_cast<std::size_t>(item) >= view->Items().size()) {
+    return Answer(u"");
+  }
+  return Answer(view->Items()[static_cast<std::size_t>(item)]);
+}
+
+KAVEL_EXPORT(kp_selection) std::int32_t kp_selection(std::int32_t index) {
+  const RecordingView* view = ViewAt(index);
+  return view != nullptr ? view->Selection() : -1;
+}
+
+// The field bound to the name in the buffer (letter case ignored), or -1.
+KAVEL_EXPORT(kp_find) std::int32_t kp_find(std::int32_t length) {
+  if (!ThePage().calculator) return -1;
+  const Form& form = *ThePage().calculator->form;
+  const Field* field = FieldNamed(*ThePage().calculator->form, In(length));
+  for (std::size_t i = 0; i < form.fields.size(); ++i) {
+    if (form.fields[i].get() == field) return static_cast<std::int32_t>(i);
+  }
+  return -1;
+}
+
+// The combobox item whose text is in the buffer, or -1.
+KAVEL_EXPORT(kp_find_item) std::int32_t kp_find_item(std::int32_t index, std::int32_t length) {
+  auto* combo = dynamic_cast<ComboField*>(FieldAt(index));
+  return combo != nullptr ? combo->FindItem(In(length)) : -1;
+}
+
+// The user's edits, as the controls report them.
+KAVEL_EXPORT(kp_edit) void kp_edit(std::int32_t index, std::int32_t length) {
+  if (Field* field = FieldAt(index)) field->EditText(In(length));
+}
+
+KAVEL_EXPORT(kp_pick) void kp_pick(std::int32_t index, std::int32_t item) {
+  if (Field* field = FieldAt(index)) field->PickItem(item);
+}
+
+// Commits every field's input, the focused field's (or none: -1) first. Answers -1 when all went
+// well, the failing field's index, or -2 for an error of no field (a circular reference); on a
+// failure the message is at kp_text and the position in the field's text at kp_error_position.
+KAVEL_EXPORT(kp_commit) std::int32_t kp_commit(std::int32_t focused) {
+  Page& page = ThePage();
+  if (!page.calculator) return -1;
+  Form& form = *page.calculator->form;
+  ClearError();
+  const std::optional<InputFailure> failure = CommitInputs(form, FieldAt(focused));
+  if (!ErrorPending()) return -1;
+  AnswerPendingError();
+  if (!failure) return -2;
+  for (std::size_t i = 0; i < form.fields.size(); ++i) {
+    if (form.fields[i].get() == failure->field) {
+      page.errorPosition = failure->position;
+      return static_cast<std::int32_t>(i);
+    }
+  }
+  return -2;
+}
+
+KAVEL_EXPORT(kp_error_position) std::int32_t kp_error_position() { return ThePage().errorPosition; }

@@ -1,0 +1,129 @@
+#include "web/page_writer.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "document/calculator.h"
+#include "document/file_system.h"
+#include "engine/locale.h"
+#include "engine/locale_data.h"
+#include "engine/unicode_text.h"
+
+namespace kavel {
+namespace {
+
+constexpr std::string_view kTemplate =
+#include "page_template.inc"
+    ;
+
+constexpr std::string_view kEngineFile = "kavel_page.wasm";
+
+void Replace(std::string& page, std::string_view placeholder, std::string_view text) {
+  const std::size_t at = page.find(placeholder);
+  if (at != std::string::npos) page.replace(at, placeholder.size(), text);
+}
+
+// en_US becomes en-US; anything but letters, digits and dashes is left out.
+std::string LanguageTag(std::string_view localeName) {
+  std::string tag;
+  for (const char c : localeName.substr(0, localeName.find_first_of(".@"))) {
+    if (c == '_' || c == '-') tag += '-';
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) tag += c;
+  }
+  return tag.empty() ? "en" : tag;
+}
+
+std::optional<std::string> ReadFileBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  if (in.bad()) return std::nullopt;
+  return std::move(bytes).str();
+}
+
+std::filesystem::path InstalledEngine() {
+  std::error_code error;
+  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) return {};
+  return program.parent_path().parent_path() / "share" / "kavelcalc" / kEngineFile;
+}
+
+}  // namespace
+
+std::string EscapeHtml(std::string_view text) {
+  std::string escaped;
+  for (const char c : text) {
+    switch (c) {
+      case '&': escaped += "&amp;"; break;
+      case '<': escaped += "&lt;"; break;
+      case '>': escaped += "&gt;"; break;
+      case '"': escaped += "&quot;"; break;
+      case '\'': escaped += "&#39;"; break;
+      default: escaped += c;
+    }
+  }
+  return escaped;
+}
+
+std::string Base64(std::string_view bytes) {
+  constexpr std::string_view kDigits =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string text;
+  text.reserve((bytes.size() + 2) / 3 * 4);
+  for (std::size_t at = 0; at < bytes.size(); at += 3) {
+    const std::size_t count = std::min<std::size_t>(3, bytes.size() - at);
+    std::uint32_t group = 0;
+    for (std::size_t i = 0; i < 3; ++i) {
+      group = group << 8 | (i < count ? static_cast<unsigned char>(bytes[at + i]) : 0u);
+    }
+    for (std::size_t i = 0; i < 4; ++i) {
+      text += i <= count ? kDigits[group >> (18 - 6 * i) & 63] : '=';
+    }
+  }
+  return text;
+}
+
+std::string WritePage(const PageContents& contents) {
+  std::string page(kTemplate);
+  const std::string title = ToUtf8(contents.title);
+  // The title is the only text of the calculator in the markup; the script carries base64 alone.
+  Replace(page, "{{LANGUAGE}}", LanguageTag(contents.localeName));
+  Replace(page, "{{TITLE}}", EscapeHtml(title));
+  Replace(page, "{{TITLE_DATA}}", Base64(title));
+  Replace(page, "{{LOCALE_DATA}}", Base64(contents.localeData));
+  Replace(page, "{{CALCULATOR_DATA}}", Base64(contents.calculator));
+  Replace(page, "{{ENGINE_DATA}}", Base64(contents.engine));
+  return page;
+}
+
+std::optional<std::string> ReadPageEngine() {
+  for (const std::filesystem::path& path :
+       {InstalledEngine(), std::filesystem::path(KAVEL_PAGE_ENGINE_BUILT)}) {
+    if (path.empty()) continue;
+    if (auto bytes = ReadFileBytes(path)) return bytes;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> PublishCalculator(const std::string& calculatorFile,
+                                             const std::string& pageFile) {
+  const std::optional<std::string> engine = ReadPageEngine();
+  if (!engine) return "the page engine (" + std::string(kEngineFile) + ") is not installed";
+  const std::optional<std::string> calculator = ReadFileBytes(calculatorFile);
+  if (!calculator) return "cannot read " + calculatorFile;
+  const LocaleInfo& locale = TheLocaleInfo();
+  const std::string localeData = LocaleInfoToText(locale);
+  const std::string page = WritePage({TitleFromPath(PathFromBytes(calculatorFile)), *calculator,
+                                      localeData, locale.localeName, *engine});
+  std::ofstream out(pageFile, std::ios::binary | std::ios::trunc);
+  out.write(page.data(), static_cast<std::streamsize>(page.size()));
+  out.close();
+  if (!out) return "cannot write " + pageFile;
+  return std::nullopt;
+}
+
+}  // namespace kavel

@@ -1,0 +1,34 @@
+// A calculator published as one web page: the page's HTML with the page engine, the calculator's
+// file and the regional settings inside it, so that it works offline from any folder.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kavel {
+
+struct PageContents {
+  std::u16string title;             // the calculator's
+  std::string_view calculator = {};  // the .ca file's bytes
+  std::string_view localeData = {};  // LocaleInfoToText's
+  std::string_view localeName = {};  // en_US: the page's language
+  std::string_view engine = {};      // the page engine's .wasm bytes
+};
+
+std::string WritePage(const PageContents& contents);
+
+// Text made safe for HTML text and attribute values: & < > " ' as character references.
+std::string EscapeHtml(std::string_view text);
+std::string Base64(std::string_view bytes);
+
+// The page engine (kavel_page.wasm) from the installation (../share/kavelcalc beside the
+// program) or else from the WebAssembly build of this source tree; none when neither exists.
+std::optional<std::string> ReadPageEngine();
+
+// Publishes the calculator file as a page, with the regional settings in use now. Answers the
+// problem, or none when the page was written.
+std::optional<std::string> PublishCalculator(const std::string& calculatorFile,
+                                             const std::string& pageFile);
+
+}  // namespace kavel
