@@ -91,8 +91,7 @@ bool ReadRecord(RecordReader& in, Calculator& calculator, bool& ended) {
 bool SaveCalculator(Calculator& calculator) {
   ReplacingFile file(calculator.path);
   if (file.Stream() == nullptr) return false;
-  WriteCalculator(calculator, *file.Stream());
-  if (!file.Commit()) return false;
+  if (!WriteCalculator(calculator, *file.Stream()) || !file.Commit()) return false;
   calculator.readIncompletely = false;
   calculator.fileOnDisk = file.Identity();
   return true;
@@ -112,7 +111,7 @@ bool FileChangedOnDisk(const Calculator& calculator) {
   return calculator.fileOnDisk && IdentityOfPath(calculator.path) != calculator.fileOnDisk;
 }
 
-void WriteCalculator(const Calculator& calculator, FileStream& stream) {
+bool WriteCalculator(const Calculator& calculator, FileStream& stream) {
   RecordWriter out(stream);
   out.Record(TagHeader, [](RecordWriter& body) { body.U16(kFileVersion); });
   out.Record(TagPath, [&calculator](RecordWriter& body) { body.CountedString(calculator.path); });
@@ -127,6 +126,7 @@ void WriteCalculator(const Calculator& calculator, FileStream& stream) {
   }
   out.Record(TagFormEnd);
   out.Record(TagEnd);
+  return !out.Failed();
 }
 
 bool ReadCalculator(Calculator& calculator, FileStream& stream) {

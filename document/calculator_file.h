@@ -9,7 +9,8 @@ namespace kavel {
 class FileStream;
 
 // Writes the calculator to its path through a temporary file renamed over the old one. On
-// failure (10, 14 or 48 pending) the previous file is left as it was.
+// failure (10, 14 or 48 pending, or 16 for a title, name, item or path longer than a file
+// stores) the previous file is left as it was.
 bool SaveCalculator(Calculator& calculator);
 // Reads the file at the calculator's path into a calculator CreateCalculator has just made. On
 // failure (11 or 13 pending) the calculator keeps everything read before it. The calculator keeps
@@ -19,8 +20,9 @@ bool LoadCalculator(Calculator& calculator);
 // another program replaced, rewrote or removed it. False while the calculator knows no file.
 bool FileChangedOnDisk(const Calculator& calculator);
 
-// Header, path, variables with their literal records, the form and its fields, end.
-void WriteCalculator(const Calculator& calculator, FileStream& stream);
+// Header, path, variables with their literal records, the form and its fields, end. False, with
+// error 16 pending, when a text was longer than a file stores: the bytes written are no file.
+bool WriteCalculator(const Calculator& calculator, FileStream& stream);
 bool ReadCalculator(Calculator& calculator, FileStream& stream);
 
 }  // namespace kavel

@@ -22,10 +22,6 @@ constexpr std::size_t kMaxCountedUnits = std::numeric_limits<std::uint16_t>::max
 // A record that lost its code is written as the empty formula, which reads back.
 constexpr std::array<std::uint8_t, 2> kEmptyFormulaCode = {OpEmpty, OpEnd};
 
-std::u16string_view StoredText(std::u16string_view text) {
-  return text.substr(0, std::min(text.size(), kMaxCountedUnits));
-}
-
 std::span<const std::uint8_t> CodeOf(const FormulaRecord& record) {
   if (record.code < 0) return kEmptyFormulaCode;
   return Codes().Code(record.code);
@@ -91,10 +87,15 @@ void RecordWriter::I32(std::int32_t value) {
   Bytes(&value, sizeof value);
 }
 
+// A text the count cannot hold fails the write rather than being stored cut.
 void RecordWriter::CountedString(std::u16string_view text) {
-  const std::u16string_view stored = StoredText(text);
-  U16(static_cast<std::uint16_t>(stored.size()));
-  Bytes(stored.data(), stored.size() * sizeof(char16_t));
+  if (text.size() > kMaxCountedUnits) {
+    SetError(Message::TextTooLong);
+    failed_ = true;
+    return;
+  }
+  U16(static_cast<std::uint16_t>(text.size()));
+  Bytes(text.data(), text.size() * sizeof(char16_t));
   U16(0);
 }
 

@@ -3,7 +3,7 @@
 //
 // A file is a sequence of records: u16 tag, u16 length of the body (modulo 65536; readers use it
 // only to skip a tag they do not know), the body. Numbers are little-endian and unaligned; a
-// counted string is a u16 count n, n UTF-16 units and a closing 0 (texts are cut to 65535 units).
+// counted string is a u16 count n, n UTF-16 units and a closing 0 (a longer text fails the write).
 // Records in the order they are written:
 //
 //   1  TagHeader         u16 version: 1 (0 is read too)
@@ -75,9 +75,13 @@ class RecordWriter {
   void Record(RecordTag tag, WriteBody&& writeBody) {
     RecordWriter body;
     writeBody(body);
+    failed_ = failed_ || body.failed_;
     Emit(tag, body.body_);
   }
   void Record(RecordTag tag) { Emit(tag, {}); }  // a record without a body
+  // Whether a text was longer than a counted string holds (error 2016 pending): what was
+  // written is not the calculator and must not be kept.
+  bool Failed() const { return failed_; }
 
   void U8(std::uint8_t value);
   void U16(std::uint16_t value);
@@ -100,6 +104,7 @@ class RecordWriter {
 
   FileStream* stream_ = nullptr;  // none while a body is being measured
   std::vector<std::uint8_t> body_;
+  bool failed_ = false;
 };
 
 // Reads fail softly: after the first failure (error 13 pending) every read gives zeros and

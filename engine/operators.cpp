@@ -63,16 +63,16 @@ void ExecPow() {
   PushNumber(std::pow(base, exponent));
 }
 
-// A join longer than a text can be is !!Val, found before anything is copied.
+// A join longer than a text can be is !!Val, found before anything is copied. The left operand
+// of a chain of joins is the previous join's result, which only the stack holds: it grows in
+// place, so the chain is linear in the length of its result.
 void ExecConcat() {
   const PoppedText right;
-  const PoppedText left;
+  PoppedText left;
   if (!CheckPendingError()) return;
   if (left.Length() + right.Length() > kMaxTextUnits) return PushError(ErrValue);
-  std::u16string joined;
-  joined.reserve(left.Length() + right.Length());
-  joined.append(left.View()).append(right.View());
-  PushText(joined);
+  left.Append(right.View());
+  PushTextIndex(left.Take());
 }
 
 template <class T>

@@ -25,21 +25,27 @@ IndexedPool::IndexedPool() { Reset(); }
 
 IndexedPool::~IndexedPool() { Clear(); }
 
+namespace {
+
+struct FreeBlock {
+  void operator()(std::byte* block) const { ::operator delete(block); }
+};
+using Block = std::unique_ptr<std::byte, FreeBlock>;
+
+Block NewBlock(std::size_t byteLength) {
+  return Block(static_cast<std::byte*>(::operator new(byteLength)));
+}
+
+}  // namespace
+
 // A failed allocation throws, as every other allocation of the engine does, and leaves the pool
 // as it was; the interpreter turns it into an error value and an "Out of memory" report. Built
 // without exceptions (WebAssembly), it ends the program there, as every other allocation does.
-std::int32_t IndexedPool::Add(const void* data, std::size_t byteLength, std::size_t zeroBytes) {
-  struct Free {
-    void operator()(std::byte* block) const { ::operator delete(block); }
-  };
-  std::unique_ptr<std::byte, Free> block(
-      static_cast<std::byte*>(::operator new(sizeof(Header) + byteLength + zeroBytes)));
+std::int32_t IndexedPool::Allocate(std::size_t byteLength) {
+  Block block = NewBlock(sizeof(Header) + byteLength);
   auto* header = reinterpret_cast<Header*>(block.get());
   header->refCount = 1;
   header->unused = -1;
-  std::byte* item = block.get() + sizeof(Header);
-  if (byteLength != 0) std::memcpy(item, data, byteLength);
-  std::memset(item + byteLength, 0, zeroBytes);
 
   const std::int32_t index = freeHead_;
   const auto next = static_cast<std::int32_t>(slots_[index].nextFree);
@@ -49,9 +55,25 @@ std::int32_t IndexedPool::Add(const void* data, std::size_t byteLength, std::siz
   } else {
     freeHead_ = next;
   }
-  slots_[index].data = item;
-  block.release();
+  slots_[index].data = block.release() + sizeof(Header);
   return index;
+}
+
+std::int32_t IndexedPool::Add(const void* data, std::size_t byteLength, std::size_t zeroBytes) {
+  const std::int32_t index = Allocate(byteLength + zeroBytes);
+  std::byte* item = slots_[index].data;
+  if (byteLength != 0) std::memcpy(item, data, byteLength);
+  std::memset(item + byteLength, 0, zeroBytes);
+  return index;
+}
+
+void* IndexedPool::Reallocate(std::int32_t index, std::size_t keptBytes, std::size_t byteLength) {
+  Block block = NewBlock(sizeof(Header) + byteLength);
+  std::byte* old = slots_[index].data;
+  std::memcpy(block.get(), HeaderOf(old), sizeof(Header) + keptBytes);
+  ::operator delete(HeaderOf(old));
+  slots_[index].data = block.release() + sizeof(Header);
+  return slots_[index].data;
 }
 
 std::int32_t IndexedPool::AddRef(std::int32_t index) {
@@ -110,15 +132,58 @@ constexpr char16_t kEmptyText[1] = {u'\0'};
 }
 
 std::int32_t StringPool::Add(std::u16string_view text) {
-  return pool_.Add(text.data(), text.size() * sizeof(char16_t), sizeof(char16_t));
+  return Copy(text.substr(0, text.find(u'\0')), {});
+}
+
+std::int32_t StringPool::Copy(std::u16string_view head, std::u16string_view tail) {
+  const std::size_t length = head.size() + tail.size();
+  const std::int32_t index =
+      pool_.Allocate(sizeof(TextHeader) + (length + 1) * sizeof(char16_t));
+  TextHeader& header = HeaderOf(index);
+  header.length = static_cast<std::uint32_t>(length);
+  header.room = header.length;
+  char16_t* characters = CharactersOf(header);
+  std::copy(head.begin(), head.end(), characters);
+  std::copy(tail.begin(), tail.end(), characters + head.size());
+  characters[length] = u'\0';
+  return index;
+}
+
+// Room doubles, up to the longest text a value may be, so a text grown unit by unit is copied
+// a few times in all, not once per unit.
+std::int32_t StringPool::Append(std::int32_t index, std::u16string_view tail) {
+  if (index == -1 || pool_.RefCount(index) != 1) {
+    const std::int32_t joined = Copy(Text(index), tail);
+    Release(index);
+    return joined;
+  }
+  const std::size_t length = HeaderOf(index).length + tail.size();
+  if (length > HeaderOf(index).room)
+    Grow(index, std::max(length, std::min<std::size_t>(2 * HeaderOf(index).room, kMaxTextUnits)));
+  TextHeader& header = HeaderOf(index);
+  char16_t* characters = CharactersOf(header);
+  std::copy(tail.begin(), tail.end(), characters + header.length);
+  characters[length] = u'\0';
+  header.length = static_cast<std::uint32_t>(length);
+  return index;
+}
+
+void StringPool::Grow(std::int32_t index, std::size_t room) {
+  const std::size_t keptBytes = sizeof(TextHeader) + HeaderOf(index).length * sizeof(char16_t);
+  pool_.Reallocate(index, keptBytes, sizeof(TextHeader) + (room + 1) * sizeof(char16_t));
+  HeaderOf(index).room = static_cast<std::uint32_t>(room);
 }
 
 const char16_t* StringPool::Item(std::int32_t index) const {
   if (index == -1) return kEmptyText;
-  return static_cast<const char16_t*>(pool_.Item(index));
+  return CharactersOf(HeaderOf(index));
 }
 
-std::u16string_view StringPool::Text(std::int32_t index) const { return Item(index); }
+std::u16string_view StringPool::Text(std::int32_t index) const {
+  if (index == -1) return {kEmptyText, 0};
+  TextHeader& header = HeaderOf(index);
+  return {CharactersOf(header), header.length};
+}
 
 // --- CodePool -------------------------------------------------------------------------------
 

@@ -22,6 +22,11 @@ class IndexedPool {
 
   // The item is the data followed by zeroBytes zero bytes.
   std::int32_t Add(const void* data, std::size_t byteLength, std::size_t zeroBytes = 0);
+  // A new item of byteLength bytes the caller fills in.
+  std::int32_t Allocate(std::size_t byteLength);
+  // Moves the item to a new block of byteLength bytes whose first keptBytes are the item's; its
+  // index and references stay. On a failed allocation the item is left as it was.
+  void* Reallocate(std::int32_t index, std::size_t keptBytes, std::size_t byteLength);
   std::int32_t AddRef(std::int32_t index);
   void Release(std::int32_t index);
   void* Item(std::int32_t index) const { return slots_[index].data; }
@@ -56,10 +61,17 @@ class IndexedPool {
 inline constexpr std::size_t kMaxTextUnits = 65535;
 
 // Zero-terminated UTF-16 texts. Index -1 is the shared empty text; Add never looks for an equal
-// text already in the pool.
+// text already in the pool. Each item starts with the text's length and the units it has room
+// for, so a length is known without a scan and a text can grow where it is.
 class StringPool {
  public:
+  // The text up to its first zero unit, if it has one, as a new item.
   std::int32_t Add(std::u16string_view text);
+  // The text of index followed by tail; the caller's reference to index passes to the result.
+  // When that reference is the only one, the item grows in place with room to spare, so a chain
+  // of appends copies each unit a bounded number of times; otherwise the result is a new item.
+  // tail must not view the item of index. On a failed allocation nothing has changed.
+  std::int32_t Append(std::int32_t index, std::u16string_view tail);
   std::int32_t AddRef(std::int32_t index) { return pool_.AddRef(index); }
   void Release(std::int32_t index) { pool_.Release(index); }
   std::u16string_view Text(std::int32_t index) const;
@@ -68,6 +80,19 @@ class StringPool {
   const IndexedPool& Pool() const { return pool_; }
 
  private:
+  struct TextHeader {
+    std::uint32_t length;
+    std::uint32_t room;  // units the item holds before its closing zero
+  };
+  TextHeader& HeaderOf(std::int32_t index) const {
+    return *static_cast<TextHeader*>(pool_.Item(index));
+  }
+  static char16_t* CharactersOf(TextHeader& header) {
+    return reinterpret_cast<char16_t*>(&header + 1);
+  }
+  std::int32_t Copy(std::u16string_view head, std::u16string_view tail);
+  void Grow(std::int32_t index, std::size_t room);
+
   IndexedPool pool_;
 };
 

@@ -143,6 +143,11 @@ class PoppedText {
 
   std::u16string_view View() const { return Strings().Text(index_); }
   std::size_t Length() const { return View().size(); }
+  // Makes this the text followed by tail (StringPool::Append): a text popped as the only
+  // reference to a fresh result, as a join's left operand mostly is, grows where it is.
+  void Append(std::u16string_view tail) { index_ = Strings().Append(index_, tail); }
+  // The text's reference passes to the caller.
+  std::int32_t Take() { return std::exchange(index_, -1); }
 
  private:
   std::int32_t index_;

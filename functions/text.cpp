@@ -268,10 +268,11 @@ void Concatenate() {
   std::size_t length = 0;
   for (const PoppedText& text : texts) length += text.Length();
   if (length > kMaxTextUnits) return PushError(ErrValue);
-  std::u16string result;
-  result.reserve(length);
-  for (auto text = texts.rbegin(); text != texts.rend(); ++text) result.append(text->View());
-  PushText(result);
+  if (texts.empty()) return PushText({});
+  // The first argument popped last; a result of an inner Concatenate grows in place.
+  PoppedText& result = texts.back();
+  for (auto text = texts.rbegin() + 1; text != texts.rend(); ++text) result.Append(text->View());
+  PushTextIndex(result.Take());
 }
 
 // A text passes unchanged and so does an error; any other value gives the empty text.

@@ -67,8 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   MemoryFile saved;
   FileStream out(open_memstream(&saved.bytes, &saved.size));
-  WriteCalculator(*calculator, out);
-  if (!out.Close()) __builtin_trap();
+  // Every text read from a file fits in one again.
+  if (!WriteCalculator(*calculator, out) || !out.Close()) __builtin_trap();
   auto again = CreateCalculator(u"/nonexistent/again.ca");
   if (!Read(*again, reinterpret_cast<const std::uint8_t*>(saved.bytes), saved.size)) {
     __builtin_trap();  // a calculator that was kept must always read back

@@ -161,5 +161,29 @@ TEST_F(TextLimitTest, TypedTextsOverTheLimitAreRefused) {
   EXPECT_EQ(Lines(quoted.out).at(1).second, "65535");
 }
 
+// A file stores a title or an item of at most 65535 units: a longer one fails the import, which
+// writes no file, and does not replace a calculator already there.
+TEST_F(TextLimitTest, TitlesAndItemsTooLongToStoreFailTheImport) {
+  const std::string tooLong(70000, 't');
+  const std::string fields[] = {
+      R"({"kind": "InputField", "title": ")" + tooLong + R"(", "name": "s"})",
+      R"({"kind": "ComboField", "title": "c", "name": "c", "items": ")" + tooLong + R"(::1"})",
+  };
+  for (const std::string& field : fields) {
+    SCOPED_TRACE(field.substr(0, 40));
+    const std::string source = Write("long.json", R"({"fields": [)" + field + "]}");
+    const CliOutcome fresh = Cli({"import", source, File("fresh.ca")});
+    EXPECT_EQ(fresh.status, 1);
+    EXPECT_NE(fresh.err.find("Text is longer than 65535 characters"), std::string::npos)
+        << fresh.err;
+    EXPECT_FALSE(std::filesystem::exists(folder / "fresh.ca"));
+
+    const std::string calculator = Imported("kept.ca", {Input("s", "1")});
+    const std::string before = testing::ReadWholeFile(calculator);
+    EXPECT_EQ(Cli({"import", source, calculator}).status, 1);
+    EXPECT_EQ(testing::ReadWholeFile(calculator), before);
+  }
+}
+
 }  // namespace
 }  // namespace kavel

@@ -420,6 +420,44 @@ TEST_F(CalculatorFileTest, AFailedWriteLeavesThePreviousFileIntact) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1);  // no leftovers
 }
 
+// A count holds at most 65535 units: a longer title, name or item fails the save, which keeps
+// the previous file, instead of storing the text cut; at 65535 units it is stored whole.
+TEST_F(CalculatorFileTest, ATextLongerThanAFileHoldsFailsTheSaveInsteadOfBeingCut) {
+  InputField& input = AddInput(u"in");
+  ComputedField& computed = AddComputed(u"out", u"=in");
+  ComboField& combo = AddCombo(u"pick", u"A::1||B::2");
+  const struct {
+    const char* what;
+    std::u16string* text;
+  } cases[] = {
+      {"input field title", &input.title},
+      {"computed field title", &computed.title},
+      {"combobox title", &combo.title},
+      {"combobox item", &combo.items.at(1).text},
+      {"variable name", &VariableNamed(u"in").name},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::u16string kept = *c.text;
+    ASSERT_TRUE(SaveCalculator(*calculator));
+    const Bytes previous = ReadFileBytes(folder / "test.ca");
+
+    *c.text = std::u16string(65536, u'L');
+    EXPECT_FALSE(SaveCalculator(*calculator));
+    EXPECT_EQ(TheErrorSlot().code, 16);
+    ClearError();
+    EXPECT_EQ(ReadFileBytes(folder / "test.ca"), previous);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1);
+
+    c.text->pop_back();
+    ASSERT_TRUE(SaveCalculator(*calculator));
+    const Bytes saved = ReadFileBytes(folder / "test.ca");
+    const Bytes whole = CountedString(*c.text);
+    EXPECT_NE(std::search(saved.begin(), saved.end(), whole.begin(), whole.end()), saved.end());
+    *c.text = kept;
+  }
+}
+
 TEST_F(CalculatorFileTest, AFullDiskIsReportedAsSuch) {
   std::FILE* full = std::fopen("/dev/full", "wb");
   if (full == nullptr) GTEST_SKIP() << "no /dev/full";

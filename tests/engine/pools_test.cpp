@@ -34,6 +34,48 @@ TEST(IndexedPoolTest, ReferenceCountsKeepItemsAlive) {
   strings.Release(-1);
 }
 
+// An item is a zero-terminated text: what follows a zero unit is not part of it.
+TEST(StringPoolTest, TextsEndAtTheirFirstZeroUnit) {
+  StringPool strings;
+  for (const std::u16string_view text :
+       {std::u16string_view(u"ab\0cd", 5), std::u16string_view(u"\0x", 2), std::u16string_view(u"")}) {
+    const std::int32_t index = strings.Add(text);
+    const std::u16string_view stored = strings.Text(index);
+    EXPECT_EQ(stored, text.substr(0, text.find(u'\0')));
+    EXPECT_EQ(strings.Item(index)[stored.size()], u'\0');
+  }
+}
+
+// Appending changes an item only where the caller holds its one reference; a text someone else
+// holds stays as it was and the result is a new item.
+TEST(StringPoolTest, AppendGrowsOnlyATextNothingElseHolds) {
+  StringPool strings;
+  const std::int32_t shared = strings.AddRef(strings.Add(u"ab"));
+  const std::int32_t copied = strings.Append(shared, u"c");
+  EXPECT_NE(copied, shared);
+  EXPECT_EQ(strings.Text(copied), u"abc");
+  EXPECT_EQ(strings.Text(shared), u"ab");
+  EXPECT_EQ(strings.Pool().RefCount(shared), 1);
+
+  std::u16string expected = u"abc";
+  std::int32_t grown = copied;
+  for (int unit = 0; unit < 3000; ++unit) {
+    const std::u16string tail(static_cast<std::size_t>(unit % 3), static_cast<char16_t>(u'd' + unit % 5));
+    grown = strings.Append(grown, tail);
+    expected += tail;
+    ASSERT_EQ(grown, copied);
+  }
+  EXPECT_EQ(strings.Text(grown), expected);
+  EXPECT_EQ(strings.Item(grown)[expected.size()], u'\0');
+  EXPECT_EQ(strings.Text(shared), u"ab");
+
+  const std::int32_t fromEmpty = strings.Append(-1, u"xy");
+  EXPECT_EQ(strings.Text(fromEmpty), u"xy");
+  strings.Release(fromEmpty);
+  strings.Release(grown);
+  strings.Release(shared);
+}
+
 class CellTest : public ::testing::Test {
  protected:
   void TearDown() override { ClearPools(); }

@@ -249,6 +249,74 @@ TEST_F(TextFunctionsTest, ResultsLongerThanATextCanBeAreErrorValues) {
   });
 }
 
+// A join grows its left operand in place only when nothing else holds that text: a variable's
+// text, a literal and an earlier join's result read again stay as they were.
+TEST_F(TextFunctionsTest, JoinsLeaveTheTextsTheyReadUnchanged) {
+  ValueCell word;
+  MakeText(word, u"ab");
+  AddVariable(u"word", word);
+  ExpectTypedDisplays({
+      {u"=word&\"c\"", kText, u"abc"},
+      {u"=word&word&word", kText, u"ababab"},
+      {u"=(word&\"c\")&(word&\"d\")", kText, u"abcabd"},
+      {u"=Concatenate(word,word,word)", kText, u"ababab"},
+      {u"=Concatenate(word&\"c\",word,\"d\")", kText, u"abcabd"},
+      {u"=Concatenate(Concatenate(word,\"1\"),Concatenate(word,\"2\"))", kText, u"ab1ab2"},
+      {u"=Concatenate(\"x\")&\"y\"", kText, u"xy"},
+      {u"=\"\"&\"\"&word", kText, u"ab"},
+      {u"=word&\"\"&\"\"", kText, u"ab"},
+      {u"=Len(word&1&TRUE&blank)", kNumber, u"7"},
+      {u"=word", kText, u"ab"},
+  });
+  FormulaRecord* joined = Compile(u"=word&\"z\"");
+  ASSERT_NE(joined, nullptr);
+  RunFormula(*joined);
+  RunFormula(*joined);  // the first result's text, now released, is not the left operand
+  EXPECT_EQ(TextOf(joined->result), u"abz");
+  EXPECT_EQ(TextOf(word), u"ab");
+}
+
+// Long chains of joins, left to right and nested, give the whole text; the limit stands at
+// exactly 65535 units however the chain reaches it.
+TEST_F(TextFunctionsTest, LongChainsOfJoinsGiveTheWholeText) {
+  std::u16string chain = u"=\"<\"";
+  std::u16string expected = u"<";
+  for (int join = 0; join < 5000; ++join) {
+    const std::u16string piece = join % 7 == 0 ? u"xyz" : u"a";
+    chain += u"&\"" + piece + u"\"";
+    expected += piece;
+  }
+  ValueCell result = Run(chain);
+  ASSERT_EQ(result.type, kText);
+  EXPECT_EQ(TextOf(result), expected);
+
+  std::u16string nested = u"\"0\"";
+  std::u16string nestedExpected = u"0";
+  for (int depth = 1; depth <= 40; ++depth) {
+    nested = u"Concatenate(" + nested + u",\"-" + std::u16string(depth, u'n') + u"\")";
+    nestedExpected += u"-" + std::u16string(depth, u'n');
+  }
+  result = Run(u"=" + nested);
+  ASSERT_EQ(result.type, kText);
+  EXPECT_EQ(TextOf(result), nestedExpected);
+
+  std::u16string toLimit = u"=Rept(\"x\",999)";
+  for (int join = 1; join < 65; ++join) toLimit += u"&Rept(\"x\",999)";
+  toLimit += u"&Rept(\"y\",600)";  // 65 * 999 + 600 = 65535
+  result = Run(toLimit);
+  ASSERT_EQ(result.type, kText);
+  EXPECT_EQ(TextOf(result), std::u16string(64935, u'x') + std::u16string(600, u'y'));
+  const std::u16string body = toLimit.substr(1);
+  ExpectTypedDisplays({
+      {toLimit + u"&\"z\"", kError, u"!!Val"},
+      {toLimit + u"&\"z\"&\"w\"", kError, u"!!Val"},
+      {u"=Len(" + body + u"&\"\")", kNumber, u"65535"},
+      {u"=Len(Concatenate(" + body + u",\"\"))", kNumber, u"65535"},
+      {u"=Concatenate(" + body + u",\"z\")", kError, u"!!Val"},
+      {u"=Len(Left(" + body + u",65534)&\"z\")", kNumber, u"65535"},
+  });
+}
+
 // Numbers given as texts become new pool items when popped, which a missing release would leak.
 TEST_F(TextFunctionsTest, RepeatedRunsKeepTheStringPoolSteady) {
   const std::u16string_view formulas[] = {
