@@ -513,7 +513,8 @@ void PlotWindow::SaveImage() {
   } else {
     saved = chartView_->grab().save(*path, "PNG");
   }
-  if (!saved) Prompts().ShowMessage(this, ToQString(StringResource(kFileCreationError)), caption);
+  if (!saved) Prompts().ShowMessage(this, ToQString(StringResource(kFileCreationError)), {},
+                                    caption);
 }
 
 }  // namespace kavel

@@ -50,7 +50,7 @@ void PublishWebPageCommand(MainWindow& window) {
   const QString caption = ToQString(StringResource(kApplicationNameId));
   const std::string calculatorFile = PathBytes(window.calculator->path);
   if (const auto problem = PublishCalculator(calculatorFile, PathBytes(ToU16String(*page)))) {
-    Prompts().ShowMessage(window.Handle(), QString::fromStdString(*problem), caption);
+    Prompts().ShowMessage(window.Handle(), QString::fromStdString(*problem), {}, caption);
     return;
   }
   const QString offer =
