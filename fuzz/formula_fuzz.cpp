@@ -12,6 +12,7 @@
 #include "engine/locale.h"
 #include "formula/compiler.h"
 #include "formula/printer.h"
+#include "functions/catalogue.h"
 #include "tests/support/same_code.h"
 
 namespace {
@@ -64,6 +65,12 @@ void CompileRunPrint(std::u16string_view text) {
 }
 
 }  // namespace
+
+// Once, before the first input.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  kavel::InstallFunctionEvaluators();
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return 0;

@@ -43,6 +43,7 @@
 #include "formula/compiler.h"
 #include "formula/printer.h"
 #include "formula/scanner.h"
+#include "functions/catalogue.h"
 
 namespace kavel {
 namespace {
@@ -293,6 +294,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   LoadLocaleInfoFor("en_US");
+  InstallFunctionEvaluators();
   Answers().Run(std::cin);
   return 0;
 }
