@@ -1,5 +1,5 @@
-// The formula printer. Defines PrintFormula: reads a compiled block backwards and rebuilds the
-// formula text by the compiler's precedence levels, right operand first.
+// The formula printer: reads a compiled block backwards and rebuilds the formula text by the
+// compiler's precedence levels, right operand first.
 #include "formula/printer.h"
 
 #include <algorithm>
