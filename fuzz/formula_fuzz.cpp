@@ -40,7 +40,7 @@ void UseLocale(std::uint8_t choice) {
 // The printed text must compile back to the same code, numbers aside, which print with 14
 // significant digits. A formula too long to print has no text to compare.
 void ExpectPrintedTextCompilesBack(const FormulaRecord& record) {
-  const std::u16string printed = PrintFormula(record);
+  const std::u16string printed = PrintFormula(record).text;
   if (ErrorPending()) return ClearError();
   ValueCell again;
   if (!CompileFormula(again, {}, printed)) __builtin_trap();

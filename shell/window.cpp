@@ -302,7 +302,7 @@ void SetUpDialogFrame(Dialog& dialog, bool showOkButton, int menuId) {
 
 void ReportError(QWidget* owner) {
   const ErrorSlot& slot = TheErrorSlot();
-  if (!slot.report || slot.code == 0) return;
+  if (slot.code == 0) return;
   const QString message = ToQString(MessageText(slot.code));
   ClearError();
   if (owner == nullptr && MainWindowObject() != nullptr) owner = MainWindowObject()->Handle();

@@ -117,8 +117,7 @@ bool CreateModeless(Dialog& dialog, int templateId, Window* owner = nullptr);
 void SetUpDialogFrame(Dialog& dialog, bool showOkButton, int menuId);
 
 // Shows the pending error's message in a box captioned with the application's name, owned by
-// the owner or else the main window, and clears it. Nothing when no error is pending or the
-// report switch is off.
+// the owner or else the main window, and clears it. Nothing when no error is pending.
 void ReportError(QWidget* owner = nullptr);
 
 }  // namespace kavel

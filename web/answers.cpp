@@ -87,7 +87,7 @@ const char* TypeName(ValueType type) {
 }
 
 std::string Shown(const ValueCell& cell) {
-  return std::string(TypeName(cell.type)) + "\t" + ToUtf8(ValueToText(cell));
+  return std::string(TypeName(cell.type)) + "\t" + ToUtf8(ValueToText(cell).text);
 }
 
 std::string PendingErrorText() {
@@ -161,7 +161,7 @@ class Answers {
       return;
     }
     FormulaRecord& record = *cell.Record();
-    std::cout << ToUtf8(PrintFormula(record)) << '\t';
+    std::cout << ToUtf8(PrintFormula(record).text) << '\t';
     if (IsVolatile(FromUtf8(text))) {
       std::cout << "not run\n";
     } else {
@@ -180,7 +180,7 @@ class Answers {
       return;
     }
     if (parsed.cell.type == ValueType::Formula) {
-      std::cout << ToUtf8(PrintFormula(*parsed.cell.Record())) << '\n';
+      std::cout << ToUtf8(PrintFormula(*parsed.cell.Record()).text) << '\n';
     } else {
       std::cout << Shown(parsed.cell) << '\n';
     }

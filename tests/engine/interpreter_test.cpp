@@ -23,7 +23,7 @@ class InterpreterTest : public testing::EngineTest {
     ValueCell formula = block.Formula();
     RunFormula(*formula.Record());
     const ValueCell result = formula.Record()->result;
-    auto shown = std::pair(result.type, ValueToText(result));
+    auto shown = std::pair(result.type, ValueToText(result).text);
     ReleaseValue(formula);
     return shown;
   }
@@ -128,7 +128,7 @@ TEST_F(InterpreterTest, FailedRunsKeepThePreviousResult) {
     FormulaRecord& record = *formula.Record();
     record.result = NumberCell(7);
     RunFormula(record);
-    EXPECT_EQ(ValueToText(record.result), u"7");
+    EXPECT_EQ(ValueToText(record.result).text, u"7");
     EXPECT_EQ(record.state, EvalState::Evaluated);
     EXPECT_EQ(StackDepth(), 0);
     ReleaseValue(formula);
@@ -168,7 +168,7 @@ TEST_F(InterpreterTest, VariablesRunTheirFormulasOnFirstUse) {
   AddVariable(u"c", BlockBuilder().Variable(0).Number(1).Op(OpAdd).Formula());   // =a+1
   auto& vars = CurrentVariables().entries;
   EnsureEvaluated(vars[1]);
-  EXPECT_EQ(ValueToText(vars[1].value.Record()->result), u"30");
+  EXPECT_EQ(ValueToText(vars[1].value.Record()->result).text, u"30");
   EXPECT_EQ(vars[2].value.Record()->state, EvalState::Evaluated);
   EXPECT_FALSE(CurrentVariables().circularReference);
 }
@@ -186,8 +186,8 @@ TEST_F(InterpreterTest, CircularReferencesSetTheFlagAndUseThePreviousResult) {
     EXPECT_EQ(vars[1].value.Record()->state, EvalState::Evaluated);
   }
   // Each pass raises both by 2: a = (a_prev + 1) + 1.
-  EXPECT_EQ(ValueToText(vars[0].value.Record()->result), u"4");
-  EXPECT_EQ(ValueToText(vars[1].value.Record()->result), u"3");
+  EXPECT_EQ(ValueToText(vars[0].value.Record()->result).text, u"4");
+  EXPECT_EQ(ValueToText(vars[1].value.Record()->result).text, u"3");
 }
 
 // Formulas listed before the ones they read run those nested, on first use, at any depth. Each
@@ -208,7 +208,7 @@ class NestedRunTest : public InterpreterTest {
     }
   }
   std::u16string ResultOf(int index) {
-    return ValueToText(CurrentVariables().entries[index].value.Record()->result);
+    return ValueToText(CurrentVariables().entries[index].value.Record()->result).text;
   }
   void ClearVariables() {
     for (auto& v : CurrentVariables().entries) ReleaseValue(v.value);
