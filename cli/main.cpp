@@ -71,6 +71,7 @@ Exit status: 0 success, 1 an error was reported, 2 usage error.
 // summary in a column of its own, on a line of its own when the synopsis reaches that column.
 std::string UsageLines(const Command& command) {
   constexpr std::size_t kSummaryColumn = 51;
+  constexpr std::size_t kLeastGap = 2;  // between a synopsis and a summary on its line
   const std::string indent = "  ";
   std::string lines = indent + std::string(command.name);
   std::string_view synopsis = command.synopsis;
@@ -82,7 +83,7 @@ std::string UsageLines(const Command& command) {
   }
   lines += synopsis;
   const std::size_t lineLength = lines.size() - (lines.rfind('\n') + 1);
-  if (lineLength + 2 > kSummaryColumn) lines += '\n' + std::string(kSummaryColumn, ' ');
+  if (lineLength + kLeastGap > kSummaryColumn) lines += '\n' + std::string(kSummaryColumn, ' ');
   else lines += std::string(kSummaryColumn - lineLength, ' ');
   return lines + std::string(command.summary) + '\n';
 }
