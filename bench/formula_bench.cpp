@@ -82,7 +82,7 @@ BENCHMARK(RunCorpus);
 
 void PrintCorpus(benchmark::State& state) {
   OverCompiledCorpus(state, "per_print", [](const FormulaRecord& record) {
-    benchmark::DoNotOptimize(PrintFormula(record));
+    benchmark::DoNotOptimize(PrintFormula(record).text);
   });
 }
 BENCHMARK(PrintCorpus);

@@ -24,33 +24,43 @@ constexpr std::array<const char*, 3> kFieldsStyleNames = {"Auto", "OneLine", "Tw
 
 // --- export --------------------------------------------------------------------------------------
 
-OutputJson VariableJson(const Variable& variable) {
+// Nothing when a formula is too long to print.
+std::optional<OutputJson> VariableJson(const Variable& variable) {
   OutputJson entry = {{"name", ToUtf8(variable.name)}, {"orphaned", variable.orphaned}};
   if (variable.value.type == ValueType::Formula) {
-    entry["formula"] = ToUtf8(ValueToText(variable.value));
+    const PrintedText formula = ValueToText(variable.value);
+    if (formula.cut) return std::nullopt;
+    entry["formula"] = ToUtf8(formula.text);
   }
   entry["value"] = OutputJson(ValueJson(ShownValue(variable)));
   return entry;
 }
 
-OutputJson FieldJson(const Field& field) {
+// Nothing when a formula, the computed field's or an item's, is too long to print.
+std::optional<OutputJson> FieldJson(const Field& field) {
   OutputJson entry = {{"kind", KindName(field)}, {"title", ToUtf8(field.title)}};
   const Variable* variable = field.BoundVariable();
   if (variable != nullptr) entry["name"] = ToUtf8(variable->name);
+  bool cut = false;
   VisitField(
       field,
       [&entry](const InputField& input) {
         entry["inputKind"] = kInputKindNames[static_cast<std::size_t>(input.kind)];
       },
-      [&entry](const ComboField& combo) {
-        entry["items"] = ToUtf8(combo.ItemText());
+      [&entry, &cut](const ComboField& combo) {
+        const PrintedText items = combo.ItemText();
+        cut = items.cut;
+        entry["items"] = ToUtf8(items.text);
         entry["selectedIndex"] = combo.selectedIndex;
       },
-      [&entry, variable](const ComputedField&) {
+      [&entry, &cut, variable](const ComputedField&) {
         if (variable != nullptr && variable->value.type == ValueType::Formula) {
-          entry["formula"] = ToUtf8(ValueToText(variable->value));
+          const PrintedText formula = ValueToText(variable->value);
+          cut = formula.cut;
+          entry["formula"] = ToUtf8(formula.text);
         }
       });
+  if (cut) return std::nullopt;
   return entry;
 }
 
@@ -134,19 +144,23 @@ std::optional<nlohmann::ordered_json> CalculatorJson(const Calculator& calculato
                                                      Subject& unprintable) {
   OutputJson variables = OutputJson::array();
   for (const Variable& variable : calculator.variables.entries) {
-    variables.push_back(VariableJson(variable));
-    if (ErrorPending()) {
+    std::optional<OutputJson> entry = VariableJson(variable);
+    if (!entry) {
+      SetError(Message::FormulaTooComplex);
       unprintable = {Subject::Kind::Variable, ToUtf8(variable.name)};
       return std::nullopt;
     }
+    variables.push_back(std::move(*entry));
   }
   OutputJson fields = OutputJson::array();
   for (const auto& field : calculator.form->fields) {
-    fields.push_back(FieldJson(*field));
-    if (ErrorPending()) {  // an item's formula
+    std::optional<OutputJson> entry = FieldJson(*field);
+    if (!entry) {
+      SetError(Message::FormulaTooComplex);
       unprintable = {Subject::Kind::Field, Label(*field)};
       return std::nullopt;
     }
+    fields.push_back(std::move(*entry));
   }
   return OutputJson{
       {"path", ToUtf8(calculator.path)},

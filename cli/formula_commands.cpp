@@ -49,7 +49,7 @@ std::optional<ValueCell> Compile(const std::string& text, bool json) {
 
 void PrintValue(const ValueCell& value, bool json) {
   if (json) std::cout << Dump(ValueJson(value)) << '\n';
-  else std::cout << ToUtf8(ValueToText(value)) << '\n';
+  else std::cout << ToUtf8(ValueToText(value).text) << '\n';
 }
 
 void TimeRuns(FormulaRecord& record, long runs, const std::string& text) {
@@ -157,11 +157,13 @@ int EvalCommand(std::span<const std::string> args, bool json) {
 
 int PrintCommand(std::span<const std::string> args, bool json) {
   const auto print = [json](FormulaRecord& record, const std::string& formula, long) {
-    const std::string text = ToUtf8(PrintFormula(record));
-    if (ErrorPending()) {  // too long to print: what was printed is only its end
+    const PrintedText printed = PrintFormula(record);
+    if (printed.cut) {  // what was printed is only its end
+      SetError(Message::FormulaTooComplex);
       ReportPendingError(json, {Subject::Kind::Formula, formula});
       return false;
     }
+    const std::string text = ToUtf8(printed.text);
     if (json) std::cout << Dump(nlohmann::ordered_json{{"formula", text}}) << '\n';
     else std::cout << text << '\n';
     return true;

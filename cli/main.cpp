@@ -4,7 +4,9 @@
 #include <iostream>
 #include <new>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cli/command_line.h"
@@ -13,29 +15,52 @@
 #include "engine/locale.h"
 #include "engine/strings.h"
 #include "engine/unicode_text.h"
+#include "functions/catalogue.h"
 
 namespace {
 
-constexpr const char* kUsage = R"(Usage: kavelcalc-cli [--locale NAME] [--json] COMMAND [ARGS]
+namespace cli = kavel::cli;
 
-Commands:
-  eval [--set NAME=TEXT]... [--repeat N] TEXT...   evaluate formulas, one result per line
-  print [--set NAME=TEXT]... TEXT...               print formulas as compiled
-  disasm [--set NAME=TEXT]... TEXT...              list the instructions formulas compile to
-  functions                                        list the function catalogue
-  run FILE.ca [--set NAME=TEXT]... [--recalc N] [--save]
-                                                   recalculate a calculator and show its fields
-  export FILE.ca                                   write a calculator as JSON
-  import FILE.json FILE.ca                         build a calculator from JSON
-  table FILE.ca [--input CSV] [--output CSV] [--fields NAME,...] [--strict]
-        [--escape-formulas]                        run a calculator over every row of a table
-  solve FILE.ca --goal NAME=VALUE --by INPUT [--between LOW,HIGH]
-                                                   the input value that makes a field equal VALUE
-  sweep FILE.ca --vary NAME=FROM:TO:STEPS [--vary NAME2=FROM:TO:STEPS] [--fields NAME,...]
-                                                   the fields over a range of inputs, as CSV
-  publish FILE.ca [--output PAGE.html]             write the calculator as one web page that
-                                                   computes it offline (default FILE.html)
+// A command: its name, its arguments as the usage text shows them (a continuation line after
+// "\n"), what it does, and the function that runs it. The table's order is the usage text's.
+struct Command {
+  std::string_view name;
+  std::string_view synopsis;
+  std::string_view summary;
+  int (*run)(std::span<const std::string> args, bool json);
+};
 
+constexpr Command kCommands[] = {
+    {"eval", "[--set NAME=TEXT]... [--repeat N] TEXT...",
+     "evaluate formulas, one result per line", &cli::EvalCommand},
+    {"print", "[--set NAME=TEXT]... TEXT...", "print formulas as compiled", &cli::PrintCommand},
+    {"disasm", "[--set NAME=TEXT]... TEXT...", "list the instructions formulas compile to",
+     &cli::DisasmCommand},
+    {"functions", "", "list the function catalogue", &cli::FunctionsCommand},
+    {"run", "FILE.ca [--set NAME=TEXT]... [--recalc N] [--save]",
+     "recalculate a calculator and show its fields", &cli::RunCommand},
+    {"export", "FILE.ca", "write a calculator as JSON",
+     [](std::span<const std::string> args, bool) { return cli::ExportCommand(args); }},
+    {"import", "FILE.json FILE.ca", "build a calculator from JSON", &cli::ImportCommand},
+    {"table",
+     "FILE.ca [--input CSV] [--output CSV] [--fields NAME,...] [--strict]\n"
+     "[--escape-formulas]",
+     "run a calculator over every row of a table", &cli::TableCommand},
+    {"solve", "FILE.ca --goal NAME=VALUE --by INPUT [--between LOW,HIGH]",
+     "the input value that makes a field equal VALUE", &cli::SolveCommand},
+    {"sweep", "FILE.ca --vary NAME=FROM:TO:STEPS [--vary NAME2=FROM:TO:STEPS] [--fields NAME,...]",
+     "the fields over a range of inputs, as CSV", &cli::SweepCommand},
+    {"publish", "FILE.ca [--output PAGE.html]",
+     "write the calculator as one web page that\ncomputes it offline (default FILE.html)",
+     &cli::PublishCommand},
+};
+
+constexpr std::string_view kUsageHead =
+    "Usage: kavelcalc-cli [--locale NAME] [--json] COMMAND [ARGS]\n"
+    "\n"
+    "Commands:\n";
+
+constexpr std::string_view kUsageTail = R"(
 Options:
   --locale NAME   regional settings by ICU id (en_US, de_DE, ...); default from the environment
   --json          JSON output, one object per line
@@ -44,6 +69,43 @@ Options:
 
 Exit status: 0 success, 1 an error was reported, 2 usage error.
 )";
+
+// A command's lines: its synopsis, continuation lines under its first argument, and its
+// summary in a column of its own (continued in that column after "\n"), on a line of its own
+// when the synopsis reaches that column.
+std::string UsageLines(const Command& command) {
+  constexpr std::size_t kSummaryColumn = 51;
+  constexpr std::size_t kLeastGap = 2;  // between a synopsis and a summary on its line
+  const std::string indent = "  ";
+  std::string lines = indent + std::string(command.name);
+  std::string_view synopsis = command.synopsis;
+  if (!synopsis.empty()) lines += ' ';
+  const std::string continuation(indent.size() + command.name.size() + 1, ' ');
+  for (std::size_t end; (end = synopsis.find('\n')) != std::string_view::npos;
+       synopsis.remove_prefix(end + 1)) {
+    lines += std::string(synopsis.substr(0, end)) + '\n' + continuation;
+  }
+  lines += synopsis;
+  const std::size_t lineLength = lines.size() - (lines.rfind('\n') + 1);
+  const std::string summaryIndent(kSummaryColumn, ' ');
+  if (lineLength + kLeastGap > kSummaryColumn) lines += '\n' + summaryIndent;
+  else lines += std::string(kSummaryColumn - lineLength, ' ');
+  std::string_view summary = command.summary;
+  for (std::size_t end; (end = summary.find('\n')) != std::string_view::npos;
+       summary.remove_prefix(end + 1)) {
+    lines += std::string(summary.substr(0, end)) + '\n' + summaryIndent;
+  }
+  return lines + std::string(summary) + '\n';
+}
+
+const std::string& UsageText() {
+  static const std::string usage = [] {
+    std::string text(kUsageHead);
+    for (const Command& command : kCommands) text += UsageLines(command);
+    return text + std::string(kUsageTail);
+  }();
+  return usage;
+}
 
 struct CommandLine {
   std::string command;
@@ -85,18 +147,9 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv) {
 }
 
 int Dispatch(const CommandLine& line) {
-  namespace cli = kavel::cli;
-  if (line.command == "eval") return cli::EvalCommand(line.args, line.json);
-  if (line.command == "print") return cli::PrintCommand(line.args, line.json);
-  if (line.command == "disasm") return cli::DisasmCommand(line.args, line.json);
-  if (line.command == "functions") return cli::FunctionsCommand(line.args, line.json);
-  if (line.command == "run") return cli::RunCommand(line.args, line.json);
-  if (line.command == "export") return cli::ExportCommand(line.args);
-  if (line.command == "import") return cli::ImportCommand(line.args, line.json);
-  if (line.command == "table") return cli::TableCommand(line.args, line.json);
-  if (line.command == "solve") return cli::SolveCommand(line.args, line.json);
-  if (line.command == "sweep") return cli::SweepCommand(line.args, line.json);
-  if (line.command == "publish") return cli::PublishCommand(line.args, line.json);
+  for (const Command& command : kCommands) {
+    if (line.command == command.name) return command.run(line.args, line.json);
+  }
   return cli::UsageError("unknown command \"" + line.command + "\" (see --help)");
 }
 
@@ -104,23 +157,24 @@ int Dispatch(const CommandLine& line) {
 // exception) ends the program with a message and status 1, never an abort.
 int RunCommandLine(int argc, char** argv) {
   const auto line = ParseCommandLine(argc, argv);
-  if (!line) return kavel::cli::UsageError("--locale needs a locale name");
+  if (!line) return cli::UsageError("--locale needs a locale name");
   if (line->help) {
-    std::fputs(kUsage, stdout);
-    return kavel::cli::kExitOk;
+    std::fputs(UsageText().c_str(), stdout);
+    return cli::kExitOk;
   }
   if (line->version) {
     std::fputs("kavelcalc-cli " KAVEL_VERSION "\n", stdout);
-    return kavel::cli::kExitOk;
+    return cli::kExitOk;
   }
   if (line->command.empty()) {
-    std::fputs(kUsage, stderr);
-    return kavel::cli::kExitUsage;
+    std::fputs(UsageText().c_str(), stderr);
+    return cli::kExitUsage;
   }
   const std::string localeName = line->locale.value_or(kavel::EnvironmentLocaleName());
   if (const auto unusable = kavel::LoadLocaleInfoFor(localeName)) {
     std::cerr << "kavelcalc-cli: unknown locale \"" << *unusable << "\", using en_US\n";
   }
+  kavel::InstallFunctionEvaluators();
   return Dispatch(*line);
 }
 
@@ -137,5 +191,5 @@ int main(int argc, char** argv) {
   } catch (const std::exception& error) {
     std::cerr << "kavelcalc-cli: " << error.what() << '\n';
   }
-  return kavel::cli::kExitError;
+  return cli::kExitError;
 }

@@ -35,7 +35,7 @@ nlohmann::ordered_json NumberJson(double x) {
 
 nlohmann::ordered_json ValueJson(const ValueCell& cell) {
   nlohmann::ordered_json value = {{"type", TypeName(cell.type)},
-                                  {"display", ToUtf8(ValueToText(cell))}};
+                                  {"display", ToUtf8(ValueToText(cell).text)}};
   if (cell.IsNumeric()) value["number"] = NumberJson(cell.Double());
   if (cell.type == ValueType::Logical) value["logical"] = cell.Int32() != 0;
   if (cell.type == ValueType::Error) value["code"] = cell.Int32();

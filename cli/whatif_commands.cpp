@@ -141,7 +141,7 @@ int Solve(const SolveArguments& arguments, bool json) {
   const ValueCell value =
       by->kind == KindDateTime ? DateTimeCell(result.input) : NumberCell(result.input);
   if (!json) {
-    std::cout << ToUtf8(ValueToText(value)) << '\n';
+    std::cout << ToUtf8(ValueToText(value).text) << '\n';
     return kExitOk;
   }
   OutputJson report = {{"input", VariableName(*by)}};

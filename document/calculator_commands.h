@@ -1,6 +1,5 @@
-// What the desktop app and the command-line tool do with whole calculators: ReplaceCalculator,
-// OpenCalculator, NewCalculator, OpenStandardCalculator, SaveBeforeLeaving, and the built-in
-// calculator's path and name.
+// What the desktop app and the command-line tool do with whole calculators: open, create, replace
+// and save before leaving, and the built-in calculator's path and name.
 #pragma once
 
 #include <memory>

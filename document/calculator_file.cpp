@@ -1,5 +1,4 @@
-// SaveCalculator, LoadCalculator, WriteCalculator, ReadCalculator: the record sequence of a
-// calculator file.
+// The record sequence of a calculator file.
 #include "document/calculator_file.h"
 
 #include "document/field_kinds.h"

@@ -1,5 +1,5 @@
-// The ".ca" file of a calculator: SaveCalculator, LoadCalculator, and the same over an open
-// stream (WriteCalculator, ReadCalculator).
+// The ".ca" file of a calculator: saved and loaded by path, or written and read over an open
+// stream.
 #pragma once
 
 #include "document/calculator.h"

@@ -1,5 +1,5 @@
-// VerifyBlock and TextLiteralOperands: walks over compiled blocks by the one instruction walk,
-// with operand lengths and stack effects from the instruction table.
+// Walks over compiled blocks by the one instruction walk, with operand lengths and stack effects
+// from the instruction table.
 #include "document/code_verifier.h"
 
 #include <algorithm>

@@ -1,5 +1,5 @@
-// VerifyBlock: the check every compiled block read from a file passes before it is kept.
-// TextLiteralOperands: where a block's OpText operands are.
+// The check every compiled block read from a file passes before it is kept, and where a block's
+// text operands are.
 #pragma once
 
 #include <cstddef>

@@ -97,15 +97,17 @@ bool ComboField::SetItemText(std::u16string_view itemText) {
   return compiled;
 }
 
-std::u16string ComboField::ItemText() const {
-  std::u16string text;
+PrintedText ComboField::ItemText() const {
+  PrintedText text;
   for (std::size_t i = 0; i < items.size(); ++i) {
     const ComboItem& item = items[i];
-    if (i > 0) text += kItemSeparator;
-    text += item.text;
+    if (i > 0) text.text += kItemSeparator;
+    text.text += item.text;
     if (item.value.type != ValueType::NoValue) {
-      text += kValueSeparator;
-      text += ValueToText(item.value);
+      const PrintedText value = ValueToText(item.value);
+      text.text += kValueSeparator;
+      text.text += value.text;
+      text.cut = text.cut || value.cut;
     }
   }
   return text;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "document/field.h"
+#include "engine/conversion.h"
 
 namespace kavel {
 
@@ -38,8 +39,8 @@ class ComboField : public Field {
   // Replaces the items by those of the item text. False, with the compile error pending, when an
   // item's value is a formula that does not compile (that item's value is then Empty).
   bool SetItemText(std::u16string_view itemText);
-  // The items written back as item text.
-  std::u16string ItemText() const;
+  // The items written back as item text; cut when an item's formula is too long to print.
+  PrintedText ItemText() const;
   // The item whose text is this, or -1.
   int FindItem(std::u16string_view text) const;
 

@@ -80,7 +80,7 @@ const ValueCell* ComputedField::ShownCell() const {
 
 std::u16string ComputedField::DisplayText() const {
   const ValueCell* cell = ShownCell();
-  return cell == nullptr ? std::u16string() : ValueToText(*cell);
+  return cell == nullptr ? std::u16string() : ValueToText(*cell).text;
 }
 
 bool ComputedField::SetFormula(std::u16string_view text) {

@@ -1,4 +1,3 @@
-// PathFromBytes, PathBytes, IdentityOfDescriptor, IdentityOfPath.
 #include "document/file_system.h"
 
 #include <sys/stat.h>

@@ -55,7 +55,11 @@ void InputField::ClearInput() {
 std::u16string InputField::DisplayText() const {
   if (typedText) return *typedText;
   const Variable* variable = BoundVariable();
-  return variable != nullptr ? ValueToText(variable->value) : std::u16string();
+  if (variable == nullptr) return {};
+  PrintedText shown = ValueToText(variable->value);
+  // A formula too long to show is reported: its cut text would commit something else.
+  if (shown.cut) SetError(Message::FormulaTooComplex);
+  return std::move(shown.text);
 }
 
 void InputField::ReadText(std::u16string_view text) {

@@ -1,4 +1,3 @@
-// RecordWriter and RecordReader.
 #include "document/records.h"
 
 #include <algorithm>

@@ -93,7 +93,7 @@ const ValueCell* FieldValue(const Field& field) {
 std::u16string ValueDisplayText(const Field& field) {
   if (field.Kind() == FieldKind::Combo) return field.DisplayText();
   const ValueCell* value = FieldValue(field);
-  return value != nullptr ? ValueToText(*value) : std::u16string();
+  return value != nullptr ? ValueToText(*value).text : std::u16string();
 }
 
 InputField* InputFieldNamed(Form& form, std::u16string_view name) {

@@ -146,13 +146,13 @@ std::u16string FormatNumber(double x) {
   return WithLocalePoint(FixedText(x, buffer));
 }
 
-std::u16string ValueToText(const ValueCell& cell) {
+PrintedText ValueToText(const ValueCell& cell) {
   switch (cell.type) {
-    case ValueType::Logical: return cell.Int32() != 0 ? u"true" : u"false";
-    case ValueType::Error: return ErrorDisplayText(cell.Int32());
-    case ValueType::Text: return std::u16string(TextOf(cell));
-    case ValueType::Number: return FormatNumber(cell.Double());
-    case ValueType::DateTime: return FormatDateTime(cell.Double());
+    case ValueType::Logical: return {cell.Int32() != 0 ? u"true" : u"false"};
+    case ValueType::Error: return {ErrorDisplayText(cell.Int32())};
+    case ValueType::Text: return {std::u16string(TextOf(cell))};
+    case ValueType::Number: return {FormatNumber(cell.Double())};
+    case ValueType::DateTime: return {FormatDateTime(cell.Double())};
     case ValueType::Formula: return PrintFormula(*cell.Record());
     default: return {};
   }

@@ -20,8 +20,15 @@ struct ParsedValue {
   bool ok = true;
 };
 
+// A value's text. Only a formula can be cut: one whose text needs more than 999 characters keeps
+// the end that fits (see PrintFormula); the cut text would compile to something else.
+struct PrintedText {
+  std::u16string text;
+  bool cut = false;
+};
+
 ParsedValue ParseValue(std::u16string_view text, ParseMode mode);
-std::u16string ValueToText(const ValueCell& cell);
+PrintedText ValueToText(const ValueCell& cell);
 // 14 significant digits, fixed between 0.0001 and 1e10 in magnitude, exponent notation outside.
 std::u16string FormatNumber(double x);
 

@@ -1,5 +1,4 @@
 // Serial date/times: conversion from and to calendar fields, and their display.
-// Defines: CalendarToSerial, SerialToCalendar, FormatDateTime.
 
 #include "engine/datetime.h"
 

@@ -1,4 +1,3 @@
-// ResetEngine.
 #include "engine/engine_reset.h"
 
 #include "engine/error_slot.h"

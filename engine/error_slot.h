@@ -1,5 +1,5 @@
-// The application's single pending error: code, position in the text being compiled, and
-// whether it is to be reported to the user.
+// The application's single pending error: its code and position in the text being compiled. The
+// first error wins until the error is reported or cleared.
 #pragma once
 
 #include <cstdint>
@@ -38,7 +38,6 @@ enum class Message : std::int32_t {
 struct ErrorSlot {
   std::int32_t code = 0;      // a Message; 0: none
   std::int32_t position = 0;  // character position of the error, 0 when none
-  bool report = true;
 };
 
 ErrorSlot& TheErrorSlot();

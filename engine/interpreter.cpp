@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <iterator>
 #include <new>
 #include <tuple>
@@ -18,7 +20,6 @@
 #include "engine/locale.h"
 #include "engine/opcodes.h"
 #include "engine/pools.h"
-#include "functions/catalogue.h"
 
 namespace kavel {
 
@@ -32,6 +33,14 @@ VariableList& CurrentVariables() {
   static VariableList list;
   return list;
 }
+
+namespace {
+
+std::span<const Evaluator> installedEvaluators;
+
+}  // namespace
+
+void InstallEvaluators(std::span<const Evaluator> evaluators) { installedEvaluators = evaluators; }
 
 namespace {
 
@@ -129,13 +138,20 @@ void ExecJumpIfFalse() {
   if (!truth) JumpTo(elseStart);
 }
 
+// A program that runs formulas without having installed the evaluators is broken: stop it
+// rather than let every call fail quietly.
+[[gnu::cold, gnu::noinline]] void CallPastEvaluators() {
+  if (!installedEvaluators.empty()) return AbortRun();
+  std::fputs("kavel: a formula called a function before the evaluators were installed\n", stderr);
+  std::abort();
+}
+
 void ExecCall() {
   const CallOperand call = ReadCall(TakeOperand<OpCall>());
   State().argCount = call.count;
   if (call.ifTail) return PushLogical(0);
-  if (call.function >= kFunctionCount) return AbortRun();
-  static const std::span<const FunctionEntry> catalogue = FunctionCatalogue();
-  const Evaluator evaluate = catalogue[call.function].evaluator;
+  if (call.function >= installedEvaluators.size()) return CallPastEvaluators();
+  const Evaluator evaluate = installedEvaluators[call.function];
   if (evaluate) return evaluate();
   // A catalogued function without an evaluation consumes its arguments and yields !!NA.
   DropValues(call.count);

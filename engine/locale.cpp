@@ -1,7 +1,5 @@
 // Regional settings, the local time and calendar formats; the platform's part is in
 // locale_icu.cpp (the desktop) or locale_tables.cpp (WebAssembly).
-// Defines: TheLocaleInfo, LocaleInfoGeneration, UseLocaleInfo, EnvironmentLocaleName,
-// LoadLocaleInfo, LoadLocaleInfoFor, CPoint, LocalNow, FormatCalendarFields.
 
 #include "engine/locale.h"
 

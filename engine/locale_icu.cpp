@@ -1,6 +1,4 @@
 // The regional settings and the character and case services over ICU.
-// Defines: PlatformLocaleInfo, IsSpace, IsLetter, IsDigit, ToLowerChar, ToUpperChar,
-// ToLowerText, ToUpperText, CompareIgnoringCase, FoldCase.
 
 #include "engine/locale.h"
 

@@ -66,6 +66,7 @@ inline constexpr int kOpcodeCount = 45;  // 45..255 are invalid
 // pops and pushes are the instruction's stack effect. OpCall is the one exception: it pops its
 // argument count, which its operand holds, and an If's tail call pops nothing (see ReadCall).
 struct OpcodeInfo {
+  Opcode opcode;  // the row's own opcode: row i describes opcode i
   std::string_view name;
   std::uint8_t operandLength;
   bool emitted;  // produced by the compiler
@@ -75,54 +76,64 @@ struct OpcodeInfo {
 };
 
 inline constexpr std::array<OpcodeInfo, kOpcodeCount> kOpcodes = {{
-    {"OpEnd", 0, true, 0, 0, "ends the block; its one value is the result"},
-    {"OpNumber", 8, true, 0, 1, "pushes the double operand as a Number"},
-    {"OpCall", 3, true, 0, 1, "runs catalogue function u16 with u8 arguments; see ReadCall"},
-    {"OpCell", 12, false, 0, 1, "pushes a copy of the value cell held in the operand"},
-    {"OpInt16", 2, false, 0, 1, "pushes the u16 operand as an Integer"},
-    {"OpAdd", 0, true, 2, 1, "a + b"},
-    {"OpSub", 0, true, 2, 1, "a - b"},
-    {"OpMul", 0, true, 2, 1, "a * b"},
-    {"OpDiv", 0, true, 2, 1, "a / b"},
-    {"OpPlus", 0, true, 1, 1, "unary +: leaves its operand as it is"},
-    {"OpNeg", 0, true, 1, 1, "unary -"},
-    {"OpText", 4, true, 0, 1, "pushes the StringPool text the s32 operand names"},
-    {"OpCellRef", 4, false, 0, 1, "pushes a cell reference"},
-    {"OpInt32", 4, false, 0, 1, "pushes the s32 operand as an Integer"},
-    {"OpRangeRef", 8, false, 0, 1, "pushes a range reference"},
-    {"OpSheetCellRef", 12, false, 0, 1, "pushes a cell reference on a sheet"},
-    {"OpSheetRangeRef", 12, false, 0, 1, "pushes a range reference on a sheet"},
-    {"OpEq", 0, true, 2, 1, "a = b"},
-    {"OpLt", 0, true, 2, 1, "a < b"},
-    {"OpGt", 0, true, 2, 1, "a > b"},
-    {"OpLe", 0, true, 2, 1, "a <= b"},
-    {"OpGe", 0, true, 2, 1, "a >= b"},
-    {"OpNe", 0, true, 2, 1, "a <> b"},
-    {"OpConcat", 0, true, 2, 1, "a & b: the texts of both joined"},
-    {"OpPow", 0, true, 2, 1, "a ^ b"},
-    {"OpPercent", 0, true, 1, 1, "a %: a times 0.01"},
-    {"OpParen", 0, true, 1, 1, "marks a parenthesis for the printer; leaves its operand"},
-    {"OpError", 2, true, 0, 1, "pushes the error whose code is the operand's low byte"},
-    {"OpLogical", 1, true, 0, 1, "pushes the u8 operand as a Logical"},
-    {"OpBadSheetCellRef", 12, false, 0, 1, "pushes !!Ref"},
-    {"OpBadSheetRangeRef", 12, false, 0, 1, "pushes !!Ref"},
-    {"OpBadCellRef", 4, false, 0, 1, "pushes !!Ref"},
-    {"OpBadRangeRef", 8, false, 0, 1, "pushes !!Ref"},
-    {"OpDateTime", 8, true, 0, 1, "pushes the double operand as a DateTime"},
-    {"OpJump", 2, true, 0, 0, "continues at opcode + 4 + the s16 operand"},
-    {"OpJumpIfFalse", 2, true, 1, 0,
+    {OpEnd, "OpEnd", 0, true, 0, 0, "ends the block; its one value is the result"},
+    {OpNumber, "OpNumber", 8, true, 0, 1, "pushes the double operand as a Number"},
+    {OpCall, "OpCall", 3, true, 0, 1,
+     "runs catalogue function u16 with u8 arguments; see ReadCall"},
+    {OpCell, "OpCell", 12, false, 0, 1, "pushes a copy of the value cell held in the operand"},
+    {OpInt16, "OpInt16", 2, false, 0, 1, "pushes the u16 operand as an Integer"},
+    {OpAdd, "OpAdd", 0, true, 2, 1, "a + b"},
+    {OpSub, "OpSub", 0, true, 2, 1, "a - b"},
+    {OpMul, "OpMul", 0, true, 2, 1, "a * b"},
+    {OpDiv, "OpDiv", 0, true, 2, 1, "a / b"},
+    {OpPlus, "OpPlus", 0, true, 1, 1, "unary +: leaves its operand as it is"},
+    {OpNeg, "OpNeg", 0, true, 1, 1, "unary -"},
+    {OpText, "OpText", 4, true, 0, 1, "pushes the StringPool text the s32 operand names"},
+    {OpCellRef, "OpCellRef", 4, false, 0, 1, "pushes a cell reference"},
+    {OpInt32, "OpInt32", 4, false, 0, 1, "pushes the s32 operand as an Integer"},
+    {OpRangeRef, "OpRangeRef", 8, false, 0, 1, "pushes a range reference"},
+    {OpSheetCellRef, "OpSheetCellRef", 12, false, 0, 1, "pushes a cell reference on a sheet"},
+    {OpSheetRangeRef, "OpSheetRangeRef", 12, false, 0, 1, "pushes a range reference on a sheet"},
+    {OpEq, "OpEq", 0, true, 2, 1, "a = b"},
+    {OpLt, "OpLt", 0, true, 2, 1, "a < b"},
+    {OpGt, "OpGt", 0, true, 2, 1, "a > b"},
+    {OpLe, "OpLe", 0, true, 2, 1, "a <= b"},
+    {OpGe, "OpGe", 0, true, 2, 1, "a >= b"},
+    {OpNe, "OpNe", 0, true, 2, 1, "a <> b"},
+    {OpConcat, "OpConcat", 0, true, 2, 1, "a & b: the texts of both joined"},
+    {OpPow, "OpPow", 0, true, 2, 1, "a ^ b"},
+    {OpPercent, "OpPercent", 0, true, 1, 1, "a %: a times 0.01"},
+    {OpParen, "OpParen", 0, true, 1, 1, "marks a parenthesis for the printer; leaves its operand"},
+    {OpError, "OpError", 2, true, 0, 1, "pushes the error whose code is the operand's low byte"},
+    {OpLogical, "OpLogical", 1, true, 0, 1, "pushes the u8 operand as a Logical"},
+    {OpBadSheetCellRef, "OpBadSheetCellRef", 12, false, 0, 1, "pushes !!Ref"},
+    {OpBadSheetRangeRef, "OpBadSheetRangeRef", 12, false, 0, 1, "pushes !!Ref"},
+    {OpBadCellRef, "OpBadCellRef", 4, false, 0, 1, "pushes !!Ref"},
+    {OpBadRangeRef, "OpBadRangeRef", 8, false, 0, 1, "pushes !!Ref"},
+    {OpDateTime, "OpDateTime", 8, true, 0, 1, "pushes the double operand as a DateTime"},
+    {OpJump, "OpJump", 2, true, 0, 0, "continues at opcode + 4 + the s16 operand"},
+    {OpJumpIfFalse, "OpJumpIfFalse", 2, true, 1, 0,
      "pops an If's condition: FALSE continues at opcode + 3 + the s16 operand, an error is the "
      "If's result"},
-    {"reserved", 2, false, 0, 0, "ends the run"},
-    {"OpDrop", 0, false, 1, 0, "discards the top value"},
-    {"reserved", 2, false, 0, 0, "ends the run"},
-    {"reserved", 2, false, 0, 0, "ends the run"},
-    {"reserved", 2, false, 0, 0, "ends the run"},
-    {"reserved", 4, false, 0, 0, "ends the run"},
-    {"reserved", 4, false, 0, 0, "ends the run"},
-    {"OpVariable", 2, true, 0, 1, "pushes the value (a formula's result) of variable u16"},
-    {"OpEmpty", 0, true, 0, 1, "pushes the Empty value of an empty formula"},
+    {OpReserved36, "reserved", 2, false, 0, 0, "ends the run"},
+    {OpDrop, "OpDrop", 0, false, 1, 0, "discards the top value"},
+    {OpReserved38, "reserved", 2, false, 0, 0, "ends the run"},
+    {OpReserved39, "reserved", 2, false, 0, 0, "ends the run"},
+    {OpReserved40, "reserved", 2, false, 0, 0, "ends the run"},
+    {OpReserved41, "reserved", 4, false, 0, 0, "ends the run"},
+    {OpReserved42, "reserved", 4, false, 0, 0, "ends the run"},
+    {OpVariable, "OpVariable", 2, true, 0, 1,
+     "pushes the value (a formula's result) of variable u16"},
+    {OpEmpty, "OpEmpty", 0, true, 0, 1, "pushes the Empty value of an empty formula"},
 }};
+
+constexpr bool EachRowDescribesItsIndex() {
+  for (int i = 0; i < kOpcodeCount; ++i) {
+    if (kOpcodes[static_cast<std::size_t>(i)].opcode != i) return false;
+  }
+  return true;
+}
+static_assert(EachRowDescribesItsIndex(), "kOpcodes row i describes opcode i");
 
 inline constexpr bool IsValidOpcode(std::uint8_t op) { return op < kOpcodeCount; }
 

@@ -57,7 +57,7 @@ std::int32_t TruncateNearInteger(double x) {
   return static_cast<std::int32_t>(std::clamp(whole, -2147483648.0, 2147483647.0));
 }
 
-std::int32_t AddDisplayText(const ValueCell& cell) { return Strings().Add(ValueToText(cell)); }
+std::int32_t AddDisplayText(const ValueCell& cell) { return Strings().Add(ValueToText(cell).text); }
 
 }  // namespace
 

@@ -1,5 +1,5 @@
-// The formula compiler. Defines CompileFormula and CodeBuffer: a recursive-descent parser that
-// emits postfix bytecode as it reads, with If compiled to jumps so that one branch runs.
+// The formula compiler: a recursive-descent parser that emits postfix bytecode as it reads, with
+// If compiled to jumps so that one branch runs.
 #include "formula/compiler.h"
 
 #include <algorithm>

@@ -1,5 +1,5 @@
-// The formula printer. Defines PrintFormula: reads a compiled block backwards and rebuilds the
-// formula text by the compiler's precedence levels, right operand first.
+// The formula printer: reads a compiled block backwards and rebuilds the formula text by the
+// compiler's precedence levels, right operand first.
 #include "formula/printer.h"
 
 #include <algorithm>
@@ -10,7 +10,6 @@
 
 #include "engine/conversion.h"
 #include "engine/datetime.h"
-#include "engine/error_slot.h"
 #include "engine/interpreter.h"
 #include "engine/locale.h"
 #include "engine/opcodes.h"
@@ -26,21 +25,21 @@ namespace {
 constexpr std::size_t kIndexCapacity = 500;
 constexpr std::size_t kOutputCapacity = 999;
 
-// Text placed from the end towards the start. The first text that does not fit records
-// "Formula is too complex"; nothing is placed after it.
+// Text placed from the end towards the start. After the first text that does not fit, nothing
+// is placed.
 class OutputArea {
  public:
   void Prepend(std::u16string_view text) {
     if (overflowed_) return;
     if (text.size() > start_) {
       overflowed_ = true;
-      SetError(Message::FormulaTooComplex);
       return;
     }
     start_ -= text.size();
     std::ranges::copy(text, chars_.begin() + static_cast<std::ptrdiff_t>(start_));
   }
   std::u16string_view Text() const { return {chars_.data() + start_, kOutputCapacity - start_}; }
+  bool Overflowed() const { return overflowed_; }
 
  private:
   std::array<char16_t, kOutputCapacity> chars_{};
@@ -51,7 +50,7 @@ class OutputArea {
 class Printer {
  public:
   explicit Printer(std::span<const std::uint8_t> code) : code_(code) {}
-  std::u16string Print();
+  PrintedText Print();
 
  private:
   bool IndexInstructions();
@@ -118,27 +117,20 @@ std::u16string_view VariableName(std::uint16_t index) {
 
 }  // namespace
 
-// When the text needs more than 999 characters, error 22 is recorded and the result holds the
-// pieces placed before the first one that did not fit: the right-hand end of the formula,
-// without its leading "=". A block of more instructions than the index holds records error 22
-// at once and gives the empty text.
-std::u16string PrintFormula(const FormulaRecord& record) {
-  if (record.code == -1) return u"=";
+PrintedText PrintFormula(const FormulaRecord& record) {
+  if (record.code == -1) return {u"="};
   return Printer(Codes().Code(record.code)).Print();
 }
 
 namespace {
 
-std::u16string Printer::Print() {
-  if (!IndexInstructions()) {
-    SetError(Message::FormulaTooComplex);
-    return {};
-  }
+PrintedText Printer::Print() {
+  if (!IndexInstructions()) return {{}, true};
   current_ = indexed_ + 1;
   Fetch();
   Expression();
   output_.Prepend(u"=");
-  return std::u16string(output_.Text());
+  return {std::u16string(output_.Text()), output_.Overflowed()};
 }
 
 // Records the offset of every instruction before OpEnd; false when there are too many.

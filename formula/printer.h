@@ -3,11 +3,15 @@
 
 #include <string>
 
+#include "engine/conversion.h"
 #include "engine/value_cell.h"
 
 namespace kavel {
 
-// The record's formula beginning with "=", at most 999 characters.
-std::u16string PrintFormula(const FormulaRecord& record);
+// The record's formula beginning with "=", at most 999 characters. When the text needs more, it
+// is cut: it holds the pieces placed before the first one that did not fit, the right-hand end of
+// the formula without its leading "=". A block of more instructions than the printer indexes is
+// cut to the empty text.
+PrintedText PrintFormula(const FormulaRecord& record);
 
 }  // namespace kavel

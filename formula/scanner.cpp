@@ -1,5 +1,4 @@
-// The formula scanner. Defines FormulaScanner: tokens, name resolution, numbers, date/time
-// literals and text literals.
+// The formula scanner: tokens, name resolution, numbers, date/time literals and text literals.
 #include "formula/scanner.h"
 
 #include <algorithm>

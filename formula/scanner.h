@@ -77,7 +77,6 @@ class FormulaScanner {
   std::uint16_t Index() const { return index_; }
 
   int TokenStart() const { return static_cast<int>(tokenStart_); }
-  int Position() const { return static_cast<int>(position_); }
 
  private:
   char16_t At(std::size_t i) const { return i < source_.size() ? source_[i] : u'\0'; }

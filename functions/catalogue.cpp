@@ -279,6 +279,15 @@ std::span<const FunctionEntry> FunctionCatalogue() {
   return catalogue;
 }
 
+void InstallFunctionEvaluators() {
+  static const std::array<Evaluator, kFunctionCount> evaluators = [] {
+    std::array<Evaluator, kFunctionCount> byNumber{};
+    std::ranges::transform(FunctionCatalogue(), byNumber.begin(), &FunctionEntry::evaluator);
+    return byNumber;
+  }();
+  InstallEvaluators(evaluators);
+}
+
 std::optional<FunctionNumber> FindFunction(std::u16string_view name) {
   const auto found = std::ranges::lower_bound(kRowsByName, name, NameLess,
                                               [](FunctionNumber n) { return kRows[n].name; });

@@ -6,10 +6,9 @@
 #include <span>
 #include <string_view>
 
-namespace kavel {
+#include "engine/interpreter.h"
 
-// Pops ArgCount() arguments from the value stack and pushes one result.
-using Evaluator = void (*)();
+namespace kavel {
 
 using FunctionNumber = std::uint16_t;
 
@@ -37,6 +36,9 @@ struct FunctionEntry {
 inline constexpr int kFunctionCount = 207;
 
 std::span<const FunctionEntry> FunctionCatalogue();
+// Hands the rows' evaluators, by function number, to the interpreter. Every program that runs
+// formulas calls it at start-up.
+void InstallFunctionEvaluators();
 // Case-insensitive lookup by name.
 std::optional<FunctionNumber> FindFunction(std::u16string_view name);
 // Whether the row has an evaluation in this system (156 rows do). The others compile like any

@@ -16,6 +16,7 @@
 #include "engine/conversion.h"
 #include "engine/error_slot.h"
 #include "engine/locale.h"
+#include "functions/catalogue.h"
 
 namespace {
 
@@ -51,6 +52,12 @@ struct MemoryFile {
 };
 
 }  // namespace
+
+// Once, before the first input.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  kavel::InstallFunctionEvaluators();
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;

@@ -12,6 +12,7 @@
 #include "engine/locale.h"
 #include "formula/compiler.h"
 #include "formula/printer.h"
+#include "functions/catalogue.h"
 #include "tests/support/same_code.h"
 
 namespace {
@@ -39,7 +40,7 @@ void UseLocale(std::uint8_t choice) {
 // The printed text must compile back to the same code, numbers aside, which print with 14
 // significant digits. A formula too long to print has no text to compare.
 void ExpectPrintedTextCompilesBack(const FormulaRecord& record) {
-  const std::u16string printed = PrintFormula(record);
+  const std::u16string printed = PrintFormula(record).text;
   if (ErrorPending()) return ClearError();
   ValueCell again;
   if (!CompileFormula(again, {}, printed)) __builtin_trap();
@@ -64,6 +65,12 @@ void CompileRunPrint(std::u16string_view text) {
 }
 
 }  // namespace
+
+// Once, before the first input.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  kavel::InstallFunctionEvaluators();
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return 0;

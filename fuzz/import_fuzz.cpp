@@ -16,6 +16,7 @@
 #include "engine/error_slot.h"
 #include "engine/locale.h"
 #include "engine/unicode_text.h"
+#include "functions/catalogue.h"
 
 namespace {
 
@@ -26,6 +27,12 @@ std::string ScratchPath(const char* extension) {
 }
 
 }  // namespace
+
+// Once, before the first input.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  kavel::InstallFunctionEvaluators();
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const bool locale = (LoadLocaleInfoFor("en_US"), true);

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "document/file_system.h"
+#include "functions/catalogue.h"
 #include "shell/application.h"
 #include "shell/command_line.h"
 #include "shell/qt_text.h"
@@ -61,6 +62,7 @@ int main(int argc, char* argv[]) {
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/org.kavel.KavelCalc.png")));
   // Names the desktop entry, so the desktop shows the window with the entry's name and icon.
   QGuiApplication::setDesktopFileName(QStringLiteral("org.kavel.KavelCalc"));
+  kavel::InstallFunctionEvaluators();
   kavel::CalcApplication application;
   if (!request.file.isEmpty()) application.startFile = AbsolutePath(request.file);
   return kavel::EntryPoint(application);

@@ -326,7 +326,7 @@ void SetErrorDetail(QString detail) {
 void ReportError(QWidget* owner) {
   const ErrorSlot& slot = TheErrorSlot();
   ErrorDetail detail = std::exchange(PendingErrorDetail(), {});
-  if (!slot.report || slot.code == 0) return;
+  if (slot.code == 0) return;
   const QString message = ToQString(MessageText(slot.code));
   if (detail.code != slot.code || detail.position != slot.position) detail.text.clear();
   ClearError();

@@ -118,7 +118,7 @@ void SetUpDialogFrame(Dialog& dialog, bool showOkButton, int menuId);
 
 // Shows the pending error's message in a box captioned with the application's name, owned by
 // the owner or else the main window, and clears it, with the detail set for that error below.
-// Nothing when no error is pending or the report switch is off.
+// Nothing when no error is pending.
 void ReportError(QWidget* owner = nullptr);
 // What the box of the error pending now says below its message: where it happened and what.
 void SetErrorDetail(QString detail);

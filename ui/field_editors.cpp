@@ -47,17 +47,18 @@ QWidget* WarningRow(QLabel& text) {
 }
 
 // The variable's value as text: a formula printed back from its code.
-QString ValueText(const Field& field) {
+PrintedText ValueText(const Field& field) {
   const Variable* variable = field.BoundVariable();
-  return variable != nullptr ? ToQString(ValueToText(variable->value)) : QString();
+  return variable != nullptr ? ValueToText(variable->value) : PrintedText{};
 }
 
 }  // namespace
 
-void PrintedFormulas::ShowIn(QPlainTextEdit& edit, const QString& printed) {
-  shown_ = printed;
-  cut_ = ErrorPending();
-  edit.setPlainText(printed);
+void PrintedFormulas::ShowIn(QPlainTextEdit& edit, const PrintedText& printed) {
+  shown_ = ToQString(printed.text);
+  cut_ = printed.cut;
+  if (cut_) SetError(Message::FormulaTooComplex);
+  edit.setPlainText(shown_);
 }
 
 bool PrintedFormulas::CutTextUnchanged(const QPlainTextEdit& edit) const {
@@ -231,7 +232,7 @@ bool EditComboboxDialog::OnCommand(int id, int, QWidget*) {
 
 void EditComboboxDialog::AddKindControls(QBoxLayout& column) {
   items_ = MultiLineEdit();
-  printed_.ShowIn(*items_, ToQString(combo_.ItemText()));
+  printed_.ShowIn(*items_, combo_.ItemText());
   auto* syntax = new QLabel(Text(kItemsSyntaxText));
   syntax->setEnabled(false);
   column.addWidget(BuddyLabel(kItemsLabelText, items_));

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "engine/conversion.h"
 #include "shell/window.h"
 
 class QBoxLayout;
@@ -45,8 +46,8 @@ std::u16string UnreachableNameNote(std::u16string_view name);
 // would compile to something else: while it stands unchanged, the stored formulas stay.
 class PrintedFormulas {
  public:
-  // Call right after printing: a formula cut short has left its error pending.
-  void ShowIn(QPlainTextEdit& edit, const QString& printed);
+  // Shows the printed text; a cut one is reported as the editor opens.
+  void ShowIn(QPlainTextEdit& edit, const PrintedText& printed);
   bool CutTextUnchanged(const QPlainTextEdit& edit) const;
 
  private:

@@ -104,7 +104,7 @@ void GoalSeekDialog::Seek() {
     case GoalSeekOutcome::Found: {
       const ValueCell value =
           seek.by->kind == KindDateTime ? DateTimeCell(result.input) : NumberCell(result.input);
-      answer_ = Found{seek.by, ValueToText(value)};
+      answer_ = Found{seek.by, ValueToText(value).text};
       return Show(Text(kGoalSeekFoundText)
                       .arg(ToQString(byName), ToQString(answer_->text), ToQString(goalName),
                            ToQString(result.goalText)),

@@ -53,7 +53,7 @@ constexpr int kFileCreationError = 2010;
 
 // The value as the calculator shows it, so axes follow the regional number format.
 QString ValueText(double value, bool date) {
-  return ToQString(ValueToText(date ? DateTimeCell(value) : NumberCell(value)));
+  return ToQString(ValueToText(date ? DateTimeCell(value) : NumberCell(value)).text);
 }
 
 // Round values (1, 2 or 5 times a power of ten apart) from below low to above high.

@@ -43,6 +43,7 @@
 #include "formula/compiler.h"
 #include "formula/printer.h"
 #include "formula/scanner.h"
+#include "functions/catalogue.h"
 
 namespace kavel {
 namespace {
@@ -86,7 +87,7 @@ const char* TypeName(ValueType type) {
 }
 
 std::string Shown(const ValueCell& cell) {
-  return std::string(TypeName(cell.type)) + "\t" + ToUtf8(ValueToText(cell));
+  return std::string(TypeName(cell.type)) + "\t" + ToUtf8(ValueToText(cell).text);
 }
 
 std::string PendingErrorText() {
@@ -160,7 +161,7 @@ class Answers {
       return;
     }
     FormulaRecord& record = *cell.Record();
-    std::cout << ToUtf8(PrintFormula(record)) << '\t';
+    std::cout << ToUtf8(PrintFormula(record).text) << '\t';
     if (IsVolatile(FromUtf8(text))) {
       std::cout << "not run\n";
     } else {
@@ -179,7 +180,7 @@ class Answers {
       return;
     }
     if (parsed.cell.type == ValueType::Formula) {
-      std::cout << ToUtf8(PrintFormula(*parsed.cell.Record())) << '\n';
+      std::cout << ToUtf8(PrintFormula(*parsed.cell.Record()).text) << '\n';
     } else {
       std::cout << Shown(parsed.cell) << '\n';
     }
@@ -293,6 +294,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   LoadLocaleInfoFor("en_US");
+  InstallFunctionEvaluators();
   Answers().Run(std::cin);
   return 0;
 }

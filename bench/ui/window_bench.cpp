@@ -19,6 +19,7 @@
 #include "document/computed_field.h"
 #include "document/input_field.h"
 #include "engine/error_slot.h"
+#include "functions/catalogue.h"
 #include "shell/controls.h"
 #include "shell/qt_text.h"
 #include "ui/calc_application.h"
@@ -269,6 +270,7 @@ void UseFolder(const char* variable, const QString& folder) {
 
 // A private home, so that the runs neither read nor change the user's settings and documents.
 int main(int argc, char** argv) {
+  kavel::InstallFunctionEvaluators();
   QTemporaryDir root;
   if (!root.isValid()) return 2;
   kavel::UseFolder("HOME", root.filePath(QStringLiteral("home")));

@@ -82,7 +82,7 @@ std::vector<std::u16string> ItemTexts(const Calculator& calculator) {
   std::vector<std::u16string> texts;
   for (const auto& field : calculator.form->fields) {
     if (auto* combo = dynamic_cast<const ComboField*>(field.get()))
-      texts.push_back(combo->ItemText());
+      texts.push_back(combo->ItemText().text);
   }
   return texts;
 }
@@ -99,7 +99,7 @@ TEST_F(CalculatorFileTest, TheStandardCalculatorHasExactlyTheseBytesAndReadsBack
   ASSERT_EQ(read.variables.entries.size(), 2u);
   EXPECT_EQ(read.variables.entries[0].name, u"expr");
   EXPECT_EQ(read.variables.entries[1].name, u"result");
-  EXPECT_EQ(ValueToText(read.variables.entries[1].value), u"=expr");
+  EXPECT_EQ(ValueToText(read.variables.entries[1].value).text, u"=expr");
   EXPECT_EQ(read.form->fieldsStyle, FieldsStyle::TwoLines);
   ASSERT_EQ(read.form->fields.size(), 2u);
   EXPECT_EQ(dynamic_cast<const InputField&>(*read.form->fields[0]).kind, KindFormula);
@@ -201,7 +201,7 @@ TEST_F(CalculatorFileTest, EveryKindOfFieldAndValueSurvivesASaveAndALoad) {
   EXPECT_EQ(read.form->fieldsStyle, FieldsStyle::OneLine);
   EXPECT_EQ(ItemTexts(read),
             std::vector<std::u16string>{u"Red||Green::2||Blue::=1+1||Word::hello||Yes::true"});
-  EXPECT_EQ(ValueToText(VariableNamed(u"joined").value), u"=any&\" \"&colour&If(1<2,\"a\",\"b\")");
+  EXPECT_EQ(ValueToText(VariableNamed(u"joined").value).text, u"=any&\" \"&colour&If(1<2,\"a\",\"b\")");
   Recalculate(read);
   EXPECT_EQ(read.form->fields.back()->DisplayText(), u"text 2a");
   ASSERT_TRUE(SaveCalculator(read));
@@ -351,16 +351,16 @@ TEST_F(CalculatorFileTest, AFormulaNamingAVariableTheFileLacksBecomesTheEmptyFor
   ASSERT_EQ(calculator->variables.entries.size(), 3u);
   const ValueCell& f = calculator->variables.entries[0].value;
   ASSERT_EQ(f.type, ValueType::Formula);
-  EXPECT_EQ(ValueToText(f), u"=");
+  EXPECT_EQ(ValueToText(f).text, u"=");
   EXPECT_EQ(f.Record()->result.type, ValueType::Empty);
-  EXPECT_EQ(ValueToText(calculator->variables.entries[1].value), u"=x");
+  EXPECT_EQ(ValueToText(calculator->variables.entries[1].value).text, u"=x");
   EXPECT_EQ(ItemTexts(*calculator), std::vector<std::u16string>{u"i::="});
 
   ClearError();
   ASSERT_TRUE(SaveCalculator(*calculator));
   Calculator& read = OpenCalculator(calculator, PathFor("test.ca"));
   EXPECT_FALSE(ErrorPending());
-  EXPECT_EQ(ValueToText(read.variables.entries[1].value), u"=x");
+  EXPECT_EQ(ValueToText(read.variables.entries[1].value).text, u"=x");
 }
 
 TEST_F(CalculatorFileTest, AMissingFileIsAnOpenError) {

@@ -283,7 +283,7 @@ TEST_F(CalculatorTest, TheStandardCalculatorIsBuiltAndSavedInTheDocumentsFolder)
   EXPECT_EQ(input.title, u"Expression:");
   EXPECT_EQ(input.kind, KindFormula);
   EXPECT_EQ(standard.variables.entries[1].name, u"result");
-  EXPECT_EQ(ValueToText(standard.variables.entries[1].value), u"=expr");
+  EXPECT_EQ(ValueToText(standard.variables.entries[1].value).text, u"=expr");
 }
 
 TEST_F(CalculatorTest, ReplacingTheOpenCalculatorSavesItFirst) {

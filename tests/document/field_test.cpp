@@ -44,7 +44,7 @@ TEST_F(FieldTest, TypedTextBecomesAValueByTheInputKind) {
     const ValueCell& value = VariableNamed(u"v").value;
     EXPECT_EQ(value.type, c.type);
     if (c.type != ValueType::DateTime) {
-      EXPECT_EQ(ValueToText(value), c.value);
+      EXPECT_EQ(ValueToText(value).text, c.value);
     }
     EXPECT_EQ(TheErrorSlot().code, c.error);
     EXPECT_EQ(field.Input(), c.text);  // the line keeps what was typed
@@ -114,7 +114,20 @@ TEST_F(FieldTest, ItemValuesAndTheItemTextWrittenBack) {
   EXPECT_EQ(combo.items[1].value.type, ValueType::Number);
   EXPECT_EQ(combo.items[2].value.type, ValueType::Formula);
   EXPECT_EQ(combo.items[3].value.type, ValueType::Text);
-  EXPECT_EQ(combo.ItemText(), u"Red||Green::2||Blue::=1+1||Word::hello");
+  EXPECT_EQ(combo.ItemText().text, u"Red||Green::2||Blue::=1+1||Word::hello");
+  EXPECT_FALSE(combo.ItemText().cut);
+}
+
+// An item whose formula is too long to print makes the whole item text cut; writing it back
+// reports nothing by itself.
+TEST_F(FieldTest, TheItemTextIsCutWhenAnItemsFormulaIsTooLongToPrint) {
+  const std::u16string longFormula = u"=\"" + std::u16string(997, u'x') + u"\"";
+  ComboField& combo = AddCombo(u"c", u"Short::=1+1||Long::" + longFormula);
+  ASSERT_EQ(combo.items[1].value.type, ValueType::Formula);
+  const PrintedText written = combo.ItemText();
+  EXPECT_TRUE(written.cut);
+  EXPECT_TRUE(written.text.starts_with(u"Short::=1+1||Long::"));
+  EXPECT_FALSE(ErrorPending());
 }
 
 TEST_F(FieldTest, SelectingAnItemStoresItsValue) {
@@ -135,7 +148,7 @@ TEST_F(FieldTest, SelectingAnItemStoresItsValue) {
     combo.ReadInput();
     EXPECT_EQ(combo.selectedIndex, c.index);
     EXPECT_EQ(VariableNamed(u"c").value.type, c.type);
-    EXPECT_EQ(ValueToText(VariableNamed(u"c").value), c.text);
+    EXPECT_EQ(ValueToText(VariableNamed(u"c").value).text, c.text);
   }
   EXPECT_EQ(combo.items[2].value.type, ValueType::Formula);
   EXPECT_EQ(combo.DisplayText(), u"Blue");

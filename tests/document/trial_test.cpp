@@ -68,7 +68,7 @@ Snapshot Take(const Calculator& calculator) {
   for (const Variable& variable : calculator.variables.entries) {
     const ValueCell& value = variable.value;
     snapshot.values.push_back(ValueToText(
-        value.type == ValueType::Formula ? value.Record()->result : value));
+        value.type == ValueType::Formula ? value.Record()->result : value).text);
   }
   for (const auto& field : calculator.form->fields) {
     snapshot.shown.push_back(field->DisplayText());

@@ -47,15 +47,15 @@ TEST_F(ConversionTest, FormatNumberUsesTheLocaleDecimalSeparator) {
 TEST_F(ConversionTest, ValueToTextByType) {
   ValueCell text;
   MakeText(text, u"abc");
-  EXPECT_EQ(ValueToText(EmptyCell()), u"");
-  EXPECT_EQ(ValueToText(LogicalCell(7)), u"true");
-  EXPECT_EQ(ValueToText(LogicalCell(0)), u"false");
-  EXPECT_EQ(ValueToText(ErrorCell(5)), u"Err5");
-  EXPECT_EQ(ValueToText(text), u"abc");
-  EXPECT_EQ(ValueToText(DateTimeCell(38718.75)), u"1/1/06 18:00:00");
+  EXPECT_EQ(ValueToText(EmptyCell()).text, u"");
+  EXPECT_EQ(ValueToText(LogicalCell(7)).text, u"true");
+  EXPECT_EQ(ValueToText(LogicalCell(0)).text, u"false");
+  EXPECT_EQ(ValueToText(ErrorCell(5)).text, u"Err5");
+  EXPECT_EQ(ValueToText(text).text, u"abc");
+  EXPECT_EQ(ValueToText(DateTimeCell(38718.75)).text, u"1/1/06 18:00:00");
   ValueCell integer;
   integer.SetInt32(ValueType::Integer, 3);
-  EXPECT_EQ(ValueToText(integer), u"");
+  EXPECT_EQ(ValueToText(integer).text, u"");
   ReleaseValue(text);
 }
 
@@ -86,7 +86,7 @@ TEST_F(ConversionTest, ParseValueInInputMode) {
     ParsedValue parsed = ParseValue(c.input, ParseMode::Input);
     EXPECT_TRUE(parsed.ok);
     EXPECT_EQ(parsed.cell.type, c.type) << ToUtf8(c.input);
-    EXPECT_EQ(ValueToText(parsed.cell), c.display) << ToUtf8(c.input);
+    EXPECT_EQ(ValueToText(parsed.cell).text, c.display) << ToUtf8(c.input);
     ReleaseValue(parsed.cell);
   }
   EXPECT_FALSE(ErrorPending());
@@ -105,7 +105,7 @@ TEST_F(ConversionTest, ParseValueCompilesFormulasAndLeavesOtherErrorsAlone) {
   ParsedValue formula = ParseValue(u"=1+2", ParseMode::Input);
   ASSERT_TRUE(formula.ok);
   EXPECT_EQ(formula.cell.type, ValueType::Formula);
-  EXPECT_EQ(ValueToText(formula.cell), u"=1+2");
+  EXPECT_EQ(ValueToText(formula.cell).text, u"=1+2");
   ReleaseValue(formula.cell);
 
   ParsedValue broken = ParseValue(u"=1+", ParseMode::Input);

@@ -7,6 +7,7 @@
 #include "engine/conversion.h"
 #include "engine/interpreter.h"
 #include "engine/opcodes.h"
+#include "functions/catalogue.h"
 #include "support/block_builder.h"
 #include "support/engine_fixture.h"
 
@@ -22,7 +23,7 @@ class InterpreterTest : public testing::EngineTest {
     ValueCell formula = block.Formula();
     RunFormula(*formula.Record());
     const ValueCell result = formula.Record()->result;
-    auto shown = std::pair(result.type, ValueToText(result));
+    auto shown = std::pair(result.type, ValueToText(result).text);
     ReleaseValue(formula);
     return shown;
   }
@@ -83,7 +84,7 @@ TEST_F(InterpreterTest, OperatorsFollowTheirTables) {
       {"text&TRUE", [] { return Binary(Text(u"is "), Bool(true), OpConcat); }, ValueType::Text, u"is true"},
       {"1&2.5", [] { return Binary(Num(1), Num(2.5), OpConcat); }, ValueType::Text, u"12.5"},
       {"unary plus and paren", [] { return Num(3).Op(OpPlus).Op(OpParen); }, ValueType::Number, u"3"},
-      {"uncatalogued evaluation (Sumxmy2)", [] { return Num(1).Number(2).Call(171, 2); }, ValueType::Error, u"!!NA"},
+      {"uncatalogued evaluation (Sumxmy2)", [] { return Num(1).Number(2).Call(*FindFunction(u"Sumxmy2"), 2); }, ValueType::Error, u"!!NA"},
       {"If(FALSE,1)", [] { return BlockBuilder().If(Bool(false), Num(1)); }, ValueType::Logical, u"false"},
       {"If(TRUE,1)", [] { return BlockBuilder().If(Bool(true), Num(1)); }, ValueType::Number, u"1"},
       {"If(TRUE,1,1/0)", [] { return BlockBuilder().If(Bool(true), Num(1), DivZero()); }, ValueType::Number, u"1"},
@@ -127,11 +128,38 @@ TEST_F(InterpreterTest, FailedRunsKeepThePreviousResult) {
     FormulaRecord& record = *formula.Record();
     record.result = NumberCell(7);
     RunFormula(record);
-    EXPECT_EQ(ValueToText(record.result), u"7");
+    EXPECT_EQ(ValueToText(record.result).text, u"7");
     EXPECT_EQ(record.state, EvalState::Evaluated);
     EXPECT_EQ(StackDepth(), 0);
     ReleaseValue(formula);
   }
+}
+
+// Calls reach the evaluators installed at start-up, by function number; a number past them ends
+// the run, which keeps its previous result.
+TEST_F(InterpreterTest, CallsReachTheInstalledEvaluators) {
+  struct Reinstall {
+    ~Reinstall() { InstallFunctionEvaluators(); }
+  } reinstall;
+  static constexpr Evaluator kEvaluators[] = {
+      nullptr, [] {
+        DropValues(ArgCount());
+        PushNumber(42);
+      }};
+  InstallEvaluators(kEvaluators);
+  EXPECT_EQ(Run(Num(1).Call(1, 1)), std::pair(ValueType::Number, std::u16string(u"42")));
+  EXPECT_EQ(Run(Num(1).Call(0, 1)), std::pair(ValueType::Error, std::u16string(u"!!NA")));
+  EXPECT_EQ(Run(Num(1).Call(2, 1)).first, ValueType::Empty);  // the run ended
+  EXPECT_EQ(StackDepth(), 0);
+}
+
+TEST(InterpreterDeathTest, ACallBeforeTheEvaluatorsAreInstalledEndsTheProgram) {
+  const auto callWithoutEvaluators = [] {
+    InstallEvaluators({});
+    ValueCell formula = Num(1).Call(0, 1).Formula();
+    RunFormula(*formula.Record());
+  };
+  EXPECT_DEATH(callWithoutEvaluators(), "before the evaluators were installed");
 }
 
 TEST_F(InterpreterTest, VariablesRunTheirFormulasOnFirstUse) {
@@ -140,7 +168,7 @@ TEST_F(InterpreterTest, VariablesRunTheirFormulasOnFirstUse) {
   AddVariable(u"c", BlockBuilder().Variable(0).Number(1).Op(OpAdd).Formula());   // =a+1
   auto& vars = CurrentVariables().entries;
   EnsureEvaluated(vars[1]);
-  EXPECT_EQ(ValueToText(vars[1].value.Record()->result), u"30");
+  EXPECT_EQ(ValueToText(vars[1].value.Record()->result).text, u"30");
   EXPECT_EQ(vars[2].value.Record()->state, EvalState::Evaluated);
   EXPECT_FALSE(CurrentVariables().circularReference);
 }
@@ -158,8 +186,8 @@ TEST_F(InterpreterTest, CircularReferencesSetTheFlagAndUseThePreviousResult) {
     EXPECT_EQ(vars[1].value.Record()->state, EvalState::Evaluated);
   }
   // Each pass raises both by 2: a = (a_prev + 1) + 1.
-  EXPECT_EQ(ValueToText(vars[0].value.Record()->result), u"4");
-  EXPECT_EQ(ValueToText(vars[1].value.Record()->result), u"3");
+  EXPECT_EQ(ValueToText(vars[0].value.Record()->result).text, u"4");
+  EXPECT_EQ(ValueToText(vars[1].value.Record()->result).text, u"3");
 }
 
 // Formulas listed before the ones they read run those nested, on first use, at any depth. Each
@@ -180,7 +208,7 @@ class NestedRunTest : public InterpreterTest {
     }
   }
   std::u16string ResultOf(int index) {
-    return ValueToText(CurrentVariables().entries[index].value.Record()->result);
+    return ValueToText(CurrentVariables().entries[index].value.Record()->result).text;
   }
   void ClearVariables() {
     for (auto& v : CurrentVariables().entries) ReleaseValue(v.value);

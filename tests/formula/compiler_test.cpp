@@ -171,7 +171,7 @@ TEST_F(CompilerTest, ResultsFollowThePrecedenceConsequences) {
       {u"=If(1>2,\"a\",If(2>1,\"b\",\"c\"))", u"b"},
       {u"=", u""},
   };
-  for (const auto& c : cases) EXPECT_EQ(ValueToText(Run(c.text)), c.shown) << Narrow(c.text);
+  for (const auto& c : cases) EXPECT_EQ(ValueToText(Run(c.text)).text, c.shown) << Narrow(c.text);
 }
 
 TEST_F(CompilerTest, LongTextLiteralsCompileAndRun) {
@@ -235,8 +235,8 @@ class GermanCompilerTest : public CompilerTest {
 };
 
 TEST_F(GermanCompilerTest, ArgumentsAreSeparatedBySemicolons) {
-  EXPECT_EQ(ValueToText(Run(u"=Round(1,25;1)")), u"1,3");
-  EXPECT_EQ(ValueToText(Run(u"=Sum(1,5;2;3)")), u"6,5");
+  EXPECT_EQ(ValueToText(Run(u"=Round(1,25;1)")).text, u"1,3");
+  EXPECT_EQ(ValueToText(Run(u"=Sum(1,5;2;3)")).text, u"6,5");
   EXPECT_EQ(ErrorOf(u"=Abs(1;2)"), (CompileErrorAt{18, 8}));
   EXPECT_EQ(ErrorOf(u"=Round(1.5;2)"), (CompileErrorAt{2, 8}));
 }

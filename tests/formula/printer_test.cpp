@@ -36,7 +36,7 @@ class PrinterTest : public testing::FormulaTest {
       const std::span<const std::uint8_t> code = Codes().Code(record->code);
       const std::vector<std::uint8_t> original(code.begin(), code.end());
       LoadLocaleInfoFor(printLocale);
-      const std::u16string printed = PrintFormula(*record);
+      const std::u16string printed = PrintFormula(*record).text;
       SCOPED_TRACE(Narrow(printed));
       EXPECT_TRUE(SameCode(CodeOf(printed), original));
       EXPECT_FALSE(ErrorPending());
@@ -111,35 +111,43 @@ TEST_F(PrinterTest, GermanFormulasUseTheLocalesSeparators) {
 }
 
 // What does not fit the 999 characters is dropped from the left, piece by piece, and the
-// result lacks its "=".
-TEST_F(PrinterTest, TextBeyond999CharactersIsTooComplex) {
-  const std::u16string fits = u"=\"" + Repeated(u"x", 996) + u"\"";
-  EXPECT_EQ(Print(fits), fits);
-  EXPECT_FALSE(ErrorPending());
-
-  const std::u16string overlong = u"=\"" + Repeated(u"x", 997) + u"\"";
-  EXPECT_EQ(Print(overlong), overlong.substr(1));
-  EXPECT_EQ(TheErrorSlot().code, 22);
-  ClearError();
-
+// result lacks its "="; it says it was cut, and leaves no error pending.
+TEST_F(PrinterTest, TextBeyond999CharactersIsCut) {
   const std::u16string piece = u"\"" + Repeated(u"y", 400) + u"\"";
   const std::u16string threePieces = piece + u"&" + piece + u"&" + piece;
-  EXPECT_EQ(Print(u"=" + threePieces), threePieces.substr(piece.size()));
-  EXPECT_EQ(TheErrorSlot().code, 22);
-  ClearError();
-
-  EXPECT_EQ(Print(u"=\"" + Repeated(u"z", 5000) + u"\""), u"");
-  EXPECT_EQ(TheErrorSlot().code, 22);
+  const std::u16string fits = u"=\"" + Repeated(u"x", 996) + u"\"";
+  const std::u16string overlong = u"=\"" + Repeated(u"x", 997) + u"\"";
+  const struct {
+    std::u16string formula;
+    PrintedText printed;
+  } cases[] = {
+      {fits, {fits, false}},
+      {overlong, {overlong.substr(1), true}},
+      {u"=" + threePieces, {threePieces.substr(piece.size()), true}},
+      {u"=\"" + Repeated(u"z", 5000) + u"\"", {u"", true}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.formula.size());
+    const FormulaRecord* record = Compile(c.formula);
+    ASSERT_NE(record, nullptr);
+    const PrintedText printed = PrintFormula(*record);
+    EXPECT_EQ(printed.text, c.printed.text);
+    EXPECT_EQ(printed.cut, c.printed.cut);
+    EXPECT_FALSE(ErrorPending());
+  }
 }
 
-// The index holds 500 instructions: a longer block is too complex and prints as nothing.
-TEST_F(PrinterTest, BlocksBeyond500InstructionsAreTooComplex) {
+// The index holds 500 instructions: a longer block is cut to nothing.
+TEST_F(PrinterTest, BlocksBeyond500InstructionsAreCut) {
   const std::u16string sum499 = u"=1" + Repeated(u"+1", 249);
-  EXPECT_EQ(Print(sum499), sum499);
-  EXPECT_FALSE(ErrorPending());
+  const PrintedText whole = PrintFormula(*Compile(sum499));
+  EXPECT_EQ(whole.text, sum499);
+  EXPECT_FALSE(whole.cut);
 
-  EXPECT_EQ(Print(u"=1" + Repeated(u"+1", 250)), u"");
-  EXPECT_EQ(TheErrorSlot().code, 22);
+  const PrintedText cut = PrintFormula(*Compile(u"=1" + Repeated(u"+1", 250)));
+  EXPECT_EQ(cut.text, u"");
+  EXPECT_TRUE(cut.cut);
+  EXPECT_FALSE(ErrorPending());
 }
 
 }  // namespace

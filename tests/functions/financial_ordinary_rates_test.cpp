@@ -193,11 +193,11 @@ TEST_F(OrdinaryRatesTest, ResultsAreThoseBeforeTinyRatesTookTheirOwnPath) {
     const ValueCell result = Run(formulas[i]);
     const double expected = kResultsBeforeTinyRates[i];
     if (std::isnan(expected)) {
-      ASSERT_EQ(result.type, ValueType::Error) << Narrow(ValueToText(result));
+      ASSERT_EQ(result.type, ValueType::Error) << Narrow(ValueToText(result).text);
       EXPECT_EQ(result.Int32(), ErrNum);
       continue;
     }
-    ASSERT_EQ(result.type, ValueType::Number) << Narrow(ValueToText(result));
+    ASSERT_EQ(result.type, ValueType::Number) << Narrow(ValueToText(result).text);
     EXPECT_EQ(std::bit_cast<std::uint64_t>(result.Double()), std::bit_cast<std::uint64_t>(expected))
         << result.Double() << " instead of " << expected;
   }

@@ -27,7 +27,7 @@ class FinancialTest : public testing::FormulaTest {
   void ExpectError(std::u16string_view text, ErrorCode code) {
     SCOPED_TRACE(Narrow(text));
     const ValueCell result = Run(text);
-    ASSERT_EQ(result.type, ValueType::Error) << Narrow(ValueToText(result));
+    ASSERT_EQ(result.type, ValueType::Error) << Narrow(ValueToText(result).text);
     EXPECT_EQ(result.Int32(), code);
   }
 };
@@ -67,7 +67,7 @@ TEST_F(FinancialTest, AnnuityFunctionsMatchTheClosedForms) {
 }
 
 TEST_F(FinancialTest, PaymentDisplaysFourteenDigits) {
-  EXPECT_EQ(ValueToText(Run(u"=Pmt(0.05/12,360,200000)")), u"-1073.6432460243");
+  EXPECT_EQ(ValueToText(Run(u"=Pmt(0.05/12,360,200000)")).text, u"-1073.6432460243");
 }
 
 // With payments at the start of each period the interest uses the balance after per periods,
@@ -126,7 +126,7 @@ TEST_F(FinancialTest, RateFindsTheRootWhereNewtonDoesNotSettle) {
 // Cash flows that can never balance have no rate.
 TEST_F(FinancialTest, RateWithoutARootIsNum) {
   ExpectError(u"=Rate(10,100,100)", ErrNum);
-  EXPECT_EQ(ValueToText(Run(u"=Rate(10,100,100)")), u"!!Num");
+  EXPECT_EQ(ValueToText(Run(u"=Rate(10,100,100)")).text, u"!!Num");
   EXPECT_EQ(Run(u"=IsError(Rate(10,100,100))").Int32(), 1);
 }
 

@@ -25,7 +25,7 @@ ValueCell True() { return LogicalCell(1); }
 ValueCell False() { return LogicalCell(0); }
 
 void ExpectSameValue(const ValueCell& result, const ValueCell& expected) {
-  ASSERT_EQ(result.type, expected.type) << Narrow(ValueToText(result));
+  ASSERT_EQ(result.type, expected.type) << Narrow(ValueToText(result).text);
   if (expected.IsNumeric()) {
     EXPECT_EQ(result.Double(), expected.Double());
   } else {
@@ -109,7 +109,7 @@ TEST_F(LogicalTest, CompiledIfEvaluatesOnlyTheChosenBranch) {
       {u"=If(TRUE,1/2/2006)", DateTimeCell(38719)},
       {u"=If(NA(),1,2)", ErrorCell(ErrNA)},
   });
-  EXPECT_EQ(ValueToText(Run(u"=If(0,\"a\",\"b\")")), u"b");
+  EXPECT_EQ(ValueToText(Run(u"=If(0,\"a\",\"b\")")).text, u"b");
 }
 
 TEST_F(LogicalTest, InformationFunctionsLookAtTheKindOfTheCell) {
@@ -164,7 +164,7 @@ TEST_F(LogicalTest, NAndTypeNeverYieldAnError) {
       {u"=Type(e)", NumberCell(1)},
       {u"=Type(1/2/2006)", NumberCell(1)},
   });
-  EXPECT_EQ(ValueToText(Run(u"=NA()")), u"!!NA");
+  EXPECT_EQ(ValueToText(Run(u"=NA()")).text, u"!!NA");
 }
 
 TEST_F(LogicalTest, IfEvaluatorChoosesAmongStackedArguments) {

@@ -37,14 +37,15 @@ class BlockBuilder {
   // If(condition, then[, else]) in the compiled jump form.
   BlockBuilder& If(const BlockBuilder& condition, const BlockBuilder& then) {
     const auto t = static_cast<std::int16_t>(then.Size());
-    return Append(condition).JumpIfFalse(t + 3).Append(then).Jump(3).Call(kIfFunction, 12);
+    return Append(condition).JumpIfFalse(t + 3).Append(then).Jump(3).Call(
+        kIfFunction, CallCountByte(2, true));
   }
   BlockBuilder& If(const BlockBuilder& condition, const BlockBuilder& then,
                    const BlockBuilder& otherwise) {
     const auto t = static_cast<std::int16_t>(then.Size());
     const auto e = static_cast<std::int16_t>(otherwise.Size());
     return Append(condition).JumpIfFalse(t + 3).Append(then).Jump(e + 6).Append(otherwise)
-        .Jump(3).Call(kIfFunction, 13);
+        .Jump(3).Call(kIfFunction, CallCountByte(3, true));
   }
 
   std::size_t Size() const { return bytes_.size(); }

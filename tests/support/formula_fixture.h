@@ -115,19 +115,19 @@ class FormulaTest : public EngineTest {
   }
 
   // The formula's result as displayed.
-  std::string Shown(std::u16string_view text) { return Narrow(ValueToText(Run(text))); }
+  std::string Shown(std::u16string_view text) { return Narrow(ValueToText(Run(text)).text); }
 
   // The formula's number; a failure when it gives anything else.
   double NumberOf(std::u16string_view text) {
     const ValueCell result = Run(text);
     EXPECT_EQ(result.type, ValueType::Number) << Narrow(text) << " gives "
-                                              << Narrow(ValueToText(result));
+                                              << Narrow(ValueToText(result).text);
     return result.Double();
   }
 
   std::u16string Print(std::u16string_view text) {
     const FormulaRecord* record = Compile(text);
-    return record == nullptr ? u"(does not compile)" : PrintFormula(*record);
+    return record == nullptr ? u"(does not compile)" : PrintFormula(*record).text;
   }
 
   void ExpectDisplays(std::span<const DisplayCase> cases) {
@@ -139,7 +139,7 @@ class FormulaTest : public EngineTest {
       SCOPED_TRACE(::testing::PrintToString(std::u16string(c.formula)));
       const ValueCell result = Run(c.formula);
       EXPECT_EQ(result.type, c.type);
-      EXPECT_EQ(ValueToText(result), c.display);
+      EXPECT_EQ(ValueToText(result).text, c.display);
     }
   }
 
@@ -153,7 +153,7 @@ class FormulaTest : public EngineTest {
   void ExpectValue(std::u16string_view text, ValueType type, double expected, double relative = 0) {
     SCOPED_TRACE(Narrow(text));
     const ValueCell result = Run(text);
-    ASSERT_EQ(result.type, type) << Narrow(ValueToText(result));
+    ASSERT_EQ(result.type, type) << Narrow(ValueToText(result).text);
     if (relative == 0) {
       EXPECT_EQ(result.Double(), expected);
     } else {

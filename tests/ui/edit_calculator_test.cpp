@@ -236,7 +236,7 @@ TEST_F(EditCalculatorTest, InputLineTurnedToNumberKeepsItsValueUntilTheNextCommi
                     }});
   Command(kCommandEdit);
   EXPECT_EQ(static_cast<InputField&>(*TheForm().fields[0]).kind, KindNumber);
-  EXPECT_EQ(ValueToText(Main().calculator->variables.entries[0].value), u"abc");
+  EXPECT_EQ(ValueToText(Main().calculator->variables.entries[0].value).text, u"abc");
   EXPECT_TRUE(prompts.messages.empty());
   TypeAndEnter(0, QStringLiteral("abc"));
   EXPECT_EQ(prompts.messages,

@@ -174,7 +174,7 @@ TEST_F(FileCommandsTest, OpenKeepsTheChosenPathOverTheStoredOne) {
   auto reread = CreateCalculator(ToU16String(copied));
   ASSERT_TRUE(LoadCalculator(*reread));
   EXPECT_EQ(reread->EnsureForm().fields.size(), 2u);
-  EXPECT_EQ(ValueToText(reread->variables.entries[0].value), u"21");
+  EXPECT_EQ(ValueToText(reread->variables.entries[0].value).text, u"21");
 }
 
 
@@ -282,7 +282,7 @@ TEST_F(ChangedFileTest, ACommitOverAChangedFileAsksToReloadOrOverwrite) {
   auto reread = CreateCalculator(ToU16String(path));
   ASSERT_TRUE(LoadCalculator(*reread));
   EXPECT_EQ(reread->EnsureForm().fields[0]->title, u"Other:");
-  EXPECT_EQ(ValueToText(reread->variables.entries[0].value), u"7");
+  EXPECT_EQ(ValueToText(reread->variables.entries[0].value).text, u"7");
 }
 
 // Leaving the calculator (Exit, Open..., New...) asks whether to keep the changed file.

@@ -31,15 +31,6 @@ TEST_F(FrameworkTest, ReportErrorShowsTheFirstPendingMessageOnce) {
   }
 }
 
-TEST_F(FrameworkTest, ReportErrorWithTheSwitchOffKeepsTheError) {
-  SetError(Message::NumberExpected);
-  TheErrorSlot().report = false;
-  ReportError();
-  TheErrorSlot().report = true;
-  EXPECT_TRUE(prompts.messages.empty());
-  EXPECT_EQ(TheErrorSlot().code, 58);
-}
-
 // A dialog that writes down what reaches it.
 class RecordingDialog : public Dialog {
  public:

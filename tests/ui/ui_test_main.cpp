@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include "functions/catalogue.h"
+
 namespace {
 
 void UseFolder(const char* variable, const QString& folder) {
@@ -17,6 +19,7 @@ void UseFolder(const char* variable, const QString& folder) {
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
+  kavel::InstallFunctionEvaluators();
   QTemporaryDir root;
   if (!root.isValid()) return 2;
   UseFolder("HOME", root.filePath(QStringLiteral("home")));
