@@ -22,10 +22,7 @@ bool CalcApplication::InitInstance() {
   if (!Application::InitInstance()) return false;
   ran_ = true;
   MainWindow* window = Main();
-  if (window->calculator != nullptr) {
-    window->SetWindowText(window->calculator->title);
-    WriteAppWndText(window->calculator->title);
-  }
+  if (window->Document().Current() != nullptr) window->Document().ShowTitle();
   QTimer::singleShot(0, window->Handle(), [window] { ReportError(window->Handle()); });
   terminationSignals_ = std::make_unique<TerminationSignals>(
       [window] { window->DispatchCommand(kCommandExit, 0, nullptr); });

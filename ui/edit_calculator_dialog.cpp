@@ -12,15 +12,12 @@
 #include <optional>
 #include <utility>
 
-#include "document/calculator_commands.h"
-#include "document/calculator_file.h"
 #include "document/field_kinds.h"
-#include "engine/error_slot.h"
 #include "shell/qt_text.h"
 #include "ui/dialog_kit.h"
 #include "ui/field_editors.h"
 #include "ui/help_window.h"
-#include "ui/main_window.h"
+#include "ui/open_calculator.h"
 #include "ui/ui_texts.h"
 
 namespace kavel {
@@ -52,21 +49,15 @@ QString ListText(const Field& field) {
 
 }  // namespace
 
-void EditCalculatorCommand(MainWindow& window) {
-  Calculator& calculator = *window.calculator;
-  if (IsStandardCalculator(calculator)) {
-    SetError(Message::CannotEditStandard);
-    return;
-  }
-  Form& form = calculator.EnsureForm();
-  EditCalculatorDialog dialog(form, IndexOf(form, window.FocusedField()));
-  DoModal(dialog, kEditCalculatorTemplate, &window);
-  window.Layout();
-  if (dialog.selected >= 0 && dialog.selected < static_cast<int>(form.fields.size())) {
-    window.FocusField(*form.fields[dialog.selected]);
-  }
-  Recalculate(calculator);
-  SaveCalculator(calculator);
+void EditCalculatorCommand(OpenedCalculator& open, const Field* focused) {
+  open.ChangeForm([focused](Form& form) {
+    EditCalculatorDialog dialog(form, IndexOf(form, focused));
+    DoModal(dialog, kEditCalculatorTemplate);
+    const bool selected =
+        dialog.selected >= 0 && dialog.selected < static_cast<int>(form.fields.size());
+    return FormChanged{.focus = selected ? form.fields[dialog.selected].get() : nullptr,
+                       .recalculate = true};
+  });
 }
 
 EditCalculatorDialog::EditCalculatorDialog(Form& form, int selected)

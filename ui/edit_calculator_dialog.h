@@ -11,7 +11,8 @@ class QPushButton;
 namespace kavel {
 
 class Form;
-class MainWindow;
+class Field;
+class OpenedCalculator;
 enum class FieldKind;
 
 inline constexpr int kEditCalculatorTemplate = 182;
@@ -26,9 +27,10 @@ inline constexpr int kCommandAddInputLine = 40083;
 inline constexpr int kCommandAddCombobox = 40084;
 inline constexpr int kCommandAddComputedField = 40085;
 
-// Refused on the built-in calculator (error 60); otherwise the dialog, and whatever it ends with,
-// the form laid out again, the focus on the field selected last, recalculation and a save.
-void EditCalculatorCommand(MainWindow& window);
+// Refused on the built-in calculator (error 60); otherwise the dialog, opened on the focused
+// field, and whatever it ends with, the form laid out again, the focus on the field selected
+// last, recalculation and a save.
+void EditCalculatorCommand(OpenedCalculator& open, const Field* focused);
 
 // Changes are made to the form at once; the dialog only ends with OK (any way of closing it).
 class EditCalculatorDialog : public Dialog {

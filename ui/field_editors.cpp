@@ -16,9 +16,9 @@
 #include "shell/qt_text.h"
 #include "shell/resources.h"
 #include "ui/dialog_kit.h"
+#include "ui/commands.h"
 #include "ui/help_window.h"
 #include "ui/insert_dialogs.h"
-#include "ui/main_window.h"
 #include "ui/ui_texts.h"
 
 namespace kavel {

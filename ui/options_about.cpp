@@ -5,15 +5,12 @@
 #include <QLabel>
 #include <QSysInfo>
 
-#include "document/calculator_commands.h"
-#include "document/calculator_file.h"
-#include "engine/error_slot.h"
 #include "engine/strings.h"
 #include "shell/application.h"
 #include "shell/qt_text.h"
 #include "ui/dialog_kit.h"
 #include "ui/help_window.h"
-#include "ui/main_window.h"
+#include "ui/open_calculator.h"
 #include "ui/ui_texts.h"
 
 namespace kavel {
@@ -23,21 +20,17 @@ constexpr int kFieldsStyleCount = 3;
 
 }  // namespace
 
-void OptionsCommand(MainWindow& window) {
-  Calculator& calculator = *window.calculator;
-  if (IsStandardCalculator(calculator)) {
-    SetError(Message::CannotEditStandard);
-    return;
-  }
-  OptionsDialog dialog(calculator.EnsureForm());
-  DoModal(dialog, kOptionsTemplate, &window);
-  window.Layout();
-  SaveCalculator(calculator);
+void OptionsCommand(OpenedCalculator& open) {
+  open.ChangeForm([](Form& form) {
+    OptionsDialog dialog(form);
+    DoModal(dialog, kOptionsTemplate);
+    return FormChanged{};
+  });
 }
 
-void AboutCommand(MainWindow& window) {
+void AboutCommand() {
   AboutDialog dialog;
-  DoModal(dialog, kAboutTemplate, &window);
+  DoModal(dialog, kAboutTemplate);
 }
 
 int OptionsDialog::OnCreate() {

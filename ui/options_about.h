@@ -9,15 +9,15 @@ class QComboBox;
 namespace kavel {
 
 class Form;
-class MainWindow;
+class OpenedCalculator;
 
 inline constexpr int kAboutTemplate = 105;
 inline constexpr int kOptionsTemplate = 192;
 
 // Refused on the built-in calculator (error 60); otherwise the dialog, and whatever it ends with,
 // the form laid out again and saved.
-void OptionsCommand(MainWindow& window);
-void AboutCommand(MainWindow& window);
+void OptionsCommand(OpenedCalculator& open);
+void AboutCommand();
 
 // Ends with 1 after giving the form the chosen style; Cancel (Escape) changes nothing.
 class OptionsDialog : public Dialog {

@@ -78,7 +78,7 @@ class EditCalculatorTest : public AppTest {
 
   std::vector<std::u16string> VariableNames() {
     std::vector<std::u16string> names;
-    for (const Variable& variable : Main().calculator->variables.entries)
+    for (const Variable& variable : Main().Document().Current()->variables.entries)
       names.push_back(variable.name);
     return names;
   }
@@ -150,7 +150,7 @@ TEST_F(EditCalculatorTest, NewFieldLeftWithoutTitleAndNameIsDropped) {
   EXPECT_EQ(TheForm().fields.size(), 3u);
   EXPECT_EQ(VariableNames(), (std::vector<std::u16string>{u"amount", u"twice", u"size", u"input4",
                                                           u"combo5", u"computed6"}));
-  for (std::size_t i = 3; i < 6; ++i) EXPECT_TRUE(Main().calculator->variables.entries[i].orphaned);
+  for (std::size_t i = 3; i < 6; ++i) EXPECT_TRUE(Main().Document().Current()->variables.entries[i].orphaned);
   EXPECT_TRUE(prompts.messages.empty());
 }
 
@@ -236,7 +236,7 @@ TEST_F(EditCalculatorTest, InputLineTurnedToNumberKeepsItsValueUntilTheNextCommi
                     }});
   Command(kCommandEdit);
   EXPECT_EQ(static_cast<InputField&>(*TheForm().fields[0]).kind, KindNumber);
-  EXPECT_EQ(ValueToText(Main().calculator->variables.entries[0].value), u"abc");
+  EXPECT_EQ(ValueToText(Main().Document().Current()->variables.entries[0].value), u"abc");
   EXPECT_TRUE(prompts.messages.empty());
   TypeAndEnter(0, QStringLiteral("abc"));
   EXPECT_EQ(prompts.messages,
@@ -322,7 +322,7 @@ TEST_F(EditCalculatorTest, DeleteUpAndDownChangeTheFormOrder) {
   EXPECT_EQ(Main().Handle()->focusWidget(), Edit(0));
   // The deleted field's variable stays, orphaned, so formulas keep their indices.
   EXPECT_EQ(VariableNames().size(), 3u);
-  EXPECT_TRUE(Main().calculator->variables.entries[1].orphaned);
+  EXPECT_TRUE(Main().Document().Current()->variables.entries[1].orphaned);
 }
 
 TEST_F(EditCalculatorTest, NameNoFormulaCanReachIsAcceptedWithANote) {

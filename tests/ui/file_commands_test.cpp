@@ -25,7 +25,7 @@ QByteArray Contents(const QString& path) {
 }
 
 QLabel* Hint(MainWindow& window) {
-  for (QLabel* label : window.FieldArea()->findChildren<QLabel*>()) {
+  for (QLabel* label : window.View().FieldArea()->findChildren<QLabel*>()) {
     if (label->text() == QStringLiteral("Choose Calculator > Edit... to add new fileds"))
       return label;
   }
@@ -65,8 +65,8 @@ TEST_F(FileCommandsTest, NewGivesAnEmptySavedCalculatorWithAHintUntilTheNextLayo
   ASSERT_NE(hint, nullptr);
   EXPECT_FALSE(hint->isEnabled());
   EXPECT_EQ(hint->geometry(),
-            QRect(10, 10, Main().FieldArea()->width() - 20, Main().FieldArea()->height() - 20));
-  Main().Layout();
+            QRect(10, 10, Main().View().FieldArea()->width() - 20, Main().View().FieldArea()->height() - 20));
+  Main().Document().Layout();
   EXPECT_EQ(Hint(Main()), nullptr);
 }
 
@@ -165,7 +165,7 @@ TEST_F(FileCommandsTest, OpenKeepsTheChosenPathOverTheStoredOne) {
   prompts.chosenPaths = {copied};
   Command(kCommandOpen);
   EXPECT_EQ(Main().WindowText(), QStringLiteral("Copy"));
-  EXPECT_EQ(Main().calculator->path, ToU16String(copied));
+  EXPECT_EQ(Main().Document().Current()->path, ToU16String(copied));
   TypeAndEnter(0, QStringLiteral("21"));
   EXPECT_EQ(Edit(1)->text(), QStringLiteral("42"));
   Command(kCommandExit);
@@ -273,7 +273,7 @@ TEST_F(ChangedFileTest, ACommitOverAChangedFileAsksToReloadOrOverwrite) {
   EXPECT_EQ(prompts.questions.size(), 2u);
   QTRY_VERIFY(TheForm().fields.size() == 1u);
   EXPECT_EQ(TheForm().fields[0]->title, u"Other:");
-  EXPECT_EQ(Main().calculator->path, ToU16String(path));
+  EXPECT_EQ(Main().Document().Current()->path, ToU16String(path));
   EXPECT_EQ(Contents(path), Contents(other));
   TypeAndEnter(0, QStringLiteral("7"));
   EXPECT_EQ(prompts.questions.size(), 2u);

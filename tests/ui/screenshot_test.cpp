@@ -44,10 +44,10 @@ TEST_P(ScrolledShotTest, FifteenFieldsScrolledToTheMiddle) {
   TypeAndEnter(9, QStringLiteral("fixed"));
   TypeAndEnter(11, QStringLiteral("=Sqrt(2)"));
   ASSERT_TRUE(prompts.messages.empty());
-  QScrollBar* bar = Main().ScrollBar();
+  QScrollBar* bar = Main().View().ScrollBar();
   bar->setSliderPosition(bar->maximum() / 2);
   bar->triggerAction(QAbstractSlider::SliderMove);
-  ASSERT_EQ(Main().ScrollPosition(), bar->maximum() / 2);
+  ASSERT_EQ(Main().View().ScrollPosition(), bar->maximum() / 2);
   SaveShot(Main().Handle(), QStringLiteral("fifteen_fields_%1dpi.png").arg(GetParam()));
 }
 

@@ -203,7 +203,7 @@ class AppTest : public ::testing::Test {
   }
 
   MainWindow& Main() { return *app->Main(); }
-  Form& TheForm() { return *Main().calculator->form; }
+  Form& TheForm() { return *Main().Document().Current()->form; }
 
   QWidget* ControlWidget(std::size_t field) {
     auto* control = dynamic_cast<ChildControl*>(TheForm().fields.at(field)->View());
