@@ -1,4 +1,3 @@
-// CalcApplication.
 #include "ui/calc_application.h"
 
 #include <QTimer>
@@ -25,7 +24,7 @@ bool CalcApplication::InitInstance() {
   if (window->Document().Current() != nullptr) window->Document().ShowTitle();
   QTimer::singleShot(0, window->Handle(), [window] { ReportError(window->Handle()); });
   terminationSignals_ = std::make_unique<TerminationSignals>(
-      [window] { window->DispatchCommand(kCommandExit, 0, nullptr); });
+      [window] { window->Run(Command::Exit); });
   return true;
 }
 

@@ -1,4 +1,3 @@
-// EditCalculatorCommand and EditCalculatorDialog.
 #include "ui/edit_calculator_dialog.h"
 
 #include <QBoxLayout>
@@ -24,10 +23,10 @@ namespace kavel {
 namespace {
 
 // The Add menu's item of each kind, in FieldKind order.
-constexpr std::array<int, kFieldKindCount> kAddKindCommands = {
-    kCommandAddInputLine, kCommandAddCombobox, kCommandAddComputedField};
+constexpr std::array<Command, kFieldKindCount> kAddKindCommands = {
+    Command::AddInputLine, Command::AddCombobox, Command::AddComputedField};
 
-std::optional<FieldKind> KindAddedBy(int command) {
+std::optional<FieldKind> KindAddedBy(Command command) {
   const auto found = std::find(kAddKindCommands.begin(), kAddKindCommands.end(), command);
   if (found == kAddKindCommands.end()) return std::nullopt;
   return static_cast<FieldKind>(found - kAddKindCommands.begin());
@@ -63,17 +62,18 @@ void EditCalculatorCommand(OpenedCalculator& open, const Field* focused) {
 EditCalculatorDialog::EditCalculatorDialog(Form& form, int selected)
     : selected(selected), form_(form) {}
 
-int EditCalculatorDialog::OnCreate() {
+void EditCalculatorDialog::OnCreate() {
   SetUpDialogFrame(*this, true, kEditCalculatorMenu);
   QBoxLayout& column = ClientColumn(*this);
   list_ = new QListWidget;
   column.addWidget(BuddyLabel(kFieldsLabelText, list_));
   auto* listRow = new QHBoxLayout;
   auto* buttons = new QVBoxLayout;
-  for (const auto& [textId, commandId] : {std::pair{kEditButtonText, kCommandEditField},
-                                          {kDeleteButtonText, kCommandDeleteField},
-                                          {kUpButtonText, kCommandFieldUp},
-                                          {kDownButtonText, kCommandFieldDown}}) {
+  for (const auto& [textId, command] : {std::pair{kEditButtonText, Command::EditField},
+                                        {kDeleteButtonText, Command::DeleteField},
+                                        {kUpButtonText, Command::FieldUp},
+                                        {kDownButtonText, Command::FieldDown}}) {
+    const int commandId = CommandId(command);
     QPushButton* button = CommandButton(*this, textId, commandId);
     button->setObjectName(QString::number(commandId));
     buttons->addWidget(button);
@@ -96,9 +96,8 @@ int EditCalculatorDialog::OnCreate() {
   FillList(selected);
   QObject::connect(list_, &QListWidget::currentRowChanged, list_, [this] { UpdateButtons(); });
   QObject::connect(list_, &QListWidget::itemDoubleClicked, list_,
-                   [this] { DispatchCommand(kCommandEditField, 0, nullptr); });
+                   [this] { DispatchCommand(CommandId(Command::EditField), 0, nullptr); });
   list_->setFocus(Qt::OtherFocusReason);
-  return 1;
 }
 
 void EditCalculatorDialog::OnOK() {
@@ -108,24 +107,26 @@ void EditCalculatorDialog::OnOK() {
 
 bool EditCalculatorDialog::OnCommand(int id, int, QWidget*) {
   const int row = list_->currentRow();
-  if (const std::optional<FieldKind> kind = KindAddedBy(id)) {
+  if (id == kCommandAddField) {
+    AddField(static_cast<FieldKind>(addKind_->currentIndex()));
+    return true;
+  }
+  const auto command = static_cast<Command>(id);
+  if (const std::optional<FieldKind> kind = KindAddedBy(command)) {
     AddField(*kind);
     return true;
   }
-  switch (id) {
-    case kCommandAddField:
-      AddField(static_cast<FieldKind>(addKind_->currentIndex()));
-      return true;
-    case kCommandEditField:
+  switch (command) {
+    case Command::EditField:
       if (row >= 0) EditField(row);
       return true;
-    case kCommandDeleteField:
+    case Command::DeleteField:
       if (row >= 0) DeleteField(row);
       return true;
-    case kCommandFieldUp:
+    case Command::FieldUp:
       if (row > 0) MoveField(row, row - 1);
       return true;
-    case kCommandFieldDown:
+    case Command::FieldDown:
       if (row >= 0 && row + 1 < list_->count()) MoveField(row, row + 1);
       return true;
     default:
@@ -153,10 +154,10 @@ void EditCalculatorDialog::UpdateButtons() {
   const int row = list_->currentRow();
   const int count = list_->count();
   const bool enabled[] = {row >= 0, row >= 0, row > 0, row >= 0 && row + 1 != count};
-  const int commands[] = {kCommandEditField, kCommandDeleteField, kCommandFieldUp,
-                          kCommandFieldDown};
+  const Command commands[] = {Command::EditField, Command::DeleteField, Command::FieldUp,
+                              Command::FieldDown};
   for (std::size_t i = 0; i < std::size(commands); ++i) {
-    Button(commands[i])->setEnabled(enabled[i]);
+    Button(CommandId(commands[i]))->setEnabled(enabled[i]);
     EnableMenuItem(commands[i], enabled[i]);
   }
 }

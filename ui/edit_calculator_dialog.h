@@ -19,13 +19,6 @@ inline constexpr int kEditCalculatorTemplate = 182;
 inline constexpr int kEditCalculatorMenu = 2007;
 
 inline constexpr int kCommandAddField = 1032;
-inline constexpr int kCommandEditField = 1033;
-inline constexpr int kCommandDeleteField = 1034;
-inline constexpr int kCommandFieldUp = 1035;
-inline constexpr int kCommandFieldDown = 1036;
-inline constexpr int kCommandAddInputLine = 40083;
-inline constexpr int kCommandAddCombobox = 40084;
-inline constexpr int kCommandAddComputedField = 40085;
 
 // Refused on the built-in calculator (error 60); otherwise the dialog, opened on the focused
 // field, and whatever it ends with, the form laid out again, the focus on the field selected
@@ -38,7 +31,7 @@ class EditCalculatorDialog : public Dialog {
   // selected: the line to select first, or -1.
   EditCalculatorDialog(Form& form, int selected);
 
-  int OnCreate() override;
+  void OnCreate() override;
   void OnOK() override;
   void OnCancel() override { OnOK(); }
   bool OnCommand(int id, int code, QWidget* control) override;

@@ -1,9 +1,9 @@
-// MainWindow: initialisation, layout, scrolling, command handling and destruction.
 #include "ui/main_window.h"
 
 #include <QCoreApplication>
 #include <QLayout>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <utility>
 
 #include "document/field.h"
@@ -39,7 +39,7 @@ const QColor kButtonFace(181, 166, 98);
 MainWindow::MainWindow(QString documentsFolder)
     : open_(*this, ToU16String(documentsFolder)) {}
 
-int MainWindow::OnCreate() {
+void MainWindow::OnCreate() {
   dpi_ = LogicalDpi(Handle());
   Handle()->setMinimumSize(Scaled(kMinimumWidth, dpi_), Scaled(kMinimumHeight, dpi_));
   if (!Handle()->restoreGeometry(ReadWindowGeometry())) {
@@ -47,12 +47,12 @@ int MainWindow::OnCreate() {
   }
   BuildClientArea();
   SetUpDialogFrame(*this, true, kMainMenu);
+  ConnectMenu();
   Handle()->layout()->activate();
   form_.FitArea();
   ResetEngine(ResetKeeps::PendingError);
   open_.OpenFirst(startPath, startPathGiven);
   Recalculate(*open_.Current());
-  return 1;
 }
 
 bool MainWindow::OnCommand(int id, int code, QWidget* control) {
@@ -132,8 +132,8 @@ void MainWindow::BuildClientArea() {
   // another calculator instead.
   notice_ = CreateReadErrorNotice(
       *client, dpi_,
-      {.open = [this] { DispatchCommand(kCommandOpen, 0, nullptr); },
-       .create = [this] { DispatchCommand(kCommandNew, 0, nullptr); },
+      {.open = [this] { Run(Command::Open); },
+       .create = [this] { Run(Command::New); },
        .standard =
            [this] {
              open_.OpenStandard();
@@ -144,56 +144,63 @@ void MainWindow::BuildClientArea() {
   form_.focusMoved = [this] { UpdateFieldMenu(); };
 }
 
-bool MainWindow::RunCommand(int id, int code) {
-  switch (id) {
-    case kIdOk:
-      if (code == kCloseCode) {
-        Exit();
-      } else if (code == 0 && open_.ShownForm() != nullptr) {
-        Commit(form_.FocusedField());
-        open_.SaveCommittedInput();
-      }
-      return code == 0 || code == kCloseCode;
-    case kCommandExit:
-      Exit();
-      return true;
-    case kCommandClearField:
-      ClearField();
-      return true;
-    case kCommandClearAllFields:
-      open_.ClearAllFields();
-      return true;
-    case kCommandOpen:
-      OpenCommand(open_);
-      return true;
-    case kCommandNew:
-      NewCommand(open_, form_);
-      return true;
-    case kCommandCreateClone:
-      CreateCloneCommand(open_);
-      return true;
-    case kCommandEdit:
-      EditCalculatorCommand(open_, form_.FocusedField());
-      return true;
-    case kCommandOptions:
-      OptionsCommand(open_);
-      return true;
-    case kCommandAbout:
-      AboutCommand();
-      return true;
-    case kCommandInsertFunction:
-      InsertFunctionInto(form_.FocusedEdit(), this);
-      return true;
-    case kCommandInsertCharacter:
-      InsertCharacterInto(form_.FocusedEdit(), this);
-      return true;
-    default:
-      if (const QString character = CommandCharacter(id); !character.isEmpty()) {
-        if (QWidget* edit = form_.FocusedEdit()) InsertAtCaret(edit, character);
-        return true;
-      }
-      return false;
+// One row per command of the window's menu: to add a command, add its Command, its menu row
+// and its row here.
+std::span<const MainWindow::Handler> MainWindow::Handlers() {
+  static constexpr Handler kHandlers[] = {
+      {Command::Open, [](MainWindow& w) { OpenCommand(w.open_); }},
+      {Command::New, [](MainWindow& w) { NewCommand(w.open_, w.form_); }},
+      {Command::CreateClone, [](MainWindow& w) { CreateCloneCommand(w.open_); }},
+      {Command::Edit,
+       [](MainWindow& w) { EditCalculatorCommand(w.open_, w.form_.FocusedField()); }},
+      {Command::Options, [](MainWindow& w) { OptionsCommand(w.open_); }},
+      {Command::About, [](MainWindow&) { AboutCommand(); }},
+      {Command::Exit, [](MainWindow& w) { w.Exit(); }},
+      {Command::InsertFunction,
+       [](MainWindow& w) { InsertFunctionInto(w.form_.FocusedEdit(), &w); }},
+      {Command::ClearField, [](MainWindow& w) { w.ClearField(); }},
+      {Command::ClearAllFields, [](MainWindow& w) { w.open_.ClearAllFields(); }},
+  };
+  return kHandlers;
+}
+
+void MainWindow::Run(Command command) {
+  const auto found = std::ranges::find(Handlers(), command, &Handler::command);
+  if (found == Handlers().end()) return;
+  found->run(*this);
+  FinishCommand();
+}
+
+void MainWindow::ConnectMenu() {
+  for (const Handler& handler : Handlers()) {
+    ConnectMenuItem(handler.command, [this, run = handler.run] {
+      run(*this);
+      FinishCommand();
+    });
   }
+}
+
+// OK commits; the window manager's close button leaves. The character commands, which the
+// formula editor's menu gives, act on the focused line here as well.
+bool MainWindow::RunCommand(int id, int code) {
+  if (id == kIdOk) {
+    if (code == kCloseCode) {
+      Exit();
+    } else if (code == 0 && open_.ShownForm() != nullptr) {
+      Commit(form_.FocusedField());
+      open_.SaveCommittedInput();
+    }
+    return code == 0 || code == kCloseCode;
+  }
+  if (id == CommandId(Command::InsertCharacter)) {
+    InsertCharacterInto(form_.FocusedEdit(), this);
+    return true;
+  }
+  if (const QString character = CommandCharacter(id); !character.isEmpty()) {
+    if (QWidget* edit = form_.FocusedEdit()) InsertAtCaret(edit, character);
+    return true;
+  }
+  return false;
 }
 
 // The focused field is read first. After a commit that succeeded, its line is selected as when
@@ -218,8 +225,8 @@ void MainWindow::FinishCommand() {
 
 void MainWindow::UpdateFieldMenu() {
   const Field* focused = form_.FocusedField();
-  EnableMenuItem(kCommandClearField, focused != nullptr && focused->IsClearable());
-  EnableMenuItem(kCommandInsertFunction, focused != nullptr && focused->AcceptsFunctionInsert());
+  EnableMenuItem(Command::ClearField, focused != nullptr && focused->IsClearable());
+  EnableMenuItem(Command::InsertFunction, focused != nullptr && focused->AcceptsFunctionInsert());
 }
 
 // A save that fails is shown before the window goes (the file on disk stays as it was); so is

@@ -4,11 +4,11 @@
 
 #include <QPointer>
 #include <QString>
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "shell/window.h"
-#include "ui/commands.h"
 #include "ui/form_view.h"
 #include "ui/open_calculator.h"
 
@@ -23,13 +23,22 @@ class MainWindow : public Dialog, public CalculatorWindow {
 
   // Opens the calculator of the start path, or builds the built-in one, lays it out and
   // recalculates. The window takes its size and place of the last run.
-  int OnCreate() override;
+  void OnCreate() override;
   // The OK command reaches OnCommand.
   void OnOK() override {}
   bool OnCommand(int id, int code, QWidget* control) override;
   // Page keys and the wheel scroll the form, F1 asks for help; the window sees its controls'
   // keys first.
   bool OnMessage(QEvent& event) override;
+
+  // A command of the window's menu and what it does.
+  struct Handler {
+    Command command;
+    void (*run)(MainWindow& window);
+  };
+  static std::span<const Handler> Handlers();
+  // Runs the command as its menu item does, and finishes it as every command is.
+  void Run(Command command);
 
   // Shows the calculator in the file instead of the open one (a later start handed it over).
   void OpenCalculatorFile(std::u16string_view path);
@@ -53,6 +62,7 @@ class MainWindow : public Dialog, public CalculatorWindow {
 
  private:
   void BuildClientArea();
+  void ConnectMenu();
   bool RunCommand(int id, int code);
   void Commit(Field* focused);
   void FinishCommand();

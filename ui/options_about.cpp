@@ -33,7 +33,7 @@ void AboutCommand() {
   DoModal(dialog, kAboutTemplate);
 }
 
-int OptionsDialog::OnCreate() {
+void OptionsDialog::OnCreate() {
   QBoxLayout& column = ClientColumn(*this);
   styles_ = new QComboBox;
   for (int style = 0; style < kFieldsStyleCount; ++style) {
@@ -44,7 +44,6 @@ int OptionsDialog::OnCreate() {
   column.addWidget(styles_);
   column.addStretch(1);
   styles_->setFocus(Qt::OtherFocusReason);
-  return 1;
 }
 
 void OptionsDialog::OnOK() {
@@ -57,7 +56,7 @@ bool OptionsDialog::OnMessage(QEvent& event) {
   return HelpRequested(event, Handle());
 }
 
-int AboutDialog::OnCreate() {
+void AboutDialog::OnCreate() {
   QBoxLayout& column = ClientColumn(*this);
   auto* name = new QLabel(ToQString(StringResource(kApplicationNameId)));
   QFont bold = name->font();
@@ -70,7 +69,6 @@ int AboutDialog::OnCreate() {
   system->setWordWrap(true);
   column.addWidget(system);
   column.addStretch(1);
-  return 1;
 }
 
 QString PlatformVersionLine() {

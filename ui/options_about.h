@@ -24,7 +24,7 @@ class OptionsDialog : public Dialog {
  public:
   explicit OptionsDialog(Form& form) : form_(form) {}
 
-  int OnCreate() override;
+  void OnCreate() override;
   void OnOK() override;
   bool OnMessage(QEvent& event) override;
 
@@ -35,7 +35,7 @@ class OptionsDialog : public Dialog {
 
 class AboutDialog : public Dialog {
  public:
-  int OnCreate() override;
+  void OnCreate() override;
 };
 
 // "OS: [id] major.minor (build)" for the running system.

@@ -48,23 +48,23 @@ TEST_F(FocusScrollTest, FieldMenuFollowsTheFocusBackFromAMessageBox) {
   Edit(0)->setFocus();
   ASSERT_TRUE(QTest::qWaitFor([&] { return Edit(0)->hasFocus(); }));
   // Commands that the built-in calculator answers with an error box.
-  for (const int command : {kCommandEdit, kCommandOptions}) {
+  for (const kavel::Command command : {Command::Edit, Command::Options}) {
     Command(command);
     ASSERT_TRUE(QTest::qWaitFor([&] { return Edit(0)->hasFocus(); })) << command;
-    EXPECT_TRUE(Main().IsMenuItemEnabled(kCommandClearField)) << command;
-    EXPECT_TRUE(Main().IsMenuItemEnabled(kCommandInsertFunction)) << command;
+    EXPECT_TRUE(Main().IsMenuItemEnabled(Command::ClearField)) << command;
+    EXPECT_TRUE(Main().IsMenuItemEnabled(Command::InsertFunction)) << command;
   }
   EXPECT_EQ(boxes.messages.size(), 2u);
   // The box of an error that Enter caused.
   TypeAndEnter(0, QStringLiteral("2*nope"));
   ASSERT_EQ(boxes.messages.back().text, QStringLiteral("Unknown name"));
   ASSERT_TRUE(QTest::qWaitFor([&] { return Edit(0)->hasFocus(); }));
-  EXPECT_TRUE(Main().IsMenuItemEnabled(kCommandInsertFunction));
+  EXPECT_TRUE(Main().IsMenuItemEnabled(Command::InsertFunction));
   // Focus moved by the user, with no command at all.
   Edit(1)->setFocus();
-  EXPECT_FALSE(Main().IsMenuItemEnabled(kCommandClearField));
+  EXPECT_FALSE(Main().IsMenuItemEnabled(Command::ClearField));
   Edit(0)->setFocus();
-  EXPECT_TRUE(Main().IsMenuItemEnabled(kCommandClearField));
+  EXPECT_TRUE(Main().IsMenuItemEnabled(Command::ClearField));
   SetPrompts(&prompts);
 }
 
@@ -323,7 +323,7 @@ TEST_F(FocusScrollTest, WindowSizeAndPlaceAreKeptBetweenRuns) {
   frame->setGeometry(70, 90, 610, 420);
   QCoreApplication::processEvents();
   const QRect before = frame->geometry();
-  Command(kCommandExit);
+  Command(Command::Exit);
   Stop();
   Start();
   EXPECT_EQ(Main().Handle()->geometry(), before);

@@ -133,16 +133,16 @@ TEST_P(DialogShotTest, EveryDialog) {
            [](QWidget* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); }),
       Shot(QStringLiteral("about"), [](QWidget* dialog) { PressOk(dialog); }),
   });
-  Command(kCommandEdit);
+  Command(Command::Edit);
   Activate();
   Edit(0)->setFocus();
-  Command(kCommandInsertFunction);
+  Command(Command::InsertFunction);
   Command(40055);
-  Command(kCommandOptions);
-  Command(kCommandAbout);
+  Command(Command::Options);
+  Command(Command::About);
 
   prompts.chosenPaths = {DocumentsPath(QStringLiteral("Empty.ca"))};
-  Command(kCommandNew);
+  Command(Command::New);
   SaveShot(Main().Handle(), QStringLiteral("new_calculator_%1dpi.png").arg(GetParam()));
 
   ShowHelp(Main().Handle());
