@@ -23,7 +23,17 @@
 namespace kavel {
 namespace {
 
-// Hands the widget's events to the object behind it.
+std::function<void(QWidget*)>& Help() {
+  static std::function<void(QWidget*)> show;
+  return show;
+}
+
+bool IsHelpKey(const QEvent& event) {
+  return event.type() == QEvent::KeyPress &&
+         static_cast<const QKeyEvent&>(event).key() == Qt::Key_F1;
+}
+
+// Hands the widget's events to the object behind it; F1 over a dialog that offers help shows it.
 class EventRouter : public QObject {
  public:
   EventRouter(QWidget& widget, Window& window) : QObject(&widget), window_(window) {
@@ -31,10 +41,20 @@ class EventRouter : public QObject {
   }
 
   bool eventFilter(QObject* watched, QEvent* event) override {
-    return watched == parent() && window_.OnMessage(*event);
+    if (watched != parent()) return false;
+    if (IsHelpKey(*event) && OffersHelp()) {
+      Help()(static_cast<QWidget*>(watched));
+      return true;
+    }
+    return window_.OnMessage(*event);
   }
 
  private:
+  bool OffersHelp() const {
+    const auto* dialog = dynamic_cast<const Dialog*>(&window_);
+    return dialog != nullptr && dialog->offersHelp && Help();
+  }
+
   Window& window_;
 };
 
@@ -307,6 +327,10 @@ void SetUpDialogFrame(Dialog& dialog, bool showOkButton, int menuId) {
     frame->layout()->setMenuBar(BuildMenuBar(*frame, menuId, dialog.menuItems_));
   }
   dialog.setUp_ = true;
+}
+
+void SetHelp(std::function<void(QWidget* requester)> show) {
+  Help() = std::move(show);
 }
 
 void ReportError(QWidget* owner) {

@@ -96,6 +96,8 @@ class Dialog : public Window {
   QWidget* ClientArea() const;
 
   bool modal = false;
+  // F1, the desktop's help key, opens the help over the dialog.
+  bool offersHelp = true;
 
  private:
   friend void SetUpDialogFrame(Dialog& dialog, bool showOkButton, int menuId);
@@ -119,6 +121,9 @@ bool CreateModeless(Dialog& dialog, int templateId, Window* owner = nullptr);
 // menu id (none for 0). A dialog that does not call it during OnCreate gets it with the OK
 // button and no menu.
 void SetUpDialogFrame(Dialog& dialog, bool showOkButton, int menuId);
+
+// What F1 shows over the dialog that asked; nothing until the application sets it.
+void SetHelp(std::function<void(QWidget* requester)> show);
 
 // Shows the pending error's message in a box captioned with the application's name, owned by
 // the owner or else the main window, and clears it. Nothing when no error is pending or the

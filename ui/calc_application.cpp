@@ -3,12 +3,14 @@
 #include <QTimer>
 
 #include "shell/qt_text.h"
+#include "ui/help_window.h"
 #include "ui/main_window.h"
 
 namespace kavel {
 
 CalcApplication::CalcApplication() {
   recentFunctions = ReadRecentFunctions();
+  SetHelp(ShowHelp);
 }
 
 CalcApplication::~CalcApplication() {

@@ -15,7 +15,6 @@
 #include "shell/qt_text.h"
 #include "ui/dialog_kit.h"
 #include "ui/field_editors.h"
-#include "ui/help_window.h"
 #include "ui/open_calculator.h"
 #include "ui/ui_texts.h"
 
@@ -132,10 +131,6 @@ bool EditCalculatorDialog::OnCommand(int id, int, QWidget*) {
     default:
       return false;
   }
-}
-
-bool EditCalculatorDialog::OnMessage(QEvent& event) {
-  return HelpRequested(event, Handle());
 }
 
 QPushButton* EditCalculatorDialog::Button(int commandId) const {

@@ -35,7 +35,6 @@ class EditCalculatorDialog : public Dialog {
   void OnOK() override;
   void OnCancel() override { OnOK(); }
   bool OnCommand(int id, int code, QWidget* control) override;
-  bool OnMessage(QEvent& event) override;
 
   // The list's selection when the dialog ended, or -1.
   int selected;

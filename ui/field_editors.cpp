@@ -17,7 +17,6 @@
 #include "shell/resources.h"
 #include "ui/dialog_kit.h"
 #include "shell/commands.h"
-#include "ui/help_window.h"
 #include "ui/insert_dialogs.h"
 #include "ui/ui_texts.h"
 
@@ -118,10 +117,6 @@ void FieldEditorDialog::OnOK() {
     return;
   }
   if (ApplyKind()) EndDialog(kIdOk);
-}
-
-bool FieldEditorDialog::OnMessage(QEvent& event) {
-  return HelpRequested(event, Handle());
 }
 
 void FieldEditorDialog::ShowNameNote() {

@@ -57,7 +57,6 @@ class FieldEditorDialog : public Dialog {
   // Title and name, then what the kind adds; the dialog stays open while that fails.
   void OnOK() override;
   void OnCancel() override { OnOK(); }
-  bool OnMessage(QEvent& event) override;
 
  protected:
   // The kind's own controls, below the name.

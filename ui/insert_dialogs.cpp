@@ -14,7 +14,6 @@
 #include "shell/qt_text.h"
 #include "ui/calc_application.h"
 #include "ui/dialog_kit.h"
-#include "ui/help_window.h"
 #include "ui/ui_texts.h"
 
 namespace kavel {
@@ -137,10 +136,6 @@ void InsertFunctionDialog::OnOK() {
   EndDialog(kIdOk);
 }
 
-bool InsertFunctionDialog::OnMessage(QEvent& event) {
-  return HelpRequested(event, Handle());
-}
-
 void InsertFunctionDialog::FillFunctions(int category) {
   functions_->setUpdatesEnabled(false);
   {
@@ -190,10 +185,6 @@ void InsertCharacterDialog::OnOK() {
   }
   result = chosen->text().front();
   EndDialog(kIdOk);
-}
-
-bool InsertCharacterDialog::OnMessage(QEvent& event) {
-  return HelpRequested(event, Handle());
 }
 
 QString CommandCharacter(int commandId) {

@@ -31,7 +31,6 @@ class InsertFunctionDialog : public Dialog {
 
   void OnCreate() override;
   void OnOK() override;
-  bool OnMessage(QEvent& event) override;
 
   std::int32_t result = -1;
 
@@ -51,7 +50,6 @@ class InsertCharacterDialog : public Dialog {
  public:
   void OnCreate() override;
   void OnOK() override;
-  bool OnMessage(QEvent& event) override;
 
   QChar result;
 

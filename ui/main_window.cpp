@@ -77,7 +77,6 @@ bool MainWindow::OnMessage(QEvent& event) {
     OnDestroyed();
     return true;
   }
-  if (HelpRequested(event, Handle())) return true;
   switch (event.type()) {
     case QEvent::KeyPress:
       return form_.OnKey(static_cast<QKeyEvent&>(event));

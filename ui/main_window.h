@@ -27,8 +27,7 @@ class MainWindow : public Dialog, public CalculatorWindow {
   // The OK command reaches OnCommand.
   void OnOK() override {}
   bool OnCommand(int id, int code, QWidget* control) override;
-  // Page keys and the wheel scroll the form, F1 asks for help; the window sees its controls'
-  // keys first.
+  // Page keys and the wheel scroll the form; the window sees its controls' keys first.
   bool OnMessage(QEvent& event) override;
 
   // A command of the window's menu and what it does.

@@ -9,7 +9,6 @@
 #include "shell/application.h"
 #include "shell/qt_text.h"
 #include "ui/dialog_kit.h"
-#include "ui/help_window.h"
 #include "ui/open_calculator.h"
 #include "ui/ui_texts.h"
 
@@ -50,10 +49,6 @@ void OptionsDialog::OnOK() {
   if (styles_->currentIndex() >= 0)
     form_.fieldsStyle = static_cast<FieldsStyle>(styles_->currentIndex());
   EndDialog(kIdOk);
-}
-
-bool OptionsDialog::OnMessage(QEvent& event) {
-  return HelpRequested(event, Handle());
 }
 
 void AboutDialog::OnCreate() {

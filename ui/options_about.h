@@ -26,7 +26,6 @@ class OptionsDialog : public Dialog {
 
   void OnCreate() override;
   void OnOK() override;
-  bool OnMessage(QEvent& event) override;
 
  private:
   Form& form_;
@@ -35,6 +34,7 @@ class OptionsDialog : public Dialog {
 
 class AboutDialog : public Dialog {
  public:
+  AboutDialog() { offersHelp = false; }
   void OnCreate() override;
 };
 
