@@ -77,6 +77,8 @@ class FormulaScanner {
   std::uint16_t Index() const { return index_; }
 
   int TokenStart() const { return static_cast<int>(tokenStart_); }
+  // Where the scanner stands: after Next(), the end of the token it read.
+  int Position() const { return static_cast<int>(position_); }
 
  private:
   char16_t At(std::size_t i) const { return i < source_.size() ? source_[i] : u'\0'; }

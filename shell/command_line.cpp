@@ -1,4 +1,3 @@
-// ParseStartRequest, VersionText, UsageText.
 #include "shell/command_line.h"
 
 namespace kavel {

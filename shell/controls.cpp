@@ -194,7 +194,7 @@ int NextControlId() {
   return nextId++;
 }
 
-int CreateChild(ChildControl& control, const ControlParams& params, Window& owner,
+void CreateChild(ChildControl& control, const ControlParams& params, Window& owner,
                 QWidget& parent) {
   QWidget* widget = MakeWidget(params, parent);
   widget->setGeometry(params.rect);
@@ -217,7 +217,7 @@ int CreateChild(ChildControl& control, const ControlParams& params, Window& owne
     });
   }
   widget->show();
-  return control.OnCreate();
+  control.OnCreate();
 }
 
 QLabel* CreateStaticText(QWidget& parent, std::u16string_view text, const QRect& rect,

@@ -92,8 +92,8 @@ void SetSelectAllOnFocus(bool on);
 int NextControlId();
 
 // Creates the control's widget on the parent, visible, and puts the object behind it; a
-// drop-down list's new selections reach the owner as commands. The result of OnCreate.
-int CreateChild(ChildControl& control, const ControlParams& params, Window& owner, QWidget& parent);
+// drop-down list's new selections reach the owner as commands.
+void CreateChild(ChildControl& control, const ControlParams& params, Window& owner, QWidget& parent);
 // A static text, visible, with no object behind it; the parent owns it.
 QLabel* CreateStaticText(QWidget& parent, std::u16string_view text, const QRect& rect,
                           Qt::Alignment alignment);

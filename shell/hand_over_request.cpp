@@ -1,4 +1,3 @@
-// HandOverRequest, ParseHandOverRequest.
 #include "shell/hand_over_request.h"
 
 #include "document/file_system.h"

@@ -1,5 +1,3 @@
-// Prompts, SetPrompts, the Qt message boxes and file dialogs; LogicalDpi, ScreenFont,
-// ScrollBarExtent, TextExtent, CutToWidth; DocumentsFolder; ReadPlatformVersion; NativePath.
 #include "shell/platform.h"
 
 #include <dirent.h>

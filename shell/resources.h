@@ -6,12 +6,14 @@
 #include <span>
 #include <string_view>
 
+#include "shell/commands.h"
+
 namespace kavel {
 
 struct MenuItemResource {
   int menuId;
   std::u16string_view popup;  // the menu bar button that opens the item's menu
-  int commandId;              // 0: a separator
+  Command command;
   std::u16string_view text;
   std::u16string_view shortcut = {};  // as key sequences are written: "Ctrl+O"
 };

@@ -1,5 +1,3 @@
-// ReadLastCalc, WriteLastCalc, ReadAppWndText, WriteAppWndText, ReadRecentFunctions,
-// WriteRecentFunctions, ReadWindowGeometry, WriteWindowGeometry over QSettings.
 #include "shell/settings.h"
 
 #include <sys/stat.h>

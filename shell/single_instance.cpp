@@ -1,6 +1,6 @@
-// SingleInstance, SingleInstanceName, PeerIsThisUser. A later start connects, writes its request
-// (the file's path, or nothing) and disconnects; the running instance acts once the connection
-// ends. Both ends talk only to a process of the same user.
+// A later start connects, writes its request (the file's path, or nothing) and disconnects; the
+// running instance acts once the connection ends. Both ends talk only to a process of the same
+// user.
 #include "shell/single_instance.h"
 
 #include <sys/socket.h>

@@ -1,4 +1,4 @@
-// TerminationSignals over a socket pair watched by a QSocketNotifier.
+// The signals reach the event loop over a socket pair watched by a QSocketNotifier.
 #include "shell/termination_signals.h"
 
 #include <fcntl.h>

@@ -23,7 +23,17 @@
 namespace kavel {
 namespace {
 
-// Hands the widget's events to the object behind it.
+std::function<void(QWidget*)>& Help() {
+  static std::function<void(QWidget*)> show;
+  return show;
+}
+
+bool IsHelpKey(const QEvent& event) {
+  return event.type() == QEvent::KeyPress &&
+         static_cast<const QKeyEvent&>(event).key() == Qt::Key_F1;
+}
+
+// Hands the widget's events to the object behind it; F1 over a dialog that offers help shows it.
 class EventRouter : public QObject {
  public:
   EventRouter(QWidget& widget, Window& window) : QObject(&widget), window_(window) {
@@ -31,10 +41,20 @@ class EventRouter : public QObject {
   }
 
   bool eventFilter(QObject* watched, QEvent* event) override {
-    return watched == parent() && window_.OnMessage(*event);
+    if (watched != parent()) return false;
+    if (IsHelpKey(*event) && OffersHelp()) {
+      Help()(static_cast<QWidget*>(watched));
+      return true;
+    }
+    return window_.OnMessage(*event);
   }
 
  private:
+  bool OffersHelp() const {
+    const auto* dialog = dynamic_cast<const Dialog*>(&window_);
+    return dialog != nullptr && dialog->offersHelp && Help();
+  }
+
   Window& window_;
 };
 
@@ -120,23 +140,24 @@ class DialogFrame : public QDialog {
 
 namespace {
 
-QMenuBar* BuildMenuBar(DialogFrame& frame, int menuId, std::map<int, QPointer<QAction>>& items) {
+QMenuBar* BuildMenuBar(DialogFrame& frame, int menuId,
+                       std::map<Command, QPointer<QAction>>& items) {
   auto* bar = new QMenuBar(&frame);
   QMenu* menu = nullptr;
   for (const MenuItemResource& item : MenuResource(menuId)) {
     if (menu == nullptr || menu->title() != ToQString(item.popup)) {
       menu = bar->addMenu(ToQString(item.popup));
     }
-    if (item.commandId == 0) {
+    if (item.command == Command::Separator) {
       menu->addSeparator();
       continue;
     }
     QAction* action = menu->addAction(ToQString(item.text));
     action->setShortcut(QKeySequence(ToQString(item.shortcut)));
-    const int id = item.commandId;
+    const int id = CommandId(item.command);
     QObject::connect(action, &QAction::triggered, &frame,
                      [&frame, id] { frame.Command(id, 0, nullptr); });
-    items[id] = action;
+    items[item.command] = action;
   }
   return bar;
 }
@@ -219,21 +240,29 @@ QString Dialog::WindowText() const {
   return Frame() != nullptr ? Frame()->Text() : QString();
 }
 
-void Dialog::EnableMenuItem(int commandId, bool enabled) {
-  const auto found = menuItems_.find(commandId);
+void Dialog::EnableMenuItem(Command command, bool enabled) {
+  const auto found = menuItems_.find(command);
   if (found != menuItems_.end() && found->second != nullptr) found->second->setEnabled(enabled);
 }
 
-bool Dialog::IsMenuItemEnabled(int commandId) const {
-  const auto found = menuItems_.find(commandId);
+bool Dialog::IsMenuItemEnabled(Command command) const {
+  const auto found = menuItems_.find(command);
   return found != menuItems_.end() && found->second != nullptr && found->second->isEnabled();
 }
 
-void Dialog::SetMenuItemText(int commandId, std::u16string_view text) {
-  const auto found = menuItems_.find(commandId);
+void Dialog::SetMenuItemText(Command command, std::u16string_view text) {
+  const auto found = menuItems_.find(command);
   if (found != menuItems_.end() && found->second != nullptr) {
     found->second->setText(ToQString(text));
   }
+}
+
+void Dialog::ConnectMenuItem(Command command, std::function<void()> handler) {
+  const auto found = menuItems_.find(command);
+  if (found == menuItems_.end() || found->second == nullptr) return;
+  QAction* action = found->second;
+  QObject::disconnect(action, &QAction::triggered, nullptr, nullptr);
+  QObject::connect(action, &QAction::triggered, action, std::move(handler));
 }
 
 bool Dialog::IsMenuShortcut(const QKeyEvent& key) const {
@@ -292,8 +321,7 @@ bool CreateModeless(Dialog& dialog, int templateId, Window* owner) {
 void SetUpDialogFrame(Dialog& dialog, bool showOkButton, int menuId) {
   DialogFrame* frame = dialog.Frame();
   if (frame == nullptr) return;
-  // The desktop has no input panel to raise or lower.
-  if (dialog.fullScreen) CoverOwner(*frame);
+  CoverOwner(*frame);
   frame->OkButton()->setVisible(showOkButton);
   if (menuId != 0) {
     frame->layout()->setMenuBar(BuildMenuBar(*frame, menuId, dialog.menuItems_));
@@ -321,6 +349,10 @@ ErrorDetail& PendingErrorDetail() {
 void SetErrorDetail(QString detail) {
   const ErrorSlot& slot = TheErrorSlot();
   PendingErrorDetail() = {slot.code, slot.position, std::move(detail)};
+}
+
+void SetHelp(std::function<void(QWidget* requester)> show) {
+  Help() = std::move(show);
 }
 
 void ReportError(QWidget* owner) {

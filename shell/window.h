@@ -6,9 +6,12 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <functional>
 #include <map>
 #include <string_view>
 #include <vector>
+
+#include "shell/commands.h"
 
 class QAction;
 class QKeyEvent;
@@ -40,7 +43,7 @@ class Window {
   virtual bool OnCommand(int id, int code, QWidget* control);
   // True when handled: the widget then never sees the event.
   virtual bool OnMessage(QEvent& event);
-  virtual int OnCreate() { return 1; }
+  virtual void OnCreate() {}
   // The way every command reaches the window.
   virtual void DispatchCommand(int id, int code, QWidget* control);
 
@@ -82,16 +85,19 @@ class Dialog : public Window {
   // "<text> — Kavel Calc".
   void SetWindowText(std::u16string_view text);
   QString WindowText() const;
-  void EnableMenuItem(int commandId, bool enabled);
-  bool IsMenuItemEnabled(int commandId) const;
-  void SetMenuItemText(int commandId, std::u16string_view text);
+  void EnableMenuItem(Command command, bool enabled);
+  bool IsMenuItemEnabled(Command command) const;
+  void SetMenuItemText(Command command, std::u16string_view text);
+  // From now on the item runs the handler instead of reaching OnCommand.
+  void ConnectMenuItem(Command command, std::function<void()> handler);
   // The keys are the shortcut of an item of the dialog's menu that is enabled.
   bool IsMenuShortcut(const QKeyEvent& key) const;
   // Where the dialog's own controls go.
   QWidget* ClientArea() const;
 
   bool modal = false;
-  bool fullScreen = true;
+  // F1, the desktop's help key, opens the help over the dialog.
+  bool offersHelp = true;
 
  private:
   friend void SetUpDialogFrame(Dialog& dialog, bool showOkButton, int menuId);
@@ -100,7 +106,7 @@ class Dialog : public Window {
   DialogFrame* Frame() const;
 
   bool setUp_ = false;
-  std::map<int, QPointer<QAction>> menuItems_;
+  std::map<Command, QPointer<QAction>> menuItems_;
 };
 
 // The modeless dialogs that exist, in the order they were made.
@@ -115,6 +121,9 @@ bool CreateModeless(Dialog& dialog, int templateId, Window* owner = nullptr);
 // menu id (none for 0). A dialog that does not call it during OnCreate gets it with the OK
 // button and no menu.
 void SetUpDialogFrame(Dialog& dialog, bool showOkButton, int menuId);
+
+// What F1 shows over the dialog that asked; nothing until the application sets it.
+void SetHelp(std::function<void(QWidget* requester)> show);
 
 // Shows the pending error's message in a box captioned with the application's name, owned by
 // the owner or else the main window, and clears it, with the detail set for that error below.

@@ -1,15 +1,16 @@
-// CalcApplication.
 #include "ui/calc_application.h"
 
 #include <QTimer>
 
 #include "shell/qt_text.h"
+#include "ui/help_window.h"
 #include "ui/main_window.h"
 
 namespace kavel {
 
 CalcApplication::CalcApplication() {
   recentFunctions = ReadRecentFunctions();
+  SetHelp(ShowHelp);
 }
 
 CalcApplication::~CalcApplication() {
@@ -22,13 +23,10 @@ bool CalcApplication::InitInstance() {
   if (!Application::InitInstance()) return false;
   ran_ = true;
   MainWindow* window = Main();
-  if (window->calculator != nullptr) {
-    window->SetWindowText(window->calculator->title);
-    WriteAppWndText(window->calculator->title);
-  }
+  if (window->Document().Current() != nullptr) window->Document().ShowTitle();
   QTimer::singleShot(0, window->Handle(), [window] { ReportError(window->Handle()); });
   terminationSignals_ = std::make_unique<TerminationSignals>(
-      [window] { window->DispatchCommand(kCommandExit, 0, nullptr); });
+      [window] { window->Run(Command::Exit); });
   return true;
 }
 

@@ -1,4 +1,3 @@
-// EditCalculatorCommand and EditCalculatorDialog.
 #include "ui/edit_calculator_dialog.h"
 
 #include <QBoxLayout>
@@ -12,25 +11,21 @@
 #include <optional>
 #include <utility>
 
-#include "document/calculator_commands.h"
-#include "document/calculator_file.h"
 #include "document/field_kinds.h"
-#include "engine/error_slot.h"
 #include "shell/qt_text.h"
 #include "ui/dialog_kit.h"
 #include "ui/field_editors.h"
-#include "ui/help_window.h"
-#include "ui/main_window.h"
+#include "ui/open_calculator.h"
 #include "ui/ui_texts.h"
 
 namespace kavel {
 namespace {
 
 // The Add menu's item of each kind, in FieldKind order.
-constexpr std::array<int, kFieldKindCount> kAddKindCommands = {
-    kCommandAddInputLine, kCommandAddCombobox, kCommandAddComputedField};
+constexpr std::array<Command, kFieldKindCount> kAddKindCommands = {
+    Command::AddInputLine, Command::AddCombobox, Command::AddComputedField};
 
-std::optional<FieldKind> KindAddedBy(int command) {
+std::optional<FieldKind> KindAddedBy(Command command) {
   const auto found = std::find(kAddKindCommands.begin(), kAddKindCommands.end(), command);
   if (found == kAddKindCommands.end()) return std::nullopt;
   return static_cast<FieldKind>(found - kAddKindCommands.begin());
@@ -52,37 +47,32 @@ QString ListText(const Field& field) {
 
 }  // namespace
 
-void EditCalculatorCommand(MainWindow& window) {
-  Calculator& calculator = *window.calculator;
-  if (IsStandardCalculator(calculator)) {
-    SetError(Message::CannotEditStandard);
-    return;
-  }
-  Form& form = calculator.EnsureForm();
-  EditCalculatorDialog dialog(form, IndexOf(form, window.FocusedField()));
-  DoModal(dialog, kEditCalculatorTemplate, &window);
-  window.Layout();
-  if (dialog.selected >= 0 && dialog.selected < static_cast<int>(form.fields.size())) {
-    window.FocusField(*form.fields[dialog.selected]);
-  }
-  Recalculate(calculator);
-  SaveCalculator(calculator);
+void EditCalculatorCommand(OpenedCalculator& open, const Field* focused) {
+  open.ChangeForm([focused](Form& form) {
+    EditCalculatorDialog dialog(form, IndexOf(form, focused));
+    DoModal(dialog, kEditCalculatorTemplate);
+    const bool selected =
+        dialog.selected >= 0 && dialog.selected < static_cast<int>(form.fields.size());
+    return FormChanged{.focus = selected ? form.fields[dialog.selected].get() : nullptr,
+                       .recalculate = true};
+  });
 }
 
 EditCalculatorDialog::EditCalculatorDialog(Form& form, int selected)
     : selected(selected), form_(form) {}
 
-int EditCalculatorDialog::OnCreate() {
+void EditCalculatorDialog::OnCreate() {
   SetUpDialogFrame(*this, true, kEditCalculatorMenu);
   QBoxLayout& column = ClientColumn(*this);
   list_ = new QListWidget;
   column.addWidget(BuddyLabel(kFieldsLabelText, list_));
   auto* listRow = new QHBoxLayout;
   auto* buttons = new QVBoxLayout;
-  for (const auto& [textId, commandId] : {std::pair{kEditButtonText, kCommandEditField},
-                                          {kDeleteButtonText, kCommandDeleteField},
-                                          {kUpButtonText, kCommandFieldUp},
-                                          {kDownButtonText, kCommandFieldDown}}) {
+  for (const auto& [textId, command] : {std::pair{kEditButtonText, Command::EditField},
+                                        {kDeleteButtonText, Command::DeleteField},
+                                        {kUpButtonText, Command::FieldUp},
+                                        {kDownButtonText, Command::FieldDown}}) {
+    const int commandId = CommandId(command);
     QPushButton* button = CommandButton(*this, textId, commandId);
     button->setObjectName(QString::number(commandId));
     buttons->addWidget(button);
@@ -105,9 +95,8 @@ int EditCalculatorDialog::OnCreate() {
   FillList(selected);
   QObject::connect(list_, &QListWidget::currentRowChanged, list_, [this] { UpdateButtons(); });
   QObject::connect(list_, &QListWidget::itemDoubleClicked, list_,
-                   [this] { DispatchCommand(kCommandEditField, 0, nullptr); });
+                   [this] { DispatchCommand(CommandId(Command::EditField), 0, nullptr); });
   list_->setFocus(Qt::OtherFocusReason);
-  return 1;
 }
 
 void EditCalculatorDialog::OnOK() {
@@ -117,33 +106,31 @@ void EditCalculatorDialog::OnOK() {
 
 bool EditCalculatorDialog::OnCommand(int id, int, QWidget*) {
   const int row = list_->currentRow();
-  if (const std::optional<FieldKind> kind = KindAddedBy(id)) {
+  if (id == kCommandAddField) {
+    AddField(static_cast<FieldKind>(addKind_->currentIndex()));
+    return true;
+  }
+  const auto command = static_cast<Command>(id);
+  if (const std::optional<FieldKind> kind = KindAddedBy(command)) {
     AddField(*kind);
     return true;
   }
-  switch (id) {
-    case kCommandAddField:
-      AddField(static_cast<FieldKind>(addKind_->currentIndex()));
-      return true;
-    case kCommandEditField:
+  switch (command) {
+    case Command::EditField:
       if (row >= 0) EditField(row);
       return true;
-    case kCommandDeleteField:
+    case Command::DeleteField:
       if (row >= 0) DeleteField(row);
       return true;
-    case kCommandFieldUp:
+    case Command::FieldUp:
       if (row > 0) MoveField(row, row - 1);
       return true;
-    case kCommandFieldDown:
+    case Command::FieldDown:
       if (row >= 0 && row + 1 < list_->count()) MoveField(row, row + 1);
       return true;
     default:
       return false;
   }
-}
-
-bool EditCalculatorDialog::OnMessage(QEvent& event) {
-  return HelpRequested(event, Handle());
 }
 
 QPushButton* EditCalculatorDialog::Button(int commandId) const {
@@ -162,10 +149,10 @@ void EditCalculatorDialog::UpdateButtons() {
   const int row = list_->currentRow();
   const int count = list_->count();
   const bool enabled[] = {row >= 0, row >= 0, row > 0, row >= 0 && row + 1 != count};
-  const int commands[] = {kCommandEditField, kCommandDeleteField, kCommandFieldUp,
-                          kCommandFieldDown};
+  const Command commands[] = {Command::EditField, Command::DeleteField, Command::FieldUp,
+                              Command::FieldDown};
   for (std::size_t i = 0; i < std::size(commands); ++i) {
-    Button(commands[i])->setEnabled(enabled[i]);
+    Button(CommandId(commands[i]))->setEnabled(enabled[i]);
     EnableMenuItem(commands[i], enabled[i]);
   }
 }

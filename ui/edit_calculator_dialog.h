@@ -11,24 +11,19 @@ class QPushButton;
 namespace kavel {
 
 class Form;
-class MainWindow;
+class Field;
+class OpenedCalculator;
 enum class FieldKind;
 
 inline constexpr int kEditCalculatorTemplate = 182;
 inline constexpr int kEditCalculatorMenu = 2007;
 
 inline constexpr int kCommandAddField = 1032;
-inline constexpr int kCommandEditField = 1033;
-inline constexpr int kCommandDeleteField = 1034;
-inline constexpr int kCommandFieldUp = 1035;
-inline constexpr int kCommandFieldDown = 1036;
-inline constexpr int kCommandAddInputLine = 40083;
-inline constexpr int kCommandAddCombobox = 40084;
-inline constexpr int kCommandAddComputedField = 40085;
 
-// Refused on the built-in calculator (error 60); otherwise the dialog, and whatever it ends with,
-// the form laid out again, the focus on the field selected last, recalculation and a save.
-void EditCalculatorCommand(MainWindow& window);
+// Refused on the built-in calculator (error 60); otherwise the dialog, opened on the focused
+// field, and whatever it ends with, the form laid out again, the focus on the field selected
+// last, recalculation and a save.
+void EditCalculatorCommand(OpenedCalculator& open, const Field* focused);
 
 // Changes are made to the form at once; the dialog only ends with OK (any way of closing it).
 class EditCalculatorDialog : public Dialog {
@@ -36,11 +31,10 @@ class EditCalculatorDialog : public Dialog {
   // selected: the line to select first, or -1.
   EditCalculatorDialog(Form& form, int selected);
 
-  int OnCreate() override;
+  void OnCreate() override;
   void OnOK() override;
   void OnCancel() override { OnOK(); }
   bool OnCommand(int id, int code, QWidget* control) override;
-  bool OnMessage(QEvent& event) override;
 
   // The list's selection when the dialog ended, or -1.
   int selected;

@@ -18,9 +18,7 @@
 #include "shell/resources.h"
 #include "ui/dialog_kit.h"
 #include "ui/error_details.h"
-#include "ui/help_window.h"
 #include "ui/insert_dialogs.h"
-#include "ui/main_window.h"
 #include "ui/ui_texts.h"
 
 namespace kavel {
@@ -102,7 +100,7 @@ std::u16string UnreachableNameNote(std::u16string_view name) {
 FieldEditorDialog::FieldEditorDialog(Field& field)
     : field_(field), wasNew_(field.title.empty() && field.variableIndex < 0) {}
 
-int FieldEditorDialog::OnCreate() {
+void FieldEditorDialog::OnCreate() {
   QBoxLayout& column = ClientColumn(*this);
   title_ = new QLineEdit(ToQString(field_.title));
   const Variable* variable = field_.BoundVariable();
@@ -119,7 +117,6 @@ int FieldEditorDialog::OnCreate() {
   QObject::connect(name_, &QLineEdit::textChanged, name_, [this] { ShowNameNote(); });
   ShowNameNote();
   title_->setFocus(Qt::OtherFocusReason);
-  return 1;
 }
 
 void FieldEditorDialog::OnOK() {
@@ -136,10 +133,6 @@ void FieldEditorDialog::OnOK() {
     return;
   }
   if (ApplyKind()) EndDialog(kIdOk);
-}
-
-bool FieldEditorDialog::OnMessage(QEvent& event) {
-  return HelpRequested(event, Handle());
 }
 
 void FieldEditorDialog::ShowNameNote() {
@@ -169,20 +162,19 @@ bool EditInputLineDialog::ApplyKind() {
 EditFormulaDialog::EditFormulaDialog(ComputedField& field)
     : FieldEditorDialog(field), computed_(field) {}
 
-int EditFormulaDialog::OnCreate() {
+void EditFormulaDialog::OnCreate() {
   FieldEditorDialog::OnCreate();
   SetUpDialogFrame(*this, true, kFormulaMenu);
   const LocaleInfo& locale = TheLocaleInfo();
-  SetMenuItemText(kCommandInsertDecimalSeparator, std::u16string(1, locale.decimalSeparator));
-  SetMenuItemText(kCommandInsertListSeparator, std::u16string(1, locale.listSeparator));
+  SetMenuItemText(Command::InsertDecimalSeparator, std::u16string(1, locale.decimalSeparator));
+  SetMenuItemText(Command::InsertListSeparator, std::u16string(1, locale.listSeparator));
   ReportError(Handle());  // a formula too long to print
-  return 1;
 }
 
 bool EditFormulaDialog::OnCommand(int id, int, QWidget*) {
-  if (id == kCommandInsertCharacter) {
+  if (id == CommandId(Command::InsertCharacter)) {
     InsertCharacterInto(formula_, this);
-  } else if (id == kCommandInsertFunction) {
+  } else if (id == CommandId(Command::InsertFunction)) {
     InsertFunctionInto(formula_, this);
   } else if (const QString character = CommandCharacter(id); !character.isEmpty()) {
     InsertAtCaret(formula_, character);
@@ -215,16 +207,18 @@ bool EditFormulaDialog::ApplyKind() {
 EditComboboxDialog::EditComboboxDialog(ComboField& field)
     : FieldEditorDialog(field), combo_(field) {}
 
-int EditComboboxDialog::OnCreate() {
+void EditComboboxDialog::OnCreate() {
   FieldEditorDialog::OnCreate();
   SetUpDialogFrame(*this, true, kComboboxMenu);
   ReportError(Handle());  // an item formula too long to print
-  return 1;
 }
 
 bool EditComboboxDialog::OnCommand(int id, int, QWidget*) {
-  if (id != kCommandInsertItemSeparator && id != kCommandInsertValueSeparator) return false;
-  const QChar separator = id == kCommandInsertItemSeparator ? u'|' : u':';
+  const auto command = static_cast<Command>(id);
+  if (command != Command::InsertItemSeparator && command != Command::InsertValueSeparator) {
+    return false;
+  }
+  const QChar separator = command == Command::InsertItemSeparator ? u'|' : u':';
   InsertAtCaret(items_, separator);
   InsertAtCaret(items_, separator);
   return true;

@@ -28,11 +28,6 @@ inline constexpr int kEditComboboxTemplate = 191;
 inline constexpr int kFormulaMenu = 2008;
 inline constexpr int kComboboxMenu = 2009;
 
-inline constexpr int kCommandInsertCharacter = 40055;
-inline constexpr int kCommandInsertDecimalSeparator = 40056;
-inline constexpr int kCommandInsertListSeparator = 40063;
-inline constexpr int kCommandInsertItemSeparator = 40126;
-inline constexpr int kCommandInsertValueSeparator = 40127;
 
 // Runs the editor of the field's kind over the owner: 1 when the field stays, 2 when it is a new
 // field the user left without title and name, which the caller drops.
@@ -59,11 +54,10 @@ class FieldEditorDialog : public Dialog {
  public:
   explicit FieldEditorDialog(Field& field);
 
-  int OnCreate() override;
+  void OnCreate() override;
   // Title and name, then what the kind adds; the dialog stays open while that fails.
   void OnOK() override;
   void OnCancel() override { OnOK(); }
-  bool OnMessage(QEvent& event) override;
 
  protected:
   // The kind's own controls, below the name.
@@ -101,7 +95,7 @@ class EditInputLineDialog : public FieldEditorDialog {
 class EditFormulaDialog : public FieldEditorDialog {
  public:
   explicit EditFormulaDialog(ComputedField& field);
-  int OnCreate() override;
+  void OnCreate() override;
   bool OnCommand(int id, int code, QWidget* control) override;
 
  protected:
@@ -120,7 +114,7 @@ class EditFormulaDialog : public FieldEditorDialog {
 class EditComboboxDialog : public FieldEditorDialog {
  public:
   explicit EditComboboxDialog(ComboField& field);
-  int OnCreate() override;
+  void OnCreate() override;
   bool OnCommand(int id, int code, QWidget* control) override;
 
  protected:

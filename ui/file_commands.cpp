@@ -13,7 +13,8 @@
 #include "shell/resources.h"
 #include "shell/settings.h"
 #include "ui/dialog_kit.h"
-#include "ui/main_window.h"
+#include "ui/form_view.h"
+#include "ui/open_calculator.h"
 #include "ui/ui_texts.h"
 
 namespace kavel {
@@ -30,14 +31,14 @@ FileDialogRequest CalculatorFileRequest() {
 
 // The path chosen in the save-file dialog, when the user did not cancel and, for a file that
 // exists, agreed to replace it.
-std::optional<std::u16string> ChooseNewPath(MainWindow& window) {
+std::optional<std::u16string> ChooseNewPath(QWidget* owner) {
   const std::optional<QString> path =
-      Prompts().SaveFileName(window.Handle(), CalculatorFileRequest());
+      Prompts().SaveFileName(owner, CalculatorFileRequest());
   if (!path) return std::nullopt;
   if (IdentityOfPath(ToU16String(*path))) {
     const QString question =
         ToQString(StringResource(kReplaceQuestionId)).replace(QStringLiteral("%s"), *path);
-    if (!Prompts().AskYesNo(window.Handle(), question,
+    if (!Prompts().AskYesNo(owner, question,
                             ToQString(StringResource(kApplicationNameId)))) {
       return std::nullopt;
     }
@@ -46,9 +47,9 @@ std::optional<std::u16string> ChooseNewPath(MainWindow& window) {
 }
 
 // Disabled, over the empty form; the next layout removes it with the controls.
-void ShowNewCalculatorHint(MainWindow& window) {
-  QWidget* area = window.FieldArea();
-  const int inset = Scaled(kHintInset, window.Dpi());
+void ShowNewCalculatorHint(const FormView& form) {
+  QWidget* area = form.FieldArea();
+  const int inset = Scaled(kHintInset, form.Dpi());
   const QRect rect(inset, inset, area->width() - 2 * inset, area->height() - 2 * inset);
   QWidget* hint = CreateStaticText(*area, AppText(kNewCalculatorHintText), rect, Qt::AlignLeft);
   if (auto* label = qobject_cast<QLabel*>(hint)) {
@@ -62,36 +63,24 @@ void ShowNewCalculatorHint(MainWindow& window) {
   hint->setPalette(colours);
 }
 
-void ShowTitle(MainWindow& window) {
-  window.SetWindowText(window.calculator->title);
-  WriteAppWndText(window.calculator->title);
-}
-
 }  // namespace
 
-void OpenCommand(MainWindow& window) {
+void OpenCommand(OpenedCalculator& open) {
   const std::optional<QString> path =
-      Prompts().OpenFileName(window.Handle(), CalculatorFileRequest());
-  if (path) window.OpenCalculatorFile(ToU16String(*path));
+      Prompts().OpenFileName(open.PromptOwner(), CalculatorFileRequest());
+  if (path) open.Open(ToU16String(*path));
 }
 
-void NewCommand(MainWindow& window) {
-  const std::optional<std::u16string> path = ChooseNewPath(window);
+void NewCommand(OpenedCalculator& open, FormView& form) {
+  const std::optional<std::u16string> path = ChooseNewPath(open.PromptOwner());
   if (!path) return;
-  window.LeaveCalculator();
-  NewCalculator(window.calculator, *path);
-  WriteLastCalc(*path);
-  window.Layout();
-  ShowNewCalculatorHint(window);
+  open.New(*path);
+  ShowNewCalculatorHint(form);
 }
 
-void CreateCloneCommand(MainWindow& window) {
-  const std::optional<std::u16string> path = ChooseNewPath(window);
-  if (!path) return;
-  SetCalculatorPath(*window.calculator, *path);
-  SaveCalculator(*window.calculator);
-  WriteLastCalc(*path);
-  ShowTitle(window);
+void CreateCloneCommand(OpenedCalculator& open) {
+  const std::optional<std::u16string> path = ChooseNewPath(open.PromptOwner());
+  if (path) open.CloneTo(*path);
 }
 
 }  // namespace kavel

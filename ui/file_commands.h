@@ -5,13 +5,14 @@
 
 namespace kavel {
 
-class MainWindow;
+class FormView;
+class OpenedCalculator;
 
 // The calculator read from the chosen file; it keeps the chosen path, whatever the file says.
-void OpenCommand(MainWindow& window);
+void OpenCommand(OpenedCalculator& open);
 // An empty calculator saved at once under the chosen name, with a hint where to begin.
-void NewCommand(MainWindow& window);
+void NewCommand(OpenedCalculator& open, FormView& form);
 // The open calculator, values and all, saved under the chosen name and continued there.
-void CreateCloneCommand(MainWindow& window);
+void CreateCloneCommand(OpenedCalculator& open);
 
 }  // namespace kavel

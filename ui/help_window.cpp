@@ -89,13 +89,4 @@ QTextBrowser* HelpWindow() {
   return helpWindow;
 }
 
-bool HelpRequested(const QEvent& event, QWidget* requester) {
-  if (event.type() != QEvent::KeyPress ||
-      static_cast<const QKeyEvent&>(event).key() != Qt::Key_F1) {
-    return false;
-  }
-  ShowHelp(requester);
-  return true;
-}
-
 }  // namespace kavel

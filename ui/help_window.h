@@ -4,7 +4,6 @@
 
 #include <QString>
 
-class QEvent;
 class QTextBrowser;
 class QWidget;
 
@@ -17,7 +16,5 @@ QString HelpPagePath();
 void ShowHelp(QWidget* requester);
 // The help window while it is open, else none.
 QTextBrowser* HelpWindow();
-// F1, the desktop's help key: opens the help window over the requester; true when it was F1.
-bool HelpRequested(const QEvent& event, QWidget* requester);
 
 }  // namespace kavel

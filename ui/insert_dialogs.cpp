@@ -14,7 +14,6 @@
 #include "shell/qt_text.h"
 #include "ui/calc_application.h"
 #include "ui/dialog_kit.h"
-#include "ui/help_window.h"
 #include "ui/ui_texts.h"
 
 namespace kavel {
@@ -27,10 +26,11 @@ constexpr std::size_t kArgsTextLimit = 60;
 constexpr std::size_t kDescriptionLimit = 300;
 constexpr std::size_t kCategoryNameLimit = 200;
 
-// The characters of commands 40057 to 40062; 40056 and 40063 are the locale's.
+// The characters of the commands between the decimal and the list separator, which are the
+// locale's.
 constexpr char16_t kOperatorCharacters[] = u"+-*/()";
-constexpr int kCommandDecimalSeparator = 40056;
-constexpr int kCommandListSeparator = 40063;
+constexpr int kCommandDecimalSeparator = CommandId(Command::InsertDecimalSeparator);
+constexpr int kCommandListSeparator = CommandId(Command::InsertListSeparator);
 
 struct FunctionLine {
   QString text;
@@ -89,7 +89,7 @@ void MoveToFront(RecentFunctions& functions, std::int32_t number) {
 InsertFunctionDialog::InsertFunctionDialog(RecentFunctions& recent, int& lastCategory)
     : recent_(recent), lastCategory_(lastCategory) {}
 
-int InsertFunctionDialog::OnCreate() {
+void InsertFunctionDialog::OnCreate() {
   MoveToFront(recent_, kAverageFunction);
   QBoxLayout& column = ClientColumn(*this);
   categories_ = new QComboBox;
@@ -122,7 +122,6 @@ int InsertFunctionDialog::OnCreate() {
   QObject::connect(functions_, &QListWidget::itemDoubleClicked, functions_,
                    [this] { DispatchCommand(kIdOk, 0, nullptr); });
   functions_->setFocus(Qt::OtherFocusReason);
-  return 1;
 }
 
 void InsertFunctionDialog::OnOK() {
@@ -135,10 +134,6 @@ void InsertFunctionDialog::OnOK() {
   result = chosen->data(Qt::UserRole).toInt();
   MoveToFront(recent_, result);
   EndDialog(kIdOk);
-}
-
-bool InsertFunctionDialog::OnMessage(QEvent& event) {
-  return HelpRequested(event, Handle());
 }
 
 void InsertFunctionDialog::FillFunctions(int category) {
@@ -171,7 +166,7 @@ void InsertFunctionDialog::ShowDescription() {
   description_->setText(Limited(StringResource(row.descriptionId), kDescriptionLimit));
 }
 
-int InsertCharacterDialog::OnCreate() {
+void InsertCharacterDialog::OnCreate() {
   QBoxLayout& column = ClientColumn(*this);
   characters_ = new QListWidget;
   for (const QChar character : Text(kInsertableCharactersText)) characters_->addItem(character);
@@ -180,7 +175,6 @@ int InsertCharacterDialog::OnCreate() {
   QObject::connect(characters_, &QListWidget::itemDoubleClicked, characters_,
                    [this] { DispatchCommand(kIdOk, 0, nullptr); });
   characters_->setFocus(Qt::OtherFocusReason);
-  return 1;
 }
 
 void InsertCharacterDialog::OnOK() {
@@ -191,10 +185,6 @@ void InsertCharacterDialog::OnOK() {
   }
   result = chosen->text().front();
   EndDialog(kIdOk);
-}
-
-bool InsertCharacterDialog::OnMessage(QEvent& event) {
-  return HelpRequested(event, Handle());
 }
 
 QString CommandCharacter(int commandId) {

@@ -29,9 +29,8 @@ class InsertFunctionDialog : public Dialog {
   // The category shown last is kept in lastCategory for the next opening.
   InsertFunctionDialog(RecentFunctions& recent, int& lastCategory);
 
-  int OnCreate() override;
+  void OnCreate() override;
   void OnOK() override;
-  bool OnMessage(QEvent& event) override;
 
   std::int32_t result = -1;
 
@@ -49,9 +48,8 @@ class InsertFunctionDialog : public Dialog {
 // One of 27 punctuation and operator characters. Ends with 1 and the chosen character, or 2.
 class InsertCharacterDialog : public Dialog {
  public:
-  int OnCreate() override;
+  void OnCreate() override;
   void OnOK() override;
-  bool OnMessage(QEvent& event) override;
 
   QChar result;
 

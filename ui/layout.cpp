@@ -1,4 +1,3 @@
-// ComputeFormLayout, ScrollDelta.
 #include "ui/layout.h"
 
 #include <algorithm>

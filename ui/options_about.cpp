@@ -5,15 +5,11 @@
 #include <QLabel>
 #include <QSysInfo>
 
-#include "document/calculator_commands.h"
-#include "document/calculator_file.h"
-#include "engine/error_slot.h"
 #include "engine/strings.h"
 #include "shell/application.h"
 #include "shell/qt_text.h"
 #include "ui/dialog_kit.h"
-#include "ui/help_window.h"
-#include "ui/main_window.h"
+#include "ui/open_calculator.h"
 #include "ui/ui_texts.h"
 
 namespace kavel {
@@ -23,24 +19,20 @@ constexpr int kFieldsStyleCount = 3;
 
 }  // namespace
 
-void OptionsCommand(MainWindow& window) {
-  Calculator& calculator = *window.calculator;
-  if (IsStandardCalculator(calculator)) {
-    SetError(Message::CannotEditStandard);
-    return;
-  }
-  OptionsDialog dialog(calculator.EnsureForm());
-  DoModal(dialog, kOptionsTemplate, &window);
-  window.Layout();
-  SaveCalculator(calculator);
+void OptionsCommand(OpenedCalculator& open) {
+  open.ChangeForm([](Form& form) {
+    OptionsDialog dialog(form);
+    DoModal(dialog, kOptionsTemplate);
+    return FormChanged{};
+  });
 }
 
-void AboutCommand(MainWindow& window) {
+void AboutCommand() {
   AboutDialog dialog;
-  DoModal(dialog, kAboutTemplate, &window);
+  DoModal(dialog, kAboutTemplate);
 }
 
-int OptionsDialog::OnCreate() {
+void OptionsDialog::OnCreate() {
   QBoxLayout& column = ClientColumn(*this);
   styles_ = new QComboBox;
   for (int style = 0; style < kFieldsStyleCount; ++style) {
@@ -51,7 +43,6 @@ int OptionsDialog::OnCreate() {
   column.addWidget(styles_);
   column.addStretch(1);
   styles_->setFocus(Qt::OtherFocusReason);
-  return 1;
 }
 
 void OptionsDialog::OnOK() {
@@ -60,11 +51,7 @@ void OptionsDialog::OnOK() {
   EndDialog(kIdOk);
 }
 
-bool OptionsDialog::OnMessage(QEvent& event) {
-  return HelpRequested(event, Handle());
-}
-
-int AboutDialog::OnCreate() {
+void AboutDialog::OnCreate() {
   QBoxLayout& column = ClientColumn(*this);
   auto* name = new QLabel(ToQString(StringResource(kApplicationNameId)));
   QFont bold = name->font();
@@ -77,7 +64,6 @@ int AboutDialog::OnCreate() {
   system->setWordWrap(true);
   column.addWidget(system);
   column.addStretch(1);
-  return 1;
 }
 
 QString PlatformVersionLine() {

@@ -9,24 +9,23 @@ class QComboBox;
 namespace kavel {
 
 class Form;
-class MainWindow;
+class OpenedCalculator;
 
 inline constexpr int kAboutTemplate = 105;
 inline constexpr int kOptionsTemplate = 192;
 
 // Refused on the built-in calculator (error 60); otherwise the dialog, and whatever it ends with,
 // the form laid out again and saved.
-void OptionsCommand(MainWindow& window);
-void AboutCommand(MainWindow& window);
+void OptionsCommand(OpenedCalculator& open);
+void AboutCommand();
 
 // Ends with 1 after giving the form the chosen style; Cancel (Escape) changes nothing.
 class OptionsDialog : public Dialog {
  public:
   explicit OptionsDialog(Form& form) : form_(form) {}
 
-  int OnCreate() override;
+  void OnCreate() override;
   void OnOK() override;
-  bool OnMessage(QEvent& event) override;
 
  private:
   Form& form_;
@@ -35,7 +34,8 @@ class OptionsDialog : public Dialog {
 
 class AboutDialog : public Dialog {
  public:
-  int OnCreate() override;
+  AboutDialog() { offersHelp = false; }
+  void OnCreate() override;
 };
 
 // "OS: [id] major.minor (build)" for the running system.

@@ -12,7 +12,7 @@
 #include "shell/qt_text.h"
 #include "shell/resources.h"
 #include "shell/settings.h"
-#include "ui/main_window.h"
+#include "ui/open_calculator.h"
 #include "web/page_writer.h"
 
 namespace kavel {
@@ -27,13 +27,13 @@ FileDialogRequest PageFileRequest() {
 
 // The page chosen in the save-file dialog, when the user did not cancel and, for a file that
 // exists, agreed to replace it.
-std::optional<QString> ChoosePagePath(MainWindow& window) {
-  const std::optional<QString> path = Prompts().SaveFileName(window.Handle(), PageFileRequest());
+std::optional<QString> ChoosePagePath(QWidget* owner) {
+  const std::optional<QString> path = Prompts().SaveFileName(owner, PageFileRequest());
   if (!path) return std::nullopt;
   if (IdentityOfPath(ToU16String(*path))) {
     const QString question =
         ToQString(StringResource(kReplaceQuestionId)).replace(QStringLiteral("%s"), *path);
-    if (!Prompts().AskYesNo(window.Handle(), question,
+    if (!Prompts().AskYesNo(owner, question,
                             ToQString(StringResource(kApplicationNameId)))) {
       return std::nullopt;
     }
@@ -43,19 +43,20 @@ std::optional<QString> ChoosePagePath(MainWindow& window) {
 
 }  // namespace
 
-void PublishWebPageCommand(MainWindow& window) {
-  if (window.calculator == nullptr) return;
-  const std::optional<QString> page = ChoosePagePath(window);
+void PublishWebPageCommand(OpenedCalculator& open) {
+  if (open.Current() == nullptr) return;
+  QWidget* owner = open.PromptOwner();
+  const std::optional<QString> page = ChoosePagePath(owner);
   if (!page) return;
   const QString caption = ToQString(StringResource(kApplicationNameId));
-  const std::string calculatorFile = PathBytes(window.calculator->path);
+  const std::string calculatorFile = PathBytes(open.Current()->path);
   if (const auto problem = PublishCalculator(calculatorFile, PathBytes(ToU16String(*page)))) {
-    Prompts().ShowMessage(window.Handle(), QString::fromStdString(*problem), {}, caption);
+    Prompts().ShowMessage(owner, QString::fromStdString(*problem), {}, caption);
     return;
   }
   const QString offer =
       QStringLiteral("The page %1 is written. Open it in the browser?").arg(*page);
-  if (Prompts().AskYesNo(window.Handle(), offer, caption)) {
+  if (Prompts().AskYesNo(owner, offer, caption)) {
     QDesktopServices::openUrl(QUrl::fromLocalFile(*page));
   }
 }

@@ -4,10 +4,8 @@
 
 namespace kavel {
 
-class MainWindow;
+class OpenedCalculator;
 
-inline constexpr int kCommandPublishWebPage = 40140;
-
-void PublishWebPageCommand(MainWindow& window);
+void PublishWebPageCommand(OpenedCalculator& open);
 
 }  // namespace kavel

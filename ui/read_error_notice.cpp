@@ -1,4 +1,3 @@
-// CreateReadErrorNotice.
 #include "ui/read_error_notice.h"
 
 #include <QHBoxLayout>

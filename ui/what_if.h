@@ -18,9 +18,6 @@ class Form;
 class InputField;
 struct TrialFailure;
 
-inline constexpr int kCommandGoalSeek = 40200;
-inline constexpr int kCommandPlot = 40201;
-
 // Input lines that take a number (every kind but Formula), in form order.
 std::vector<InputField*> WhatIfInputs(Form& form);
 // Computed fields, in form order.

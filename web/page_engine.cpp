@@ -22,6 +22,7 @@
 #include "engine/strings.h"
 #include "engine/unicode_text.h"
 #include "engine/variables.h"
+#include "functions/catalogue.h"
 
 #define KAVEL_EXPORT(name) extern "C" __attribute__((export_name(#name)))
 
@@ -55,8 +56,12 @@ struct Page {
   std::int32_t errorPosition = 0;
 };
 
+// The page's first call sets the engine up: its functions are installed before any formula runs.
 Page& ThePage() {
-  static Page page;
+  static Page page = [] {
+    InstallFunctionEvaluators();
+    return Page{};
+  }();
   return page;
 }
 

@@ -151,7 +151,7 @@ void BM_StartUpTwoThousandFields(benchmark::State& state) {
     auto application = StartUntilPainted(path);
     state.PauseTiming();
     const bool opened = application != nullptr &&
-                        application->Main()->calculator->form->fields.size() == kFieldCount;
+                        application->Main()->Document().Current()->form->fields.size() == kFieldCount;
     StopApplication(application);
     if (!opened) {
       state.SkipWithError("the window did not open on the calculator");
@@ -168,7 +168,7 @@ struct UsableWindow {
   explicit UsableWindow(const QString& path) : application(StartApplication(path)) {
     if (application == nullptr) return;
     MainWindow& window = *application->Main();
-    inputIndex = InputOfGroup(*window.calculator->form, kEditedGroup);
+    inputIndex = InputOfGroup(*window.Document().Current()->form, kEditedGroup);
     result = qobject_cast<QLineEdit*>(Control(inputIndex + 1));
     window.Handle()->activateWindow();
     if (result == nullptr || !QTest::qWaitForWindowActive(window.Handle())) return;
@@ -179,7 +179,7 @@ struct UsableWindow {
   bool Usable() const { return paints != nullptr; }
   QWidget* Control(std::size_t field) const {
     auto* control = dynamic_cast<ChildControl*>(
-        application->Main()->calculator->form->fields.at(field)->View());
+        application->Main()->Document().Current()->form->fields.at(field)->View());
     return control != nullptr ? control->Handle() : nullptr;
   }
 

@@ -115,7 +115,7 @@ TEST_F(AccessibilityTest, EveryControlIsNamedByItsTitleAndLabelledByItsLabel) {
     EXPECT_EQ(SpokenName(ControlWidget(row.field)), row.name);
     EXPECT_EQ(control->role(), row.role);
     if (row.label == nullptr) continue;
-    QLabel* label = LabelShowing(Main().FieldArea(), QString::fromUtf8(row.label));
+    QLabel* label = LabelShowing(Main().View().FieldArea(), QString::fromUtf8(row.label));
     EXPECT_EQ(LabelsOf(control), std::vector<QObject*>{label});
   }
 }
@@ -126,7 +126,7 @@ TEST_F(AccessibilityTest, AnAmpersandInATitleStaysVisible) {
     AddInput(form, u"Fees & taxes:", u"fees", KindNumber);
   });
   Start();
-  QLabel* label = Main().FieldArea()->findChild<QLabel*>();
+  QLabel* label = Main().View().FieldArea()->findChild<QLabel*>();
   ASSERT_NE(label, nullptr);
   EXPECT_EQ(label->buddy(), ControlWidget(0));
   EXPECT_EQ(NameOf(Accessible(label)), "Fees & taxes:");
@@ -177,8 +177,8 @@ TEST_F(AccessibilityTest, TheDialogsListsAreNamedByTheirLabels) {
                       }
                       Click(dialog, QStringLiteral("Cancel"));
                     }});
-  Command(kCommandEdit);
-  Command(kCommandInsertFunction);
+  Command(Command::Edit);
+  Command(Command::InsertFunction);
 }
 
 TEST_F(AccessibilityTest, TheHelpPageIsADocument) {

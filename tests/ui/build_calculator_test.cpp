@@ -40,7 +40,7 @@ TEST_F(BuildCalculatorTest, LoanCalculatorFromNewThroughTheEditorsSurvivesAResta
   Start();
   const QString path = DocumentsPath(QStringLiteral("Loan.ca"));
   prompts.chosenPaths = {path};
-  Command(kCommandNew);
+  Command(Command::New);
   ASSERT_EQ(Main().WindowText(), QStringLiteral("Loan"));
 
   auto number = [](QWidget* editor) {
@@ -61,7 +61,7 @@ TEST_F(BuildCalculatorTest, LoanCalculatorFromNewThroughTheEditorsSurvivesAResta
                               QStringLiteral("=Pmt(annual/12,months,amount)"));
            }),
   });
-  Command(kCommandEdit);
+  Command(Command::Edit);
   ASSERT_EQ(TheForm().fields.size(), 4u);
   ASSERT_TRUE(prompts.messages.empty()) << prompts.messages[0].text.toStdString();
 
@@ -71,7 +71,7 @@ TEST_F(BuildCalculatorTest, LoanCalculatorFromNewThroughTheEditorsSurvivesAResta
   List(2)->setCurrentIndex(1);
   emit List(2)->activated(1);
   EXPECT_EQ(Edit(3)->text(), QStringLiteral("-1073.6432460243"));
-  Command(kCommandExit);
+  Command(Command::Exit);
   Stop();
 
   Start();

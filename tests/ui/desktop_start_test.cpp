@@ -90,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
                  t.TypeAndEnter(0, QStringLiteral("5"));
                  t.List(1)->setFocus();
                  QTest::keyClick(t.List(1), Qt::Key_Down);
-                 t.Command(kCommandClearAllFields);
+                 t.Command(Command::ClearAllFields);
                },
                "", "one", "1"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -123,7 +123,7 @@ TEST_F(DesktopStartTest, DamagedLastCalculatorIsReportedAtStartAndNeverOverwritt
   }
 
   Command(kIdOk);
-  Command(kCommandClearAllFields);
+  Command(Command::ClearAllFields);
   EXPECT_EQ(FileBytes(path), QByteArray("not a calculator"));
 
   QTest::mouseClick(NoticeButton(Main(), QStringLiteral("_Standard")), Qt::LeftButton);

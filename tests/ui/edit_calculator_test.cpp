@@ -73,12 +73,12 @@ class EditCalculatorTest : public AppTest {
                                       {QStringLiteral("Formula is too complex"), kCaption}}));
                         PressOk(editor);
                       }});
-    Command(kCommandEdit);
+    Command(Command::Edit);
   }
 
   std::vector<std::u16string> VariableNames() {
     std::vector<std::u16string> names;
-    for (const Variable& variable : Main().calculator->variables.entries)
+    for (const Variable& variable : Main().Document().Current()->variables.entries)
       names.push_back(variable.name);
     return names;
   }
@@ -90,10 +90,10 @@ TEST_F(EditCalculatorTest, StandardCalculatorCannotBeEditedNorGivenOptions) {
       QStringLiteral("You cannot edit the _Standard calculator. Choose Calculator>New or "
                      "Calculatror>Create Clone and then edit the new calculator."),
       kCaption};
-  for (const int id : {kCommandEdit, kCommandOptions}) {
+  for (const kavel::Command command : {Command::Edit, Command::Options}) {
     prompts.messages.clear();
-    Command(id);  // a dialog would hang the test: there is no step for it
-    EXPECT_EQ(prompts.messages, std::vector<ShownMessage>{refusal}) << id;
+    Command(command);  // a dialog would hang the test: there is no step for it
+    EXPECT_EQ(prompts.messages, std::vector<ShownMessage>{refusal}) << command;
   }
 }
 
@@ -126,7 +126,7 @@ TEST_F(EditCalculatorTest, ListShowsTitlesOrNamesAndButtonsFollowTheSelection) {
     }
     PressOk(dialog);
   }});
-  Command(kCommandEdit);
+  Command(Command::Edit);
   EXPECT_TRUE(prompts.messages.empty());
 }
 
@@ -146,11 +146,11 @@ TEST_F(EditCalculatorTest, NewFieldLeftWithoutTitleAndNameIsDropped) {
          LabelledAs<QPlainTextEdit>(editor, "Formula:")->setPlainText(QStringLiteral("=1+"));
          PressOk(editor);
        }});
-  Command(kCommandEdit);
+  Command(Command::Edit);
   EXPECT_EQ(TheForm().fields.size(), 3u);
   EXPECT_EQ(VariableNames(), (std::vector<std::u16string>{u"amount", u"twice", u"size", u"input4",
                                                           u"combo5", u"computed6"}));
-  for (std::size_t i = 3; i < 6; ++i) EXPECT_TRUE(Main().calculator->variables.entries[i].orphaned);
+  for (std::size_t i = 3; i < 6; ++i) EXPECT_TRUE(Main().Document().Current()->variables.entries[i].orphaned);
   EXPECT_TRUE(prompts.messages.empty());
 }
 
@@ -170,7 +170,7 @@ TEST_F(EditCalculatorTest, NewComboboxGetsADefaultNameAndShowsItsFirstItem) {
              ->setPlainText(QStringLiteral("Red||Green"));
          PressOk(editor);
        }});
-  Command(kCommandEdit);
+  Command(Command::Edit);
   ASSERT_EQ(TheForm().fields.size(), 4u);
   EXPECT_EQ(VariableNames().back(), u"combo4");
   QComboBox* colour = List(3);
@@ -216,7 +216,7 @@ TEST_F(EditCalculatorTest, EditorsShowWhatTheFieldHolds) {
          LabelledAs<QLineEdit>(combo, "Title:")->setText(QStringLiteral("Cup:"));
          QTest::keyClick(combo, Qt::Key_Escape);
        }});
-  Command(kCommandEdit);
+  Command(Command::Edit);
   EXPECT_TRUE(prompts.messages.empty());
   EXPECT_EQ(TheForm().fields[2]->title, u"Cup:");
 }
@@ -234,9 +234,9 @@ TEST_F(EditCalculatorTest, InputLineTurnedToNumberKeepsItsValueUntilTheNextCommi
                       LabelledAs<QComboBox>(input, "What:")->setCurrentIndex(KindNumber);
                       PressOk(input);
                     }});
-  Command(kCommandEdit);
+  Command(Command::Edit);
   EXPECT_EQ(static_cast<InputField&>(*TheForm().fields[0]).kind, KindNumber);
-  EXPECT_EQ(ValueToText(Main().calculator->variables.entries[0].value).text, u"abc");
+  EXPECT_EQ(ValueToText(Main().Document().Current()->variables.entries[0].value).text, u"abc");
   EXPECT_TRUE(prompts.messages.empty());
   TypeAndEnter(0, QStringLiteral("abc"));
   EXPECT_EQ(prompts.messages,
@@ -266,7 +266,7 @@ TEST_F(EditCalculatorTest, FormulaThatDoesNotCompileKeepsTheEditorOpen) {
                       formula->setPlainText(QStringLiteral("=amount * 3"));
                       PressOk(editor);
                     }});
-  Command(kCommandEdit);
+  Command(Command::Edit);
   TypeAndEnter(0, QStringLiteral("5"));
   EXPECT_EQ(Edit(1)->text(), QStringLiteral("15"));
   EXPECT_EQ(prompts.messages.size(), 1u);
@@ -318,13 +318,13 @@ TEST_F(EditCalculatorTest, DeleteUpAndDownChangeTheFormOrder) {
     EXPECT_EQ(LabelledAs<QListWidget>(dialog, "Fields:")->currentRow(), 0);
     PressOk(dialog);
   }});
-  Command(kCommandEdit);
+  Command(Command::Edit);
   ASSERT_EQ(TheForm().fields.size(), 2u);
   EXPECT_EQ(TheForm().fields[1]->title, u"Size:");
   EXPECT_EQ(Main().Handle()->focusWidget(), Edit(0));
   // The deleted field's variable stays, orphaned, so formulas keep their indices.
   EXPECT_EQ(VariableNames().size(), 3u);
-  EXPECT_TRUE(Main().calculator->variables.entries[1].orphaned);
+  EXPECT_TRUE(Main().Document().Current()->variables.entries[1].orphaned);
 }
 
 TEST_F(EditCalculatorTest, NameNoFormulaCanReachIsAcceptedWithANote) {
@@ -360,7 +360,7 @@ TEST_F(EditCalculatorTest, NameNoFormulaCanReachIsAcceptedWithANote) {
                       FillTitleAndName(editor, QStringLiteral("Sum:"), QStringLiteral("sum"));
                       PressOk(editor);
                     }});
-  Command(kCommandEdit);
+  Command(Command::Edit);
   ASSERT_EQ(TheForm().fields.size(), 4u);
   EXPECT_EQ(VariableNames().back(), u"sum");
 }
@@ -390,7 +390,7 @@ TEST_F(EditCalculatorTest, FormulaEditorInsertMenuUsesTheLocaleSeparators) {
          EXPECT_EQ(formula->toPlainText(), QStringLiteral("=Round(amount,1)"));
          PressOk(editor);
        }});
-  Command(kCommandEdit);
+  Command(Command::Edit);
   TypeAndEnter(0, QStringLiteral("1.26"));
   EXPECT_EQ(Edit(1)->text(), QStringLiteral("1.3"));
 }
@@ -419,7 +419,7 @@ TEST_F(EditCalculatorTest, FormulaEditorInsertsAFunction) {
                           list->findItems(QStringLiteral("Sqrt(number)"), Qt::MatchExactly)[0])));
                       PressOk(functions);
                     }});
-  Command(kCommandEdit);
+  Command(Command::Edit);
   TypeAndEnter(0, QStringLiteral("9"));
   EXPECT_EQ(Edit(1)->text(), QStringLiteral("4"));
 }
@@ -441,7 +441,7 @@ TEST_F(EditCalculatorTest, ComboboxEditorInsertsTheSeparators) {
                       EXPECT_EQ(items->toPlainText(), QStringLiteral("S::1||L::2||XL::3"));
                       PressOk(editor);
                     }});
-  Command(kCommandEdit);
+  Command(Command::Edit);
   EXPECT_EQ(List(2)->count(), 3);
 }
 

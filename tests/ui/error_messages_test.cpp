@@ -129,7 +129,7 @@ TEST_F(ErrorMessagesTest, AFormulaStoppedByAnUnreachableFieldNameSaysWhichField)
                       formula->setPlainText(QStringLiteral("=Pmt(1/12,2*12,3)"));
                       PressOk(editor);
                     }});
-  Command(kCommandEdit);
+  Command(Command::Edit);
 
   // Typed into a line, and with the name where the error is.
   const struct {
@@ -173,7 +173,7 @@ TEST_F(ErrorMessagesTest, TheUnreachableNameNoteIsAReadableWarning) {
                       EXPECT_TRUE(icon->isVisible());
                       PressOk(editor);
                     }});
-  Command(kCommandEdit);
+  Command(Command::Edit);
 }
 
 }  // namespace

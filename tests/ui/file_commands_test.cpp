@@ -25,7 +25,7 @@ QByteArray Contents(const QString& path) {
 }
 
 QLabel* Hint(MainWindow& window) {
-  for (QLabel* label : window.FieldArea()->findChildren<QLabel*>()) {
+  for (QLabel* label : window.View().FieldArea()->findChildren<QLabel*>()) {
     if (label->text() == QStringLiteral("Choose Calculator > Edit... to add new fileds"))
       return label;
   }
@@ -38,7 +38,9 @@ QString Setting(const char* name) {
 
 TEST_F(FileCommandsTest, EveryCommandAsksForACalculatorInTheDocumentsFolder) {
   Start();
-  for (const int id : {kCommandOpen, kCommandNew, kCommandCreateClone}) Command(id);
+  for (const kavel::Command command : {Command::Open, Command::New, Command::CreateClone}) {
+    Command(command);
+  }
   ASSERT_EQ(prompts.fileRequests.size(), 3u);
   for (const FileDialogRequest& request : prompts.fileRequests) {
     EXPECT_EQ(request.title, QStringLiteral("Name new calculator"));
@@ -55,7 +57,7 @@ TEST_F(FileCommandsTest, NewGivesAnEmptySavedCalculatorWithAHintUntilTheNextLayo
   Start();
   const QString path = DocumentsPath(QStringLiteral("Budget.ca"));
   prompts.chosenPaths = {path};
-  Command(kCommandNew);
+  Command(Command::New);
   EXPECT_TRUE(prompts.questions.empty());
   EXPECT_EQ(Main().WindowText(), QStringLiteral("Budget"));
   EXPECT_EQ(Setting("AppWndText"), QStringLiteral("Budget"));
@@ -65,8 +67,8 @@ TEST_F(FileCommandsTest, NewGivesAnEmptySavedCalculatorWithAHintUntilTheNextLayo
   ASSERT_NE(hint, nullptr);
   EXPECT_FALSE(hint->isEnabled());
   EXPECT_EQ(hint->geometry(),
-            QRect(10, 10, Main().FieldArea()->width() - 20, Main().FieldArea()->height() - 20));
-  Main().Layout();
+            QRect(10, 10, Main().View().FieldArea()->width() - 20, Main().View().FieldArea()->height() - 20));
+  Main().Document().Layout();
   EXPECT_EQ(Hint(Main()), nullptr);
 }
 
@@ -84,7 +86,7 @@ TEST_F(FileCommandsTest, NewOnAnExistingNameAsksBeforeReplacingIt) {
   const ShownMessage question{path + QStringLiteral(" already exists. Do you want to replace it?"),
                               kCaption};
   prompts.chosenPaths = {path};
-  Command(kCommandNew);
+  Command(Command::New);
   EXPECT_EQ(prompts.questions, std::vector<ShownMessage>{question});
   EXPECT_EQ(Main().WindowText(), QStringLiteral("_Standard"));
   EXPECT_EQ(Edit(1)->text(), QStringLiteral("42"));
@@ -92,7 +94,7 @@ TEST_F(FileCommandsTest, NewOnAnExistingNameAsksBeforeReplacingIt) {
 
   prompts.answerYes = true;
   prompts.chosenPaths = {path};
-  Command(kCommandNew);
+  Command(Command::New);
   EXPECT_EQ(Main().WindowText(), QStringLiteral("Loan"));
   EXPECT_TRUE(TheForm().fields.empty());
   EXPECT_TRUE(prompts.messages.empty());
@@ -108,7 +110,7 @@ TEST_F(FileCommandsTest, CloneOfTheStandardCalculatorCanBeEdited) {
   const QString loan = DocumentsPath(QStringLiteral("Loan.ca"));
   const QByteArray standard = Contents(DocumentsPath(QStringLiteral("_Standard.ca")));
   prompts.chosenPaths = {loan};
-  Command(kCommandCreateClone);
+  Command(Command::CreateClone);
   EXPECT_EQ(Main().WindowText(), QStringLiteral("Loan"));
   EXPECT_EQ(Setting("AppWndText"), QStringLiteral("Loan"));
   EXPECT_EQ(Edit(1)->text(), QStringLiteral("3"));  // values kept
@@ -126,7 +128,7 @@ TEST_F(FileCommandsTest, CloneOfTheStandardCalculatorCanBeEdited) {
                    QStringLiteral("=expr"));
          PressOk(editor);
        }});
-  Command(kCommandEdit);
+  Command(Command::Edit);
   EXPECT_TRUE(prompts.messages.empty());
   Stop();
   auto copy = CreateCalculator(ToU16String(loan));
@@ -144,7 +146,7 @@ TEST_F(FileCommandsTest, OpenOfAnotherFormatReportsAReadError) {
   file.write("These are notes, not a calculator.\n");
   file.close();
   prompts.chosenPaths = {path};
-  Command(kCommandOpen);
+  Command(Command::Open);
   EXPECT_EQ(prompts.messages,
             (std::vector<ShownMessage>{{QStringLiteral("File read error"), kCaption}}));
   EXPECT_EQ(Main().WindowText(), QStringLiteral("Notes"));
@@ -163,12 +165,12 @@ TEST_F(FileCommandsTest, OpenKeepsTheChosenPathOverTheStoredOne) {
   const QByteArray originalBytes = Contents(original);
   Start();
   prompts.chosenPaths = {copied};
-  Command(kCommandOpen);
+  Command(Command::Open);
   EXPECT_EQ(Main().WindowText(), QStringLiteral("Copy"));
-  EXPECT_EQ(Main().calculator->path, ToU16String(copied));
+  EXPECT_EQ(Main().Document().Current()->path, ToU16String(copied));
   TypeAndEnter(0, QStringLiteral("21"));
   EXPECT_EQ(Edit(1)->text(), QStringLiteral("42"));
-  Command(kCommandExit);
+  Command(Command::Exit);
   Stop();
   EXPECT_EQ(Contents(original), originalBytes);
   auto reread = CreateCalculator(ToU16String(copied));
@@ -184,9 +186,9 @@ TEST_F(FileCommandsTest, OpenNewAndCloneStoreTheLastCalculatorAtOnce) {
   const QString budget = DocumentsPath(QStringLiteral("Budget.ca"));
   const QString copy = DocumentsPath(QStringLiteral("Copy.ca"));
   const struct {
-    int command;
+    kavel::Command command;
     QString path;
-  } steps[] = {{kCommandNew, budget}, {kCommandCreateClone, copy}, {kCommandOpen, budget}};
+  } steps[] = {{Command::New, budget}, {Command::CreateClone, copy}, {Command::Open, budget}};
   for (const auto& step : steps) {
     prompts.chosenPaths = {step.path};
     Command(step.command);
@@ -273,7 +275,7 @@ TEST_F(ChangedFileTest, ACommitOverAChangedFileAsksToReloadOrOverwrite) {
   EXPECT_EQ(prompts.questions.size(), 2u);
   QTRY_VERIFY(TheForm().fields.size() == 1u);
   EXPECT_EQ(TheForm().fields[0]->title, u"Other:");
-  EXPECT_EQ(Main().calculator->path, ToU16String(path));
+  EXPECT_EQ(Main().Document().Current()->path, ToU16String(path));
   EXPECT_EQ(Contents(path), Contents(other));
   TypeAndEnter(0, QStringLiteral("7"));
   EXPECT_EQ(prompts.questions.size(), 2u);
@@ -289,14 +291,14 @@ TEST_F(ChangedFileTest, ACommitOverAChangedFileAsksToReloadOrOverwrite) {
 TEST_F(ChangedFileTest, LeavingAChangedFileAsksWhetherToKeepIt) {
   const QString next = DocumentsPath(QStringLiteral("Next.ca"));
   const std::vector<std::function<void(ChangedFileTest&)>> leave = {
-      [](ChangedFileTest& test) { test.Command(kCommandExit); },
+      [](ChangedFileTest& test) { test.Command(Command::Exit); },
       [&next](ChangedFileTest& test) {
         test.prompts.chosenPaths = {next};
-        test.Command(kCommandNew);
+        test.Command(Command::New);
       },
       [](ChangedFileTest& test) {
         test.prompts.chosenPaths = {test.other};
-        test.Command(kCommandOpen);
+        test.Command(Command::Open);
       }};
   for (const bool keep : {true, false}) {
     for (std::size_t way = 0; way < leave.size(); ++way) {

@@ -37,9 +37,9 @@ class FocusScrollTest : public AppTest {
   // True when all of the widget shows in the field area.
   bool FullyShown(QWidget* widget) {
     const QRect shown = widget->geometry();
-    return shown.top() >= 0 && shown.bottom() < Main().ClientHeight();
+    return shown.top() >= 0 && shown.bottom() < Main().View().ClientHeight();
   }
-  int Maximum() { return Main().ContentHeight() - Main().ClientHeight(); }
+  int Maximum() { return Main().View().ContentHeight() - Main().View().ClientHeight(); }
 };
 
 TEST_F(FocusScrollTest, FieldMenuFollowsTheFocusBackFromAMessageBox) {
@@ -49,23 +49,23 @@ TEST_F(FocusScrollTest, FieldMenuFollowsTheFocusBackFromAMessageBox) {
   Edit(0)->setFocus();
   ASSERT_TRUE(QTest::qWaitFor([&] { return Edit(0)->hasFocus(); }));
   // Commands that the built-in calculator answers with an error box.
-  for (const int command : {kCommandEdit, kCommandOptions}) {
+  for (const kavel::Command command : {Command::Edit, Command::Options}) {
     Command(command);
     ASSERT_TRUE(QTest::qWaitFor([&] { return Edit(0)->hasFocus(); })) << command;
-    EXPECT_TRUE(Main().IsMenuItemEnabled(kCommandClearField)) << command;
-    EXPECT_TRUE(Main().IsMenuItemEnabled(kCommandInsertFunction)) << command;
+    EXPECT_TRUE(Main().IsMenuItemEnabled(Command::ClearField)) << command;
+    EXPECT_TRUE(Main().IsMenuItemEnabled(Command::InsertFunction)) << command;
   }
   EXPECT_EQ(boxes.messages.size(), 2u);
   // The box of an error that Enter caused.
   TypeAndEnter(0, QStringLiteral("2*nope"));
   ASSERT_EQ(boxes.messages.back().text, QStringLiteral("Unknown name"));
   ASSERT_TRUE(QTest::qWaitFor([&] { return Edit(0)->hasFocus(); }));
-  EXPECT_TRUE(Main().IsMenuItemEnabled(kCommandInsertFunction));
+  EXPECT_TRUE(Main().IsMenuItemEnabled(Command::InsertFunction));
   // Focus moved by the user, with no command at all.
   Edit(1)->setFocus();
-  EXPECT_FALSE(Main().IsMenuItemEnabled(kCommandClearField));
+  EXPECT_FALSE(Main().IsMenuItemEnabled(Command::ClearField));
   Edit(0)->setFocus();
-  EXPECT_TRUE(Main().IsMenuItemEnabled(kCommandClearField));
+  EXPECT_TRUE(Main().IsMenuItemEnabled(Command::ClearField));
   SetPrompts(&prompts);
 }
 
@@ -80,12 +80,12 @@ TEST_F(FocusScrollTest, TabScrollsEachFocusedFieldIntoView) {
     for (int step = 0; step < 16; ++step) {
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, direction);
       QWidget* focused = QApplication::focusWidget();
-      ASSERT_TRUE(Main().FieldArea()->isAncestorOf(focused)) << step;
+      ASSERT_TRUE(Main().View().FieldArea()->isAncestorOf(focused)) << step;
       EXPECT_TRUE(FullyShown(focused)) << step << " " << direction;
     }
   }
   Edit(0)->setFocus();
-  EXPECT_EQ(Main().ScrollPosition(), 0);  // the first field's top margin shows too
+  EXPECT_EQ(Main().View().ScrollPosition(), 0);  // the first field's top margin shows too
 }
 
 // A click on a field cut off by the bottom edge brings all of it into view.
@@ -95,14 +95,14 @@ TEST_F(FocusScrollTest, ClickOnAPartlyHiddenFieldScrollsItIntoView) {
   auto cutOff = [&]() -> QWidget* {
     for (std::size_t i = 0; i < TheForm().fields.size(); ++i) {
       const QRect shown = ControlWidget(i)->geometry();
-      if (shown.top() < Main().ClientHeight() && shown.bottom() >= Main().ClientHeight()) {
+      if (shown.top() < Main().View().ClientHeight() && shown.bottom() >= Main().View().ClientHeight()) {
         return ControlWidget(i);
       }
     }
     return nullptr;
   };
   for (int position = 0; cutOff() == nullptr && position <= Maximum(); position += 5) {
-    Main().ScrollBar()->setValue(position);
+    Main().View().ScrollBar()->setValue(position);
   }
   QWidget* field = cutOff();
   ASSERT_NE(field, nullptr);
@@ -125,7 +125,7 @@ TEST_F(FocusScrollTest, FieldThatFailsComesIntoView) {
     Type(1, QStringLiteral("abc"));
     Edit(c.committedIn)->setFocus();
     QTest::keyClick(Edit(c.committedIn), Qt::Key_End, Qt::ControlModifier);
-    ASSERT_EQ(Main().ScrollPosition(), Maximum()) << c.name;
+    ASSERT_EQ(Main().View().ScrollPosition(), Maximum()) << c.name;
     ASSERT_FALSE(FullyShown(Edit(1))) << c.name;
     QTest::keyClick(Edit(c.committedIn), Qt::Key_Return);
     ASSERT_EQ(prompts.messages.size(), 1u) << c.name;
@@ -141,7 +141,7 @@ TEST_F(FocusScrollTest, PageKeysScrollTheForm) {
   Start();
   Main().Handle()->resize(Main().Handle()->width(), 240);
   QCoreApplication::processEvents();
-  const int page = Main().ClientHeight() - kPageOverlap;
+  const int page = Main().View().ClientHeight() - kPageOverlap;
   const int maximum = Maximum();
   ASSERT_GT(maximum, page / 2);
   for (QWidget* keys : {static_cast<QWidget*>(Edit(0)), static_cast<QWidget*>(List(2))}) {
@@ -163,8 +163,8 @@ TEST_F(FocusScrollTest, PageKeysScrollTheForm) {
     };
     for (const auto& step : steps) {
       QTest::keyClick(keys, step.key, step.modifier);
-      EXPECT_EQ(Main().ScrollPosition(), step.position) << step.key;
-      EXPECT_EQ(Main().ScrollBar()->value(), step.position) << step.key;
+      EXPECT_EQ(Main().View().ScrollPosition(), step.position) << step.key;
+      EXPECT_EQ(Main().View().ScrollBar()->value(), step.position) << step.key;
     }
     EXPECT_EQ(List(2)->currentIndex(), selection);
     EXPECT_TRUE(keys->hasFocus());
@@ -184,7 +184,7 @@ TEST_F(FocusScrollTest, WheelOverAnUnfocusedComboboxScrollsTheForm) {
   QApplication::sendEvent(List(2), &down);
   EXPECT_EQ(List(2)->currentIndex(), 0);
   EXPECT_EQ(Edit(3)->text(), months);
-  EXPECT_GT(Main().ScrollPosition(), 0);
+  EXPECT_GT(Main().View().ScrollPosition(), 0);
   EXPECT_TRUE(Edit(0)->hasFocus());
 }
 
@@ -203,8 +203,8 @@ TEST_P(ReflowTest, FieldsFollowTheWindowWidth) {
   });
   Start(GetParam());
   QWidget* frame = Main().Handle();
-  const int labelColumn = TextExtent(Main().FieldArea()->font(), title) + S(4);
-  const int narrowest = std::max(TextExtent(Main().FieldArea()->font(), u"-123.40") + S(20), S(40));
+  const int labelColumn = TextExtent(Main().View().FieldArea()->font(), title) + S(4);
+  const int narrowest = std::max(TextExtent(Main().View().FieldArea()->font(), u"-123.40") + S(20), S(40));
   const struct {
     int width;  // the window's, at 96 pixels per inch
     bool titlesBeside;
@@ -212,7 +212,7 @@ TEST_P(ReflowTest, FieldsFollowTheWindowWidth) {
   for (const auto& w : widths) {
     frame->resize(S(w.width), frame->height());
     QCoreApplication::processEvents();
-    const int fieldWidth = Main().FieldArea()->width();
+    const int fieldWidth = Main().View().FieldArea()->width();
     ASSERT_EQ(labelColumn <= fieldWidth - narrowest, w.titlesBeside) << w.width;
     const QRect control = ControlWidget(1)->geometry();
     if (w.titlesBeside) {
@@ -223,7 +223,7 @@ TEST_P(ReflowTest, FieldsFollowTheWindowWidth) {
                                S(23)));
     }
     EXPECT_LE(control.right(), fieldWidth) << w.width;
-    for (QLabel* label : Main().FieldArea()->findChildren<QLabel*>()) {
+    for (QLabel* label : Main().View().FieldArea()->findChildren<QLabel*>()) {
       EXPECT_EQ(label->text().isEmpty(), false);
       EXPECT_LE(label->geometry().right(), fieldWidth) << w.width;
     }
@@ -235,12 +235,12 @@ TEST_P(ReflowTest, ReflowKeepsTheScrollPosition) {
   WriteFifteenFieldCalculator();
   Start(GetParam());
   QTest::keyClick(Edit(0), Qt::Key_PageDown);
-  const int position = Main().ScrollPosition();
+  const int position = Main().View().ScrollPosition();
   ASSERT_GT(position, 0);
   QWidget* frame = Main().Handle();
   frame->resize(frame->width() + S(200), frame->height());
   QCoreApplication::processEvents();
-  EXPECT_EQ(Main().ScrollPosition(), position);
+  EXPECT_EQ(Main().View().ScrollPosition(), position);
   EXPECT_EQ(ControlWidget(0)->y(), S(8) - position);
 }
 
@@ -324,7 +324,7 @@ TEST_F(FocusScrollTest, WindowSizeAndPlaceAreKeptBetweenRuns) {
   frame->setGeometry(70, 90, 610, 420);
   QCoreApplication::processEvents();
   const QRect before = frame->geometry();
-  Command(kCommandExit);
+  Command(Command::Exit);
   Stop();
   Start();
   EXPECT_EQ(Main().Handle()->geometry(), before);

@@ -123,7 +123,7 @@ TEST_F(FrameworkTest, ControlIdsKeepCountingAcrossLayouts) {
   EXPECT_GE(first[0], 1000);
   EXPECT_EQ(first[1], 0);
   EXPECT_GT(first[2], first[0]);
-  Main().Layout();
+  Main().Document().Layout();
   const std::vector<int> second = ids();
   EXPECT_GT(second[0], first[2]);
   EXPECT_EQ(second[1], 0);

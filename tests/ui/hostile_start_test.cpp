@@ -151,7 +151,7 @@ TEST_F(HostileStartTest, AFifoOrAStuckLockInPlaceOfTheSettingsDoesNotStallTheSta
     EXPECT_EQ(ReadLastCalc(), u"");
     Start();
     EXPECT_EQ(Main().WindowText(), QStringLiteral("_Standard"));
-    Command(kCommandExit);
+    Command(Command::Exit);
     Stop();
     QFile::remove(store);
   }

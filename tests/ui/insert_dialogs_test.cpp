@@ -107,7 +107,7 @@ TEST_F(InsertDialogsTest, CategoriesOfferTheirEvaluatedFunctionsSorted) {
     EXPECT_TRUE(labels.contains(ToQString(StringResource(len.descriptionId))));
     Click(dialog, QStringLiteral("Cancel"));
   }});
-  Command(kCommandInsertFunction);
+  Command(Command::InsertFunction);
   EXPECT_EQ(app->lastFunctionCategory, 7);
 }
 
@@ -131,10 +131,10 @@ TEST_F(InsertDialogsTest, MostRecentlyUsedFollowsTheInsertions) {
                                 (QStringList{"Average(number, number, ...)", "Sqrt(number)"}));
                       Click(dialog, QStringLiteral("Cancel"));
                     }});
-  Command(kCommandInsertFunction);
+  Command(Command::InsertFunction);
   EXPECT_EQ(app->recentFunctions[0], Number(u"Sqrt"));
   EXPECT_EQ(app->recentFunctions[1], Number(u"Average"));
-  Command(kCommandInsertFunction);
+  Command(Command::InsertFunction);
   EXPECT_EQ(app->recentFunctions[0], Number(u"Average"));
   EXPECT_EQ(app->recentFunctions[1], Number(u"Sqrt"));
   Stop();
@@ -167,7 +167,7 @@ TEST_F(InsertDialogsTest, InsertedFunctionPutsTheCaretWhereTheUserTypesNext) {
       ChooseFunction(dialog, c.function);
       PressOk(dialog);
     }});
-    Command(kCommandInsertFunction);
+    Command(Command::InsertFunction);
     EXPECT_EQ(Edit(0)->text(), c.after);
     EXPECT_EQ(Edit(0)->cursorPosition(), c.caret) << c.function.toStdString();
   }
@@ -185,8 +185,8 @@ TEST_F(InsertDialogsTest, CancelAndOkWithoutALineInsertNothing) {
                       LabelledAs<QListWidget>(dialog, "Function:")->setCurrentRow(-1);
                       PressOk(dialog);
                     }});
-  Command(kCommandInsertFunction);
-  Command(kCommandInsertFunction);
+  Command(Command::InsertFunction);
+  Command(Command::InsertFunction);
   EXPECT_EQ(Edit(0)->text(), QStringLiteral("7"));
   // Only the opening's own move of Average.
   RecentFunctions expected = before;
@@ -203,7 +203,7 @@ TEST_F(InsertDialogsTest, DoubleClickInsertsTheFunction) {
     auto* list = LabelledAs<QListWidget>(dialog, "Function:");
     emit list->itemDoubleClicked(list->currentItem());
   }});
-  Command(kCommandInsertFunction);
+  Command(Command::InsertFunction);
   EXPECT_EQ(Edit(0)->text(), QStringLiteral("Abs()"));
 }
 

@@ -124,8 +124,8 @@ class WindowLayoutTest : public AppTest, public ::testing::WithParamInterface<in
  protected:
   int S(int length) const { return Scaled(length, GetParam()); }
   int W() { return Main().Handle()->width() - ScrollBarExtent(GetParam()); }
-  int Extent(std::u16string_view text) { return TextExtent(Main().FieldArea()->font(), text); }
-  QList<QLabel*> Labels() { return Main().FieldArea()->findChildren<QLabel*>(); }
+  int Extent(std::u16string_view text) { return TextExtent(Main().View().FieldArea()->font(), text); }
+  QList<QLabel*> Labels() { return Main().View().FieldArea()->findChildren<QLabel*>(); }
 };
 
 TEST_P(WindowLayoutTest, OneLineFieldsSitBesideTheirLabels) {
@@ -149,8 +149,8 @@ TEST_P(WindowLayoutTest, OneLineFieldsSitBesideTheirLabels) {
     EXPECT_EQ(label->geometry().width(), column);
     EXPECT_EQ(label->geometry().height(), S(16));
   }
-  EXPECT_EQ(Main().ContentHeight(), S(8) + 3 * (S(23) + S(8)));
-  EXPECT_FALSE(Main().ScrollBar()->isVisible());
+  EXPECT_EQ(Main().View().ContentHeight(), S(8) + 3 * (S(23) + S(8)));
+  EXPECT_FALSE(Main().View().ScrollBar()->isVisible());
 }
 
 TEST_P(WindowLayoutTest, AutoTurnsToTwoLinesForATitleWiderThanTheColumnAllows) {
@@ -186,8 +186,8 @@ TEST_P(WindowLayoutTest, OneLineCutsAWideTitleToTheLabelColumn) {
 TEST_P(WindowLayoutTest, ScrollingStepsNeverPassEitherEnd) {
   WriteFifteenFieldCalculator();
   Start(GetParam());
-  QScrollBar* bar = Main().ScrollBar();
-  const int maximum = Main().ContentHeight() - Main().ClientHeight();
+  QScrollBar* bar = Main().View().ScrollBar();
+  const int maximum = Main().View().ContentHeight() - Main().View().ClientHeight();
   ASSERT_GT(maximum, 0);
   EXPECT_TRUE(bar->isVisible());
   EXPECT_EQ(bar->maximum(), maximum);
@@ -195,38 +195,38 @@ TEST_P(WindowLayoutTest, ScrollingStepsNeverPassEitherEnd) {
 
   auto stepUntilStill = [&](QAbstractSlider::SliderAction action, int step, bool down) {
     for (int guard = 0; guard < 1000; ++guard) {
-      const int before = Main().ScrollPosition();
+      const int before = Main().View().ScrollPosition();
       bar->triggerAction(action);
-      const int moved = Main().ScrollPosition() - before;
+      const int moved = Main().View().ScrollPosition() - before;
       if (moved == 0) return;
       EXPECT_EQ(moved > 0, down);
       EXPECT_EQ(std::abs(moved), std::min(step, down ? maximum - before : before));
-      EXPECT_EQ(ControlWidget(0)->y(), firstTop - Main().ScrollPosition());
+      EXPECT_EQ(ControlWidget(0)->y(), firstTop - Main().View().ScrollPosition());
     }
   };
-  const int page = Main().ClientHeight() - kPageOverlap;
+  const int page = Main().View().ClientHeight() - kPageOverlap;
   stepUntilStill(QAbstractSlider::SliderSingleStepAdd, kLineStep, true);
-  EXPECT_EQ(Main().ScrollPosition(), maximum);
+  EXPECT_EQ(Main().View().ScrollPosition(), maximum);
   stepUntilStill(QAbstractSlider::SliderSingleStepSub, kLineStep, false);
-  EXPECT_EQ(Main().ScrollPosition(), 0);
+  EXPECT_EQ(Main().View().ScrollPosition(), 0);
   stepUntilStill(QAbstractSlider::SliderPageStepAdd, page, true);
-  EXPECT_EQ(Main().ScrollPosition(), maximum);
+  EXPECT_EQ(Main().View().ScrollPosition(), maximum);
   stepUntilStill(QAbstractSlider::SliderPageStepSub, page, false);
-  EXPECT_EQ(Main().ScrollPosition(), 0);
+  EXPECT_EQ(Main().View().ScrollPosition(), 0);
 }
 
 // Growing the window past the form's end pulls the form back so that its top stays in reach.
 TEST_P(WindowLayoutTest, GrowingTheWindowKeepsTheFormInReach) {
   WriteFifteenFieldCalculator();
   Start(GetParam());
-  QScrollBar* bar = Main().ScrollBar();
+  QScrollBar* bar = Main().View().ScrollBar();
   bar->setSliderPosition(bar->maximum());
   bar->triggerAction(QAbstractSlider::SliderMove);
-  ASSERT_GT(Main().ScrollPosition(), 0);
+  ASSERT_GT(Main().View().ScrollPosition(), 0);
   QWidget* frame = Main().Handle();
-  frame->resize(frame->width(), frame->height() + Main().ContentHeight());
+  frame->resize(frame->width(), frame->height() + Main().View().ContentHeight());
   QCoreApplication::processEvents();
-  EXPECT_EQ(Main().ScrollPosition(), 0);
+  EXPECT_EQ(Main().View().ScrollPosition(), 0);
   EXPECT_EQ(ControlWidget(0)->y(), S(8));
   EXPECT_FALSE(bar->isVisible());
 }

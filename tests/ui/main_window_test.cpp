@@ -241,7 +241,7 @@ TEST_F(MainWindowTest, ClearFieldAndClearAllFields) {
   ASSERT_EQ(Edit(2)->text(), QStringLiteral("7"));
 
   Edit(0)->setFocus();
-  Command(kCommandClearField);
+  Command(Command::ClearField);
   EXPECT_EQ(Edit(0)->text(), QString());
   EXPECT_EQ(List(1)->currentIndex(), 1);
   EXPECT_EQ(Edit(2)->text(), QStringLiteral("2"));
@@ -281,8 +281,8 @@ TEST_F(MainWindowTest, FieldMenuFollowsTheFocusAfterEachCommand) {
       QApplication::focusWidget()->clearFocus();
     }
     Command(kIdCancel);
-    EXPECT_EQ(Main().IsMenuItemEnabled(kCommandClearField), c.clearField);
-    EXPECT_EQ(Main().IsMenuItemEnabled(kCommandInsertFunction), c.insertFunction);
+    EXPECT_EQ(Main().IsMenuItemEnabled(Command::ClearField), c.clearField);
+    EXPECT_EQ(Main().IsMenuItemEnabled(Command::InsertFunction), c.insertFunction);
   }
 }
 
@@ -290,7 +290,7 @@ TEST_F(MainWindowTest, ClearFieldWithNoFieldFocusedChangesNothing) {
   Start();
   TypeAndEnter(0, QStringLiteral("4"));
   Edit(0)->clearFocus();
-  Command(kCommandClearField);
+  Command(Command::ClearField);
   EXPECT_EQ(Edit(0)->text(), QStringLiteral("4"));
   EXPECT_EQ(Edit(1)->text(), QStringLiteral("4"));
 }

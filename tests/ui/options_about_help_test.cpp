@@ -51,10 +51,10 @@ TEST_F(OptionsAboutHelpTest, OptionsSetTheFieldsStyleAndSaveIt) {
          LabelledAs<QComboBox>(dialog, QStringLiteral("Fields style:"))->setCurrentIndex(2);
          QTest::keyClick(dialog, Qt::Key_Escape);
        }});
-  Command(kCommandOptions);
+  Command(Command::Options);
   EXPECT_EQ(TheForm().fieldsStyle, FieldsStyle::OneLine);
   EXPECT_LT(Edit(0)->y(), twoLineTop);  // the long title no longer takes a line of its own
-  Command(kCommandOptions);
+  Command(Command::Options);
   EXPECT_EQ(TheForm().fieldsStyle, FieldsStyle::OneLine);
   EXPECT_TRUE(prompts.messages.empty());
   Stop();
@@ -76,7 +76,7 @@ TEST_F(OptionsAboutHelpTest, AutoStyleFollowsTheTitlesAfterAnEdit) {
          LabelledAs<QLineEdit>(editor, QStringLiteral("Title:"))->setText(QStringLiteral("Short:"));
          PressOk(editor);
        }});
-  Command(kCommandEdit);
+  Command(Command::Edit);
   EXPECT_EQ(TheForm().fieldsStyle, FieldsStyle::Auto);
   EXPECT_LT(Edit(0)->y(), twoLineTop);
 }
@@ -98,7 +98,7 @@ TEST_F(OptionsAboutHelpTest, AboutShowsTheProgramAndThePlatformVersions) {
     EXPECT_TRUE(texts.contains(platformLine)) << texts.join(u'|').toStdString();
     PressOk(dialog);
   }});
-  Command(kCommandAbout);
+  Command(Command::About);
 }
 
 // The page is made from the catalogue when the program is built: every evaluated function is
@@ -150,7 +150,7 @@ TEST_F(OptionsAboutHelpTest, F1OpensTheHelpWindowFromTheMainWindowAndFromADialog
     EXPECT_TRUE(HelpWindow()->isVisible());
     PressOk(dialog);
   }});
-  Command(kCommandEdit);
+  Command(Command::Edit);
 }
 
 // The help window opens beside the main window on the side with room for it, not over it, and

@@ -31,7 +31,7 @@ TEST_F(PublishCommandTest, WritesThePageOfTheSavedCalculatorAndOffersToOpenIt) {
   TypeAndEnter(0, QStringLiteral("1+2"));
   const QString page = DocumentsPath(QStringLiteral("Standard page.html"));
   prompts.chosenPaths = {page};
-  Command(kCommandPublishWebPage);
+  Command(Command::PublishWebPage);
   ASSERT_EQ(prompts.fileRequests.size(), 1u);
   EXPECT_EQ(prompts.fileRequests[0].title, QStringLiteral("Publish as Web Page"));
   EXPECT_EQ(prompts.fileRequests[0].filter, QStringLiteral("Web pages (*.html)"));
@@ -57,7 +57,7 @@ TEST_F(PublishCommandTest, AnExistingPageIsKeptWhenTheUserDoesNotAgreeToReplaceI
     file.write("mine");
   }
   prompts.chosenPaths = {page};
-  Command(kCommandPublishWebPage);
+  Command(Command::PublishWebPage);
   ASSERT_EQ(prompts.questions.size(), 1u);
   EXPECT_TRUE(prompts.questions[0].text.contains(page));
   EXPECT_EQ(Contents(page), QByteArray("mine"));

@@ -49,10 +49,10 @@ TEST_P(ScrolledShotTest, FifteenFieldsScrolledToTheMiddle) {
   TypeAndEnter(9, QStringLiteral("fixed"));
   TypeAndEnter(11, QStringLiteral("=Sqrt(2)"));
   ASSERT_TRUE(prompts.messages.empty());
-  QScrollBar* bar = Main().ScrollBar();
+  QScrollBar* bar = Main().View().ScrollBar();
   bar->setSliderPosition(bar->maximum() / 2);
   bar->triggerAction(QAbstractSlider::SliderMove);
-  ASSERT_EQ(Main().ScrollPosition(), bar->maximum() / 2);
+  ASSERT_EQ(Main().View().ScrollPosition(), bar->maximum() / 2);
   SaveShot(Main().Handle(), QStringLiteral("fifteen_fields_%1dpi.png").arg(GetParam()));
 }
 
@@ -124,7 +124,7 @@ TEST_F(ScreenshotTest, AFailedCommitAndTheNoteOnAnUnreachableName) {
                       SaveShot(editor, QStringLiteral("unreachable_name_note.png"));
                       PressOk(editor);
                     }});
-  Main().DispatchCommand(kCommandEdit, 0, nullptr);
+  Main().Run(Command::Edit);
 }
 
 // Goal Seek with its answer, and a loan's monthly payment and first month's interest plotted
@@ -164,8 +164,8 @@ TEST_F(ScreenshotTest, WhatIfOfALoan) {
     Click(dialog, QStringLiteral("Close"));
   };
   ModalSteps steps({seekAmount, plotBoth});
-  Main().DispatchCommand(kCommandGoalSeek, 0, nullptr);
-  Main().DispatchCommand(kCommandPlot, 0, nullptr);
+  Main().Run(Command::GoalSeek);
+  Main().Run(Command::Plot);
   EXPECT_TRUE(prompts.messages.empty());
 }
 
@@ -215,16 +215,16 @@ TEST_P(DialogShotTest, EveryDialog) {
            [](QWidget* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); }),
       Shot(QStringLiteral("about"), [](QWidget* dialog) { PressOk(dialog); }),
   });
-  Command(kCommandEdit);
+  Command(Command::Edit);
   Activate();
   Edit(0)->setFocus();
-  Command(kCommandInsertFunction);
+  Command(Command::InsertFunction);
   Command(40055);
-  Command(kCommandOptions);
-  Command(kCommandAbout);
+  Command(Command::Options);
+  Command(Command::About);
 
   prompts.chosenPaths = {DocumentsPath(QStringLiteral("Empty.ca"))};
-  Command(kCommandNew);
+  Command(Command::New);
   SaveShot(Main().Handle(), QStringLiteral("new_calculator_%1dpi.png").arg(GetParam()));
 
   ShowHelp(Main().Handle());

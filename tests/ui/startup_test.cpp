@@ -30,7 +30,7 @@ TEST_F(StartupTest, FirstStartBuildsTheStandardCalculatorAndExitStoresTheSetting
   EXPECT_EQ(Setting("AppWndText"), QStringLiteral("_Standard"));
   EXPECT_FALSE(Setting("LastCalc").isValid());
 
-  Command(kCommandExit);
+  Command(Command::Exit);
   EXPECT_EQ(Main().Handle(), nullptr);
   Stop();
   EXPECT_EQ(Setting("LastCalc"), standard);
@@ -54,7 +54,7 @@ TEST_F(StartupTest, ExitThenStartReopensTheSameCalculator) {
   EXPECT_EQ(Main().WindowText(), QStringLiteral("Loan"));
   EXPECT_EQ(Setting("AppWndText"), QStringLiteral("Loan"));
   TypeAndEnter(0, QStringLiteral("21"));
-  Command(kCommandExit);
+  Command(Command::Exit);
   Stop();
   EXPECT_EQ(Setting("LastCalc"), path);
 
@@ -93,7 +93,7 @@ TEST_F(StartupTest, ExitReportsASaveThatFails) {
   QFile blocker(folder);
   ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
   blocker.close();
-  Command(kCommandExit);
+  Command(Command::Exit);
   EXPECT_TRUE(QFile::remove(folder));
   EXPECT_EQ(prompts.messages, (std::vector<ShownMessage>{{QStringLiteral("File creation error"),
                                                           QStringLiteral("Kavel Calc")}}));
@@ -103,7 +103,7 @@ TEST_F(StartupTest, ExitReportsASaveThatFails) {
 TEST_F(StartupTest, RecentFunctionsAreKeptAsFortyLittleEndianBytes) {
   Start();
   app->recentFunctions = {258, 7, -1, -1, -1, -1, -1, -1, -1, -1};
-  Command(kCommandExit);
+  Command(Command::Exit);
   Stop();
   QByteArray expected(40, '\xff');
   expected.replace(0, 8, QByteArray::fromHex("0201000007000000"));

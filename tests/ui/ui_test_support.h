@@ -32,6 +32,15 @@
 #include "ui/calc_application.h"
 #include "ui/main_window.h"
 
+namespace kavel {
+
+// Test messages name a command by its number.
+inline std::ostream& operator<<(std::ostream& out, Command command) {
+  return out << CommandId(command);
+}
+
+}  // namespace kavel
+
 namespace kavel::ui_testing {
 
 struct ShownMessage {
@@ -206,7 +215,7 @@ class AppTest : public ::testing::Test {
   }
 
   MainWindow& Main() { return *app->Main(); }
-  Form& TheForm() { return *Main().calculator->form; }
+  Form& TheForm() { return *Main().Document().Current()->form; }
 
   QWidget* ControlWidget(std::size_t field) {
     auto* control = dynamic_cast<ChildControl*>(TheForm().fields.at(field)->View());
@@ -216,6 +225,8 @@ class AppTest : public ::testing::Test {
   QComboBox* List(std::size_t field) { return qobject_cast<QComboBox*>(ControlWidget(field)); }
 
   void Command(int id, int code = 0) { Main().DispatchCommand(id, code, nullptr); }
+  // As the menu item does.
+  void Command(kavel::Command command) { Main().Run(command); }
 
   // Replaces the line's text as a user does: focus, select everything, type.
   void Type(std::size_t field, const QString& text) {

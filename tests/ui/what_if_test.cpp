@@ -102,13 +102,13 @@ TEST_F(WhatIfTest, GoalSeekAcceptedCommitsRecalculatesAndSaves) {
   const QString path = WriteLoanCalculator();
   Start();
   const QByteArray before = FileBytes(path);
-  ASSERT_TRUE(Main().IsMenuItemEnabled(kCommandGoalSeek));
+  ASSERT_TRUE(Main().IsMenuItemEnabled(Command::GoalSeek));
   ModalSteps steps({[](QWidget* dialog) {
     Choose(dialog, {QStringLiteral("payment"), QStringLiteral("-1000"), QStringLiteral("amount")});
     EXPECT_EQ(Outcome(dialog), QStringLiteral("amount = 186281.61704608 gives payment = -1000"));
     Click(dialog, QStringLiteral("Accept"));
   }});
-  Command(kCommandGoalSeek);
+  Command(Command::GoalSeek);
   EXPECT_EQ(Edit(2)->text(), QStringLiteral("186281.61704608"));
   EXPECT_NEAR(Edit(4)->text().toDouble(), -1000, 1e-8);
   EXPECT_EQ(Edit(5)->text(), QStringLiteral("loan, 186281.61704608"));
@@ -179,7 +179,7 @@ TEST_F(WhatIfTest, GoalSeekCancelledOrWithoutAnswerChangesNothing) {
     Choose(dialog, cases[0].choice);
     Click(dialog, QStringLiteral("Cancel"));
   }});
-  Command(kCommandGoalSeek);
+  Command(Command::GoalSeek);
   EXPECT_EQ(FileBytes(path), file);
   EXPECT_EQ(ShownTexts(), shown);
   EXPECT_EQ(Values(), values);
@@ -221,8 +221,8 @@ TEST_F(WhatIfTest, CommandsAreOfferedOnlyWithANumberInputAndAComputedField) {
   for (const auto& c : cases) {
     WriteCalculator(QStringLiteral("Offered.ca"), FieldsStyle::Auto, c.fill);
     Start();
-    EXPECT_EQ(Main().IsMenuItemEnabled(kCommandGoalSeek), c.offered) << c.name;
-    EXPECT_EQ(Main().IsMenuItemEnabled(kCommandPlot), c.offered) << c.name;
+    EXPECT_EQ(Main().IsMenuItemEnabled(Command::GoalSeek), c.offered) << c.name;
+    EXPECT_EQ(Main().IsMenuItemEnabled(Command::Plot), c.offered) << c.name;
     Stop();
   }
 }
@@ -417,7 +417,7 @@ TEST_P(PlotTest, ChartAndTableAreTheSweep) {
                   QStringLiteral("--fields"), QStringLiteral("payment,spread")}));
     Click(dialog, QStringLiteral("Close"));
   }});
-  Command(kCommandPlot);
+  Command(Command::Plot);
   EXPECT_EQ(FileBytes(path), file);
   EXPECT_EQ(ShownTexts(), shown);
   EXPECT_TRUE(prompts.messages.empty());
@@ -439,7 +439,7 @@ TEST_F(WhatIfTest, PlotSavesAsPngAndSvg) {
     Click(dialog, QStringLiteral("Save Image..."));
     Click(dialog, QStringLiteral("Close"));
   }});
-  Command(kCommandPlot);
+  Command(Command::Plot);
   const QImage image(png);
   EXPECT_FALSE(image.isNull());
   EXPECT_GT(image.width(), 100);

@@ -1,0 +1,112 @@
+// The calculator the main window shows, through its life: opened at start, replaced by another
+// file, a new calculator or the built-in one, continued under another name, saved after every
+// commit and on leaving. It holds no widgets: it tells the window that shows it what to show.
+#pragma once
+
+#include <QObject>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "document/calculator.h"
+
+class QWidget;
+
+namespace kavel {
+
+// What the open calculator asks of the window that shows it.
+class CalculatorWindow {
+ public:
+  virtual ~CalculatorWindow() = default;
+
+  virtual void ShowTitle(std::u16string_view title) = 0;
+  // Controls for the calculator's form, which exists, at the form's top.
+  virtual void ShowCalculator(Calculator& calculator) = 0;
+  // The form's controls go: the calculator is about to be replaced or laid out again.
+  virtual void HideCalculator() = 0;
+  virtual void FocusField(const Field& field) = 0;
+  // A reload of the file another program changed is over; it ran outside any command.
+  virtual void Reloaded() = 0;
+  // The widget questions are asked over and whose pending paints are done before a save; none
+  // when there is no window.
+  virtual QWidget* Widget() const = 0;
+};
+
+// What a change of the form's design asks for once it is made.
+struct FormChanged {
+  const Field* focus = nullptr;  // the field to focus in the new layout
+  bool recalculate = false;      // fields were added, removed or changed
+};
+
+class OpenedCalculator {
+ public:
+  OpenedCalculator(CalculatorWindow& window, std::u16string documentsFolder);
+
+  // The open calculator, or none before the start and after leaving unsaved.
+  Calculator* Current() const { return calculator_.get(); }
+  Form* ShownForm() const;
+  // The window's widget, over which the commands ask their questions.
+  QWidget* PromptOwner() const { return window_.Widget(); }
+
+  // The calculator of the start path when its file can be read (or when the user named it: then
+  // its error is pending), else the built-in one, which is saved at once; laid out.
+  void OpenFirst(std::u16string_view startPath, bool startPathGiven);
+  // The calculator in the file in place of the open one, which is saved first unless another
+  // program changed its file and the user keeps that; an earlier error is shown first so that it
+  // does not hide this one's. Laid out and recalculated; the file is the next start's.
+  void Open(std::u16string_view path);
+  // The built-in calculator in place of the open one, as Open does.
+  void OpenStandard();
+  // An empty calculator saved at once under the path, in place of the open one; laid out.
+  void New(std::u16string_view path);
+  // The open calculator, values and all, saved under the path and continued there.
+  void CloneTo(std::u16string_view path);
+
+  // Commits every field's pending input, the focused field's first: the field that failed and
+  // where, or nothing. Saves nothing.
+  std::optional<InputFailure> Commit(Field* focused);
+  // Clear the input of the field or of every field, recalculate and save.
+  void ClearField(Field& field);
+  void ClearAllFields();
+  // Reads every field's input, errors included, and recalculates; an error waits for the next
+  // command.
+  void ReadEveryField();
+  // Committed input is on disk at once, so a crash cannot take it; a commit that failed (its
+  // error still pending) changed nothing worth keeping. When another program changed the file and
+  // the user takes that file, it replaces the calculator shown, once the current event is over.
+  void SaveCommittedInput();
+
+  // Refused on the built-in calculator (error 60, false). Otherwise change (a dialog) runs on the
+  // form; then the form is laid out again, the field of its answer focused, the values
+  // recalculated when it says so, and the calculator saved.
+  bool ChangeForm(const std::function<FormChanged(Form&)>& change);
+
+  // Lays the calculator out again, or only hides the old controls when there is none.
+  void Layout();
+  // The controls go before another calculator takes the open one's place. When another program
+  // changed the open calculator's file and the user keeps that file, the calculator goes too,
+  // unsaved, so that the replacement does not save it over the file.
+  void Leave();
+  // Saved, unless the user keeps a file another program changed; a failed save is pending.
+  void SaveOnExit();
+  // The window is going: nothing is opened or reloaded any more.
+  void Close() { closed_ = true; }
+  bool Closed() const { return closed_; }
+  // The window's text and the stored AppWndText.
+  void ShowTitle();
+
+ private:
+  bool KeepsChangedFile(int question);
+  void Reload();
+  void Show();
+
+  CalculatorWindow& window_;
+  std::u16string documentsFolder_;
+  std::unique_ptr<Calculator> calculator_;
+  bool closed_ = false;
+  QObject reloads_;  // the context of a reload waiting for the current event to end
+};
+
+}  // namespace kavel
