@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "document/file_system.h"
+#include "engine/strings.h"
 #include "shell/platform.h"
 #include "shell/qt_text.h"
 #include "shell/resources.h"
@@ -72,6 +74,18 @@ QPlainTextEdit* MultiLineEdit() {
   edit->setTabChangesFocus(true);
   edit->setLineWrapMode(QPlainTextEdit::WidgetWidth);
   return edit;
+}
+
+std::optional<QString> ChooseSavePath(QWidget* owner, const FileDialogRequest& request) {
+  constexpr int kReplaceQuestionId = 40004;
+  const std::optional<QString> path = Prompts().SaveFileName(owner, request);
+  if (!path || !IdentityOfPath(ToU16String(*path))) return path;
+  const QString question =
+      ToQString(StringResource(kReplaceQuestionId)).replace(QStringLiteral("%s"), *path);
+  if (!Prompts().AskYesNo(owner, question, ToQString(StringResource(kApplicationNameId)))) {
+    return std::nullopt;
+  }
+  return path;
 }
 
 void InsertAtCaret(QWidget* edit, const QString& text, int caretBack) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 class QBoxLayout;
 class QLabel;
@@ -14,6 +15,7 @@ class QWidget;
 namespace kavel {
 
 class Dialog;
+struct FileDialogRequest;
 
 // The application's own text id.
 QString Text(int id);
@@ -28,6 +30,10 @@ QLabel* BuddyLabel(int textId, QWidget* buddy);
 QPushButton* CommandButton(Dialog& dialog, int textId, int commandId);
 // A word-wrapping edit where Tab moves on and Enter, as in the dialog's lines, is the OK command.
 QPlainTextEdit* MultiLineEdit();
+
+// The path chosen in a save-file dialog, when the user did not cancel and, for a file that
+// exists, agreed to replace it.
+std::optional<QString> ChooseSavePath(QWidget* owner, const FileDialogRequest& request);
 
 // Replaces the selection of an edit line or a multi-line edit with the text and moves the caret
 // back by caretBack characters; the edit gets the focus.

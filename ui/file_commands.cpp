@@ -5,7 +5,6 @@
 
 #include "document/calculator_commands.h"
 #include "document/calculator_file.h"
-#include "document/file_system.h"
 #include "engine/strings.h"
 #include "shell/controls.h"
 #include "shell/platform.h"
@@ -20,7 +19,6 @@
 namespace kavel {
 namespace {
 
-constexpr int kReplaceQuestionId = 40004;
 constexpr int kHintInset = 10;
 const QColor kHintColour(112, 102, 56);
 
@@ -32,17 +30,8 @@ FileDialogRequest CalculatorFileRequest() {
 // The path chosen in the save-file dialog, when the user did not cancel and, for a file that
 // exists, agreed to replace it.
 std::optional<std::u16string> ChooseNewPath(QWidget* owner) {
-  const std::optional<QString> path =
-      Prompts().SaveFileName(owner, CalculatorFileRequest());
+  const std::optional<QString> path = ChooseSavePath(owner, CalculatorFileRequest());
   if (!path) return std::nullopt;
-  if (IdentityOfPath(ToU16String(*path))) {
-    const QString question =
-        ToQString(StringResource(kReplaceQuestionId)).replace(QStringLiteral("%s"), *path);
-    if (!Prompts().AskYesNo(owner, question,
-                            ToQString(StringResource(kApplicationNameId)))) {
-      return std::nullopt;
-    }
-  }
   return ToU16String(*path);
 }
 

@@ -48,7 +48,6 @@ constexpr int kDefaultAcross = 4;
 constexpr int kMostAcross = 100;  // a table across holds (steps + 1) times this many cells
 constexpr int kTickSpaces = 5;  // about this many spaces between an axis's labels
 constexpr double kDaysAroundADate = 365;
-constexpr int kReplaceQuestionId = 40004;
 constexpr int kFileCreationError = 2010;
 
 // The value as the calculator shows it, so axes follow the regional number format.
@@ -488,15 +487,9 @@ void PlotWindow::SaveImage() {
   request.filter = Text(kImageFilterText);
   request.folder = QFileInfo(ToQString(calculator_.path)).absolutePath();
   request.defaultExtension = QStringLiteral("png");
-  const std::optional<QString> path = Prompts().SaveFileName(this, request);
+  const std::optional<QString> path = ChooseSavePath(this, request);
   if (!path) return;
   const QString caption = ToQString(StringResource(kApplicationNameId));
-  if (QFileInfo::exists(*path) &&
-      !Prompts().AskYesNo(
-          this, ToQString(StringResource(kReplaceQuestionId)).replace(QStringLiteral("%s"), *path),
-          caption)) {
-    return;
-  }
   bool saved = false;
   if (path->endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive)) {
     QSvgGenerator svg;

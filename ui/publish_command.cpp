@@ -12,33 +12,16 @@
 #include "shell/qt_text.h"
 #include "shell/resources.h"
 #include "shell/settings.h"
+#include "ui/dialog_kit.h"
 #include "ui/open_calculator.h"
 #include "web/page_writer.h"
 
 namespace kavel {
 namespace {
 
-constexpr int kReplaceQuestionId = 40004;
-
 FileDialogRequest PageFileRequest() {
   return {QStringLiteral("Publish as Web Page"), QStringLiteral("Web pages (*.html)"),
           DocumentsFolder(), QStringLiteral("html")};
-}
-
-// The page chosen in the save-file dialog, when the user did not cancel and, for a file that
-// exists, agreed to replace it.
-std::optional<QString> ChoosePagePath(QWidget* owner) {
-  const std::optional<QString> path = Prompts().SaveFileName(owner, PageFileRequest());
-  if (!path) return std::nullopt;
-  if (IdentityOfPath(ToU16String(*path))) {
-    const QString question =
-        ToQString(StringResource(kReplaceQuestionId)).replace(QStringLiteral("%s"), *path);
-    if (!Prompts().AskYesNo(owner, question,
-                            ToQString(StringResource(kApplicationNameId)))) {
-      return std::nullopt;
-    }
-  }
-  return path;
 }
 
 }  // namespace
@@ -46,7 +29,7 @@ std::optional<QString> ChoosePagePath(QWidget* owner) {
 void PublishWebPageCommand(OpenedCalculator& open) {
   if (open.Current() == nullptr) return;
   QWidget* owner = open.PromptOwner();
-  const std::optional<QString> page = ChoosePagePath(owner);
+  const std::optional<QString> page = ChooseSavePath(owner, PageFileRequest());
   if (!page) return;
   const QString caption = ToQString(StringResource(kApplicationNameId));
   const std::string calculatorFile = PathBytes(open.Current()->path);
