@@ -52,6 +52,13 @@ std::filesystem::path InstalledEngine() {
   return program.parent_path().parent_path() / "share" / "kavelcalc" / kEngineFile;
 }
 
+// Whatever path or link names them: a page written over its calculator would destroy it.
+bool SameFile(const std::string& first, const std::string& second) {
+  const std::optional<FileIdentity> one = IdentityOfPath(PathFromBytes(first));
+  const std::optional<FileIdentity> other = IdentityOfPath(PathFromBytes(second));
+  return one && other && one->device == other->device && one->inode == other->inode;
+}
+
 }  // namespace
 
 std::string EscapeHtml(std::string_view text) {
@@ -111,6 +118,7 @@ std::optional<std::string> ReadPageEngine() {
 
 std::optional<std::string> PublishCalculator(const std::string& calculatorFile,
                                              const std::string& pageFile) {
+  if (SameFile(calculatorFile, pageFile)) return "the page " + pageFile + " is the calculator";
   const std::optional<std::string> engine = ReadPageEngine();
   if (!engine) return "the page engine (" + std::string(kEngineFile) + ") is not installed";
   const std::optional<std::string> calculator = ReadFileBytes(calculatorFile);

@@ -1,7 +1,11 @@
 #include "web/page_writer.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <string_view>
 
@@ -66,6 +70,23 @@ TEST(PageWriterTest, LanguageOfTheLocale) {
     EXPECT_NE(page.find("<html lang=\"" + std::string(c.lang) + "\">"), std::string::npos)
         << c.localeName;
   }
+}
+
+TEST(PageWriterTest, APageIsNeverWrittenOverItsCalculator) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("kavel-page-" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  const std::string calculator = (folder / "loan.ca").string();
+  const std::string link = (folder / "link.html").string();
+  std::ofstream(calculator, std::ios::binary) << "calculator bytes";
+  std::filesystem::create_symlink(calculator, link);
+  for (const std::string& page : {calculator, link}) {
+    EXPECT_EQ(PublishCalculator(calculator, page), "the page " + page + " is the calculator");
+  }
+  std::stringstream kept;
+  kept << std::ifstream(calculator, std::ios::binary).rdbuf();
+  EXPECT_EQ(kept.str(), "calculator bytes");
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace
