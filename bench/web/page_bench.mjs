@@ -66,23 +66,32 @@ try {
   await openCalculator(page, pathToFileURL(chain).href);
   await page.focus('#field-0');
   const scripts = [];
+  const works = [];
   const frames = [];
   for (let run = 0; run < runs; ++run) {
-    const [script, frame] = await page.evaluate(async (value) => {
+    const [script, rendering, frame] = await page.evaluate(async (value) => {
       const input = document.getElementById('field-0');
       input.value = String(value);
       input.dispatchEvent(new Event('input'));
       const start = performance.now();
       document.getElementById('form').requestSubmit();
       const committed = performance.now();
-      await new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve)));
-      return [committed - start, performance.now() - start];
+      // Style, layout and paint run between the frame's animation callbacks and the next task.
+      const framed = await new Promise((resolve) => requestAnimationFrame(() => {
+        const frameStart = performance.now();
+        setTimeout(() => resolve([frameStart, performance.now()]));
+      }));
+      return [committed - start, framed[1] - framed[0], framed[1] - start];
     }, run + 2);
     scripts.push(script);
+    works.push(script + rendering);
     frames.push(frame);
   }
   const last = await page.$eval(`#field-${chainFields - 1}`, (field) => field.value);
-  console.log(`commit on ${chainFields} fields (last shows ${last}): script ${format(scripts)}; to the next frame ${format(frames)}`);
+  console.log(`commit on ${chainFields} fields (last shows ${last}):`);
+  console.log(`  the script: ${format(scripts)}`);
+  console.log(`  the script and the frame's style, layout and paint: ${format(works)}`);
+  console.log(`  until the next frame is drawn, waiting for the display included: ${format(frames)}`);
 } finally {
   await chromium.close();
   rmSync(work, { recursive: true, force: true });
