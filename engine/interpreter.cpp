@@ -246,19 +246,36 @@ constexpr std::array<Instruction, 256> kDispatch = MakeDispatchTable();
   PushError(ErrValue);
 }
 
+// The instructions of nearly every formula are called directly: in WebAssembly a call through
+// the table costs several times a direct one.
+[[gnu::always_inline]] inline void Dispatch(std::uint8_t opcode) {
+  switch (opcode) {
+    case OpEnd: State().running = false; return;
+    case OpVariable: return ExecVariable();
+    case OpNumber: return PushNumber(ReadDouble(TakeOperand<OpNumber>()));
+    case OpInt16: return ExecInteger<OpInt16, std::uint16_t>();
+    case OpCall: return ExecCall();
+    case OpAdd: return detail::ExecArithmetic<Arithmetic::Add>();
+    case OpSub: return detail::ExecArithmetic<Arithmetic::Sub>();
+    case OpMul: return detail::ExecArithmetic<Arithmetic::Mul>();
+    case OpDiv: return detail::ExecArithmetic<Arithmetic::Div>();
+    default: return kDispatch[opcode]();
+  }
+}
+
 // False when the instruction ran out of memory and ended its run. Built without exceptions
 // (WebAssembly), running out of memory ends the program instead.
 [[gnu::always_inline]] inline bool RunInstruction() {
   auto& s = State();
 #if defined(__cpp_exceptions)
   try {
-    kDispatch[*s.pc++]();
+    Dispatch(*s.pc++);
   } catch (const std::bad_alloc&) {
     FailForMemory();
     return false;
   }
 #else
-  kDispatch[*s.pc++]();
+  Dispatch(*s.pc++);
 #endif
   return true;
 }

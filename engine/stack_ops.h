@@ -49,11 +49,20 @@ const ValueCell& StackCell(int fromTop);  // 0 is the top
 //   Text      the number it reads as; otherwise error !!Value, 0
 //   Error     error (its own code), 0
 //   other     0
-// Number operands, nearly all of them, are taken inline.
+// Number and Integer operands (the literals of small whole numbers), nearly all of them, are
+// taken inline.
 inline double PopNumber() {
-  if (const ValueCell* number = detail::TopOfType(ValueType::Number)) {
-    --detail::State().depth;
-    return number->Double();
+  auto& s = detail::State();
+  if (s.depth > s.runBase) {
+    const ValueCell& top = s.stack[static_cast<std::size_t>(s.depth - 1)];
+    if (top.type == ValueType::Number) {
+      --s.depth;
+      return top.Double();
+    }
+    if (top.type == ValueType::Integer) {
+      --s.depth;
+      return top.Int32();
+    }
   }
   return detail::PopNumberOfOtherType();
 }

@@ -71,7 +71,7 @@ FormulaRecord* NewFormulaRecord(std::int32_t codeIndex) {
   return record;
 }
 
-void ReleaseValue(ValueCell& cell) {
+void ReleaseOwnedValue(ValueCell& cell) {
   if (cell.type == ValueType::Text) {
     Strings().Release(cell.Int32());
   } else if (cell.type == ValueType::Formula) {
@@ -83,10 +83,7 @@ void ReleaseValue(ValueCell& cell) {
   cell.type = ValueType::Empty;
 }
 
-void CopyValue(const ValueCell& source, ValueCell& destination) {
-  CopyCellBytes(source, destination);
-  if (source.type == ValueType::Text) Strings().AddRef(source.Int32());
-}
+void AddTextReference(const ValueCell& text) { Strings().AddRef(text.Int32()); }
 
 void MakeText(ValueCell& cell, std::u16string_view characters) {
   cell.SetInt32(ValueType::Text, Strings().Add(characters));

@@ -113,9 +113,18 @@ static_assert(offsetof(FormulaRecord, position) == 12);
 static_assert(offsetof(FormulaRecord, code) == 18);
 static_assert(offsetof(FormulaRecord, state) == 26);
 
-// Reference-count bookkeeping of cells (the pools are in pools.h).
-void ReleaseValue(ValueCell& cell);
-void CopyValue(const ValueCell& source, ValueCell& destination);
+// Reference-count bookkeeping of cells (the pools are in pools.h). Only Text and Formula cells
+// own anything; the others are settled inline, without a call.
+void ReleaseOwnedValue(ValueCell& cell);
+void AddTextReference(const ValueCell& text);
+inline void ReleaseValue(ValueCell& cell) {
+  if (cell.type == ValueType::Text || cell.type == ValueType::Formula) ReleaseOwnedValue(cell);
+  cell.type = ValueType::Empty;
+}
+inline void CopyValue(const ValueCell& source, ValueCell& destination) {
+  CopyCellBytes(source, destination);
+  if (source.type == ValueType::Text) AddTextReference(source);
+}
 void MakeText(ValueCell& cell, std::u16string_view characters);
 std::u16string_view TextOf(const ValueCell& cell);
 
