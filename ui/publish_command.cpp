@@ -14,14 +14,15 @@
 #include "shell/settings.h"
 #include "ui/dialog_kit.h"
 #include "ui/open_calculator.h"
+#include "ui/ui_texts.h"
 #include "web/page_writer.h"
 
 namespace kavel {
 namespace {
 
 FileDialogRequest PageFileRequest() {
-  return {QStringLiteral("Publish as Web Page"), QStringLiteral("Web pages (*.html)"),
-          DocumentsFolder(), QStringLiteral("html")};
+  return {Text(kPublishTitleText), Text(kWebPageFilterText), DocumentsFolder(),
+          QStringLiteral("html")};
 }
 
 }  // namespace
@@ -37,8 +38,7 @@ void PublishWebPageCommand(OpenedCalculator& open) {
     Prompts().ShowMessage(owner, QString::fromStdString(*problem), {}, caption);
     return;
   }
-  const QString offer =
-      QStringLiteral("The page %1 is written. Open it in the browser?").arg(*page);
+  const QString offer = Text(kPageWrittenText).arg(*page);
   if (Prompts().AskYesNo(owner, offer, caption)) {
     QDesktopServices::openUrl(QUrl::fromLocalFile(*page));
   }

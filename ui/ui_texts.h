@@ -71,6 +71,9 @@ enum AppTextId : int {
   kNoAcrossText = 126,
   kSameAcrossText = 127,
   kAcrossNeedsFieldText = 128,
+  kPublishTitleText = 130,
+  kWebPageFilterText = 131,
+  kPageWrittenText = 132,
 };
 
 }  // namespace kavel

@@ -1,6 +1,7 @@
 #include "web/page_writer.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +12,7 @@
 #include "engine/locale.h"
 #include "engine/locale_data.h"
 #include "engine/unicode_text.h"
+#include "web/sha256.h"
 
 namespace kavel {
 namespace {
@@ -59,6 +61,21 @@ bool SameFile(const std::string& first, const std::string& second) {
   return one && other && one->device == other->device && one->inode == other->inode;
 }
 
+// The text between the page's first <tag> and the </tag> after it: the template has one script
+// and one style, and no calculator text reaches the markup unescaped.
+std::string_view ElementText(std::string_view page, std::string_view tag) {
+  const std::string open = "<" + std::string(tag) + ">";
+  const std::string close = "</" + std::string(tag) + ">";
+  const std::size_t start = page.find(open) + open.size();
+  return page.substr(start, page.find(close, start) - start);
+}
+
+// A hash source of a Content-Security-Policy, without its 'sha256-' and quotes.
+std::string PolicyHash(std::string_view text) {
+  const std::array<std::uint8_t, 32> digest = Sha256(text);
+  return Base64({reinterpret_cast<const char*>(digest.data()), digest.size()});
+}
+
 }  // namespace
 
 std::string EscapeHtml(std::string_view text) {
@@ -104,6 +121,12 @@ std::string WritePage(const PageContents& contents) {
   Replace(page, "{{LOCALE_DATA}}", Base64(contents.localeData));
   Replace(page, "{{CALCULATOR_DATA}}", Base64(contents.calculator));
   Replace(page, "{{ENGINE_DATA}}", Base64(contents.engine));
+  // The policy lets only this script and style run, by the hashes of their text as written, data
+  // and all. Their placeholders come before any calculator text, so a title cannot stand in for one.
+  const std::string scriptHash = PolicyHash(ElementText(page, "script"));
+  const std::string styleHash = PolicyHash(ElementText(page, "style"));
+  Replace(page, "{{SCRIPT_SHA256}}", scriptHash);
+  Replace(page, "{{STYLE_SHA256}}", styleHash);
   return page;
 }
 

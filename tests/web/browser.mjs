@@ -1,7 +1,8 @@
 // Debian's chromium, headless, driven through its DevTools protocol by puppeteer-core: a fresh
 // profile each time, no sandbox (the tests may run as root), nothing that talks to the network
 // on its own. Every page opened here refuses requests other than file: and data: addresses and
-// keeps a record of them, of its dialogs and of its console errors.
+// keeps a record of them, of its dialogs, of its console errors and of what its
+// Content-Security-Policy refused.
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -31,7 +32,13 @@ export async function launchBrowser() {
 // A page whose every outside request is refused and noted.
 export async function watchedPage(browser) {
   const page = await browser.newPage();
-  const watch = { requests: [], refused: [], dialogs: [], errors: [] };
+  const watch = { requests: [], refused: [], dialogs: [], errors: [], violations: [] };
+  // Reported through the DevTools protocol, which the page's policy does not govern.
+  await page.exposeFunction('kavelViolation', (violation) => watch.violations.push(violation));
+  await page.evaluateOnNewDocument(() => {
+    document.addEventListener('securitypolicyviolation', (event) => window.kavelViolation(
+      { directive: event.effectiveDirective, blocked: event.blockedURI }));
+  });
   await page.setRequestInterception(true);
   page.on('request', (request) => {
     const url = request.url();

@@ -1,11 +1,12 @@
 // A calculator whose file name, titles, items and results are made to break out of the page:
 // markup, a closing script tag, an attribute break with an event handler, a javascript: address.
 // Published, it shows every one of them as text and runs none of them: no dialog, no console
-// error (a refused inline script would log one), no flag set, nothing fetched.
+// error (a refused inline script would log one), no flag set, nothing fetched. Script and style
+// added after the page loaded are refused by its policy.
 // usage: node hostile_page_test.mjs KAVELCALC_CLI SOURCE_DIR
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
-import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
@@ -72,6 +73,7 @@ async function assertNothingRan(page, watch) {
   assert.equal(await page.evaluate(() => window.pwned), undefined);
   assert.deepEqual(watch.dialogs, []);
   assert.deepEqual(watch.errors, []);
+  assert.deepEqual(watch.violations, []);
   assert.deepEqual(watch.refused, []);
   const markup = await page.evaluate(() => ({
     scripts: document.scripts.length,
@@ -112,4 +114,67 @@ test('hostile text in the address fills the inputs as text', async () => {
   assert.deepEqual(pageLines(await shownFields(page)), cliLines(settings));
   await assertNothingRan(page, watch);
   await page.close();
+});
+
+// Script and style put into the page after it loaded, as an injection would: an element, an event
+// handler attribute, a style attribute. Answers what of them took effect.
+function inject(page) {
+  return page.evaluate(() => {
+    const script = document.createElement('script');
+    script.textContent = 'window.injected = "script";';
+    document.body.append(script);
+    const style = document.createElement('style');
+    style.textContent = 'h1 { color: rgb(1, 2, 3); }';
+    document.head.append(style);
+    const heading = document.querySelector('h1');
+    heading.setAttribute('style', 'background-color: rgb(4, 5, 6);');
+    const button = document.getElementById('calculate');
+    button.setAttribute('onclick', 'window.injectedHandler = "handler"; return false;');
+    button.click();
+    const shown = getComputedStyle(heading);
+    return {
+      script: window.injected ?? null,
+      handler: window.injectedHandler ?? null,
+      color: shown.color === 'rgb(1, 2, 3)',
+      background: shown.backgroundColor === 'rgb(4, 5, 6)',
+    };
+  });
+}
+
+async function violationsAfter(watch, count) {
+  for (let wait = 0; watch.violations.length < count && wait < 50; ++wait) {
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+  return watch.violations.map((violation) => `${violation.directive} ${violation.blocked}`).sort();
+}
+
+// The page's own script and style run by their hashes; nothing inline added later does, and each
+// refusal is a reported violation. The same page under the old 'unsafe-inline' policy runs them
+// all, which shows that the injections here would be noticed.
+test('the policy refuses script and style the page did not carry', async () => {
+  const { page, watch } = await watchedPage(chromium.browser);
+  await openCalculator(page, pageUrl);
+  assert.deepEqual(watch.violations, []);
+  assert.deepEqual(await inject(page),
+    { script: null, handler: null, color: false, background: false });
+  assert.deepEqual(await violationsAfter(watch, 4), [
+    'script-src-attr inline', 'script-src-elem inline', 'style-src-attr inline',
+    'style-src-elem inline']);
+  assert.equal(watch.errors.length, 4, watch.errors.join('\n'));
+  for (const error of watch.errors) assert.match(error, /Content Security Policy/);
+  assert.equal((await shownFields(page)).length, kHostile.length + 2);
+  await page.close();
+
+  const loosePage = join(work, 'loose.html');
+  const policy = /script-src 'sha256-[^']+' 'wasm-unsafe-eval'; style-src 'sha256-[^']+';/;
+  const html = readFileSync(pageFile, 'utf8');
+  assert.match(html, policy);
+  writeFileSync(loosePage, html.replace(policy,
+    "script-src 'unsafe-inline' 'wasm-unsafe-eval'; style-src 'unsafe-inline';"));
+  const { page: loose, watch: looseWatch } = await watchedPage(chromium.browser);
+  await openCalculator(loose, pathToFileURL(loosePage).href);
+  assert.deepEqual(await inject(loose),
+    { script: 'script', handler: 'handler', color: true, background: true });
+  assert.deepEqual(looseWatch.violations, []);
+  await loose.close();
 });

@@ -4,6 +4,7 @@
 // usage: node page_test.mjs KAVELCALC_CLI SOURCE_DIR
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
+import { createHash } from 'node:crypto';
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -54,11 +55,20 @@ after(async () => {
   rmSync(work, { recursive: true, force: true });
 });
 
+const hashSource = (text) => `'sha256-${createHash('sha256').update(text, 'utf8').digest('base64')}'`;
+
 test('the page is one file under 1.5 MB whose policy allows only its own code', () => {
   const html = readFileSync(pageFile, 'utf8');
   assert.ok(html.length < 1.5 * 1024 * 1024, `${html.length} bytes`);
-  assert.match(html, /<meta http-equiv="Content-Security-Policy" content="default-src 'none'; script-src 'unsafe-inline' 'wasm-unsafe-eval'; style-src 'unsafe-inline';/);
-  assert.doesNotMatch(html, /\b(src|href)=/);
+  const script = hashSource(html.match(/<script>([^]*?)<\/script>/)[1]);
+  const style = hashSource(html.match(/<style>([^]*?)<\/style>/)[1]);
+  assert.ok(html.includes('<meta http-equiv="Content-Security-Policy" content="default-src \'none\'; '
+    + `script-src ${script} 'wasm-unsafe-eval'; style-src ${style}; base-uri 'none'; form-action 'none'">`));
+  assert.doesNotMatch(html, /unsafe-inline/);
+  // No address, style attribute or event handler in the markup (the script's base64 could hold
+  // any of these words).
+  const markup = html.replace(/<script>[^]*?<\/script>/, '');
+  assert.doesNotMatch(markup, /\s(src|href|style|on[a-z]+)=/);
 });
 
 test('edits committed by Enter, a combobox choice and Calculate show what run shows', async () => {
@@ -87,6 +97,7 @@ test('edits committed by Enter, a combobox choice and Calculate show what run sh
   assert.deepEqual(watch.refused, []);
   assert.deepEqual(watch.requests, [pageUrl]);
   assert.deepEqual(watch.errors, []);
+  assert.deepEqual(watch.violations, []);
   await page.close();
 });
 
@@ -185,5 +196,6 @@ test('a calculator of 2 000 fields loads and commits', async () => {
   await page.keyboard.press('Enter');
   assert.equal(await last(), '2004');
   assert.deepEqual(watch.errors, []);
+  assert.deepEqual(watch.violations, []);
   await page.close();
 });

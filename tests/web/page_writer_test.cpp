@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "web/sha256.h"
+
 namespace kavel {
 namespace {
 
@@ -56,6 +58,53 @@ TEST(PageWriterTest, CalculatorTextNeverBecomesMarkup) {
             std::string::npos);
   EXPECT_NE(page.find(R"(<html lang="de-DEscript">)"), std::string::npos);
   EXPECT_NE(page.find("calculator: '" + Base64(hostile) + "'"), std::string::npos);
+}
+
+std::string Between(std::string_view text, std::string_view open, std::string_view close) {
+  const std::size_t start = text.find(open);
+  if (start == std::string_view::npos) return {};
+  const std::size_t end = text.find(close, start + open.size());
+  if (end == std::string_view::npos) return {};
+  return std::string(text.substr(start + open.size(), end - start - open.size()));
+}
+
+std::string HashSource(std::string_view text) {
+  const auto digest = Sha256(text);
+  return "'sha256-" + Base64({reinterpret_cast<const char*>(digest.data()), digest.size()}) + "'";
+}
+
+// The policy allows the page's script and style by the hashes of their text as the page holds it,
+// the calculator, settings and engine included, and nothing else inline.
+TEST(PageWriterTest, ThePolicyNamesTheHashesOfThePagesOwnScriptAndStyle) {
+  const std::string hostile = "</script><style>*{}</style>{{SCRIPT_SHA256}}";
+  struct Case {
+    PageContents contents;
+    std::string_view titleElement;
+  };
+  const Case kCases[] = {
+      {{.title = u"loan"}, "<title>loan</title>"},
+      {{.title = u"{{SCRIPT_SHA256}}{{STYLE_SHA256}}", .calculator = "calculator bytes"},
+       "<title>{{SCRIPT_SHA256}}{{STYLE_SHA256}}</title>"},
+      {{.title = u"t", .calculator = hostile, .localeData = hostile, .engine = hostile},
+       "<title>t</title>"},
+  };
+  std::string previousScriptHash;
+  for (const Case& c : kCases) {
+    const std::string page = WritePage(c.contents);
+    const std::string policy =
+        Between(page, R"(<meta http-equiv="Content-Security-Policy" content=")", "\"");
+    const std::string scriptHash = HashSource(Between(page, "<script>", "</script>"));
+    const std::string styleHash = HashSource(Between(page, "<style>", "</style>"));
+    EXPECT_NE(policy.find("default-src 'none';"), std::string::npos) << policy;
+    EXPECT_NE(policy.find("script-src " + scriptHash + " 'wasm-unsafe-eval';"), std::string::npos)
+        << policy;
+    EXPECT_NE(policy.find("style-src " + styleHash + ";"), std::string::npos) << policy;
+    EXPECT_EQ(Count(page, "unsafe-inline"), 0u);
+    EXPECT_NE(page.find(c.titleElement), std::string::npos);
+    // The script's hash is taken after its data is in.
+    EXPECT_NE(scriptHash, previousScriptHash);
+    previousScriptHash = scriptHash;
+  }
 }
 
 TEST(PageWriterTest, LanguageOfTheLocale) {
