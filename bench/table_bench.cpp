@@ -13,12 +13,12 @@
 #include <random>
 #include <string>
 
-#include "cli/csv.h"
 #include "cli/table.h"
 #include "document/computed_field.h"
 #include "document/input_field.h"
 #include "engine/error_slot.h"
 #include "engine/locale.h"
+#include "formats/csv.h"
 
 namespace kavel::cli {
 namespace {

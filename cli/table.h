@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "cli/csv.h"
 #include "document/calculator.h"
 #include "engine/value_cell.h"
+#include "formats/csv.h"
 
 namespace kavel {
 class Field;

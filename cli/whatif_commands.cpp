@@ -6,7 +6,6 @@
 
 #include "cli/command_line.h"
 #include "cli/commands.h"
-#include "cli/csv.h"
 #include "cli/value_json.h"
 #include "document/field.h"
 #include "document/goal_seek.h"
@@ -16,6 +15,7 @@
 #include "engine/error_slot.h"
 #include "engine/locale.h"
 #include "engine/unicode_text.h"
+#include "formats/csv.h"
 
 namespace kavel::cli {
 namespace {

@@ -10,13 +10,13 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/csv.h"
+#include "formats/csv.h"
 
 namespace {
 
-using kavel::cli::AppendCsvField;
-using kavel::cli::CsvReader;
-using kavel::cli::CsvRecord;
+using kavel::AppendCsvField;
+using kavel::CsvReader;
+using kavel::CsvRecord;
 
 // The output starts with one, so that a first field starting with these bytes is not taken for it.
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";

@@ -26,13 +26,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "cli/csv.h"
 #include "document/calculator.h"
 #include "document/input_field.h"
 #include "document/trial.h"
 #include "engine/conversion.h"
 #include "engine/strings.h"
 #include "engine/unicode_text.h"
+#include "formats/csv.h"
 #include "shell/platform.h"
 #include "shell/qt_text.h"
 #include "ui/dialog_kit.h"
@@ -442,7 +442,7 @@ QString PlotWindow::Csv() const {
   const auto appendRow = [&csv](const std::vector<std::u16string>& cells) {
     for (std::size_t c = 0; c < cells.size(); ++c) {
       if (c != 0) csv += ',';
-      cli::AppendCsvField(csv, ToUtf8(cells[c]));
+      AppendCsvField(csv, ToUtf8(cells[c]));
     }
     csv += '\n';
   };

@@ -1,5 +1,5 @@
 // CsvRecord, CsvReader, AppendCsvField.
-#include "cli/csv.h"
+#include "formats/csv.h"
 
 #include <unistd.h>
 
@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
-namespace kavel::cli {
+namespace kavel {
 namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
@@ -198,4 +198,4 @@ void AppendCsvField(std::string& out, std::string_view field) {
   out += '"';
 }
 
-}  // namespace kavel::cli
+}  // namespace kavel

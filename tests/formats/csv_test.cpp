@@ -1,6 +1,6 @@
 // The CSV reader on hand-made inputs, read whole and in pieces as small as a pipe may deliver
 // them, and the quoting of written fields.
-#include "cli/csv.h"
+#include "formats/csv.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-namespace kavel::cli {
+namespace kavel {
 namespace {
 
 using Records = std::vector<std::vector<std::string>>;
@@ -184,4 +184,4 @@ TEST(AppendCsvFieldTest, QuotesOnlyWhatNeedsItAndReadsBackTheSame) {
 }
 
 }  // namespace
-}  // namespace kavel::cli
+}  // namespace kavel

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace kavel::cli {
+namespace kavel {
 
 // One record's fields, kept in one buffer so that reading record after record allocates nothing
 // once the buffers have grown to the longest record.
@@ -85,4 +85,4 @@ class CsvReader {
 // Appends the field, quoted when it holds a comma, a quote or a line break.
 void AppendCsvField(std::string& out, std::string_view field);
 
-}  // namespace kavel::cli
+}  // namespace kavel
