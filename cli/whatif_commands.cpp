@@ -10,7 +10,7 @@
 #include "document/field.h"
 #include "document/goal_seek.h"
 #include "document/input_field.h"
-#include "document/sweep_range.h"
+#include "document/sweep.h"
 #include "engine/conversion.h"
 #include "engine/error_slot.h"
 #include "engine/locale.h"
@@ -60,10 +60,6 @@ int ReportTrialFailure(const TrialFailure& failure, bool json) {
     ReportPendingError(json, {Subject::Kind::Field, Label(*failure.field)});
   }
   return kExitError;
-}
-
-std::string NumberText(double x) {
-  return ToUtf8(FormatNumber(x));
 }
 
 std::string VariableName(const Field& field) {
@@ -256,7 +252,11 @@ class CsvOut {
     if (!first) text_ += ',';
     AppendCsvField(text_, field);
   }
-  void Field(const std::u16string& field, bool first) { Field(std::string_view(ToUtf8(field)), first); }
+  // The row's cells, ended with a line break unless the row was left unfinished.
+  void Row(const SweepRow& row) {
+    for (std::size_t i = 0; i < row.texts.size(); ++i) Field(ToUtf8(row.texts[i]), i == 0);
+    if (row.finished) EndRow();
+  }
   void EndRow() {
     text_ += '\n';
     if (text_.size() >= kOutputFlushBytes) Flush();
@@ -271,57 +271,6 @@ class CsvOut {
 
  private:
   std::string text_;
-};
-
-class Sweep {
- public:
-  Sweep(Trial& trial, std::vector<SweepRange> ranges, std::vector<const Field*> outputs,
-        std::vector<InputField*> inputs)
-      : trial_(trial), ranges_(std::move(ranges)), outputs_(std::move(outputs)),
-        inputs_(std::move(inputs)) {}
-
-  // False, with the failure left in the trial, on a circular reference.
-  bool OneWay(CsvOut& out) {
-    out.Field(VariableName(*inputs_[0]), true);
-    for (const Field* field : outputs_) out.Field(VariableName(*field), false);
-    out.EndRow();
-    for (long i = 0; i <= ranges_[0].steps; ++i) {
-      trial_.SetNumber(0, ranges_[0].At(i));
-      if (!trial_.Evaluate()) return false;
-      out.Field(ValueDisplayText(*inputs_[0]), true);
-      for (const Field* field : outputs_) out.Field(ValueDisplayText(*field), false);
-      out.EndRow();
-    }
-    return true;
-  }
-
-  // The corner names the field in the cells, as a spreadsheet's data table has its formula there.
-  bool TwoWay(CsvOut& out) {
-    const Field& cell = *outputs_[0];
-    out.Field(VariableName(cell), true);
-    for (long j = 0; j <= ranges_[1].steps; ++j) {
-      trial_.SetNumber(1, ranges_[1].At(j));
-      out.Field(ValueDisplayText(*inputs_[1]), false);
-    }
-    out.EndRow();
-    for (long i = 0; i <= ranges_[0].steps; ++i) {
-      trial_.SetNumber(0, ranges_[0].At(i));
-      out.Field(ValueDisplayText(*inputs_[0]), true);
-      for (long j = 0; j <= ranges_[1].steps; ++j) {
-        trial_.SetNumber(1, ranges_[1].At(j));
-        if (!trial_.Evaluate()) return false;
-        out.Field(ValueDisplayText(cell), false);
-      }
-      out.EndRow();
-    }
-    return true;
-  }
-
- private:
-  Trial& trial_;
-  std::vector<SweepRange> ranges_;
-  std::vector<const Field*> outputs_;
-  std::vector<InputField*> inputs_;
 };
 
 int RunSweep(const SweepArguments& arguments) {
@@ -342,20 +291,29 @@ int RunSweep(const SweepArguments& arguments) {
   if (inputs.size() == 2 && outputs->size() != 1) {
     return ReportProblem(false, "a sweep of two inputs needs --fields with one field");
   }
-  Trial trial(*calculator, inputs);
-  std::vector<SweepRange> ranges;
+  SweepWalk walk(*calculator, inputs);
   for (std::size_t i = 0; i < inputs.size(); ++i) {
     const Vary& vary = arguments.varies[i];
-    const auto from = trial.NumberFromText(i, FromUtf8(vary.from));
-    const auto to = from ? trial.NumberFromText(i, FromUtf8(vary.to)) : std::nullopt;
-    if (!to) return ReportTrialFailure(trial.Failure(), false);
-    ranges.push_back({*from, *to, vary.steps});
+    if (!walk.SetRange(i, FromUtf8(vary.from), FromUtf8(vary.to), vary.steps)) {
+      return ReportTrialFailure(walk.Failure(), false);
+    }
   }
   CsvOut out;
-  Sweep sweep(trial, std::move(ranges), *outputs, inputs);
-  const bool completed = inputs.size() == 1 ? sweep.OneWay(out) : sweep.TwoWay(out);
+  const auto write = [&out](const SweepRow& row) { out.Row(row); };
+  bool completed = false;
+  if (inputs.size() == 1) {
+    out.Field(VariableName(*inputs[0]), true);
+    for (const Field* field : *outputs) out.Field(VariableName(*field), false);
+    out.EndRow();
+    completed = walk.OneWay(*outputs, write);
+  } else {
+    // The corner names the field in the cells, as a spreadsheet's data table has its formula
+    // there.
+    const Variable* variable = outputs->front()->BoundVariable();
+    completed = walk.TwoWay(*outputs->front(), variable != nullptr ? variable->name : u"", write);
+  }
   if (!out.Flush()) return ReportProblem(false, "cannot write the output");
-  if (!completed) return ReportTrialFailure(trial.Failure(), false);
+  if (!completed) return ReportTrialFailure(walk.Failure(), false);
   return kExitOk;
 }
 

@@ -28,6 +28,7 @@
 
 #include "document/calculator.h"
 #include "document/input_field.h"
+#include "document/sweep.h"
 #include "document/trial.h"
 #include "engine/conversion.h"
 #include "engine/strings.h"
@@ -288,33 +289,24 @@ void PlotWindow::Redraw() {
 bool PlotWindow::Sweep() {
   InputField* input = CurrentInput();
   const std::vector<const Field*> fields = ChosenFields();
-  Trial trial(calculator_, {input});
-  const auto from = trial.NumberFromText(0, ToU16String(from_->text()));
-  const auto to = from ? trial.NumberFromText(0, ToU16String(to_->text())) : std::nullopt;
-  if (!to) {
-    readout_->setText(TrialFailureText(trial.Failure()));
+  SweepWalk walk(calculator_, {input});
+  if (!walk.SetRange(0, ToU16String(from_->text()), ToU16String(to_->text()), steps_->value())) {
+    readout_->setText(TrialFailureText(walk.Failure()));
     return false;
   }
   Points points;
-  points.range = {*from, *to, steps_->value()};
+  points.range = walk.Range(0);
   points.dates = input->kind == KindDateTime;
   points.header.push_back(ToU16String(FieldName(*input)));
   for (const Field* field : fields) points.header.push_back(ToU16String(FieldName(*field)));
   points.values.resize(fields.size());
-  for (long i = 0; i <= points.range.steps; ++i) {
-    trial.SetNumber(0, points.range.At(i));
-    if (!trial.Evaluate()) {
-      readout_->setText(TrialFailureText(trial.Failure()));
-      return false;
-    }
-    std::vector<std::u16string>& row = points.rows.emplace_back();
-    row.push_back(ValueDisplayText(*input));
-    for (std::size_t f = 0; f < fields.size(); ++f) {
-      row.push_back(ValueDisplayText(*fields[f]));
-      const ValueCell* value = FieldValue(*fields[f]);
-      const bool number = value != nullptr && value->IsNumeric() && std::isfinite(value->Double());
-      points.values[f].push_back(number ? std::optional<double>(value->Double()) : std::nullopt);
-    }
+  const bool completed = walk.OneWay(fields, [&points](const SweepRow& row) {
+    points.rows.push_back(row.texts);
+    for (std::size_t f = 0; f < row.numbers.size(); ++f) points.values[f].push_back(row.numbers[f]);
+  });
+  if (!completed) {
+    readout_->setText(TrialFailureText(walk.Failure()));
+    return false;
   }
   points_ = std::move(points);
   return true;
@@ -330,41 +322,21 @@ bool PlotWindow::SweepAcross() {
     tableNote_->setText(Text(across == down ? kSameAcrossText : kAcrossNeedsFieldText));
     return false;
   }
-  Trial trial(calculator_, {down, across});
-  std::vector<SweepRange> ranges;
+  SweepWalk walk(calculator_, {down, across});
   const std::pair<QLineEdit*, QLineEdit*> bounds[] = {{from_, to_}, {acrossFrom_, acrossTo_}};
   const long steps[] = {steps_->value(), acrossSteps_->value()};
   for (std::size_t i = 0; i < 2; ++i) {
-    const auto from = trial.NumberFromText(i, ToU16String(bounds[i].first->text()));
-    const auto to =
-        from ? trial.NumberFromText(i, ToU16String(bounds[i].second->text())) : std::nullopt;
-    if (!to) {
-      tableNote_->setText(TrialFailureText(trial.Failure()));
+    if (!walk.SetRange(i, ToU16String(bounds[i].first->text()),
+                       ToU16String(bounds[i].second->text()), steps[i])) {
+      tableNote_->setText(TrialFailureText(walk.Failure()));
       return false;
     }
-    ranges.push_back({*from, *to, steps[i]});
   }
   const Field& cell = *fields.front();
-  std::vector<std::u16string>& header = tableRows_.emplace_back();
-  header.push_back(ToU16String(FieldName(cell)));
-  for (long j = 0; j <= ranges[1].steps; ++j) {
-    trial.SetNumber(1, ranges[1].At(j));
-    header.push_back(ValueDisplayText(*across));
-  }
-  for (long i = 0; i <= ranges[0].steps; ++i) {
-    trial.SetNumber(0, ranges[0].At(i));
-    std::vector<std::u16string>& row = tableRows_.emplace_back();
-    row.push_back(ValueDisplayText(*down));
-    for (long j = 0; j <= ranges[1].steps; ++j) {
-      trial.SetNumber(1, ranges[1].At(j));
-      if (!trial.Evaluate()) {
-        tableNote_->setText(TrialFailureText(trial.Failure()));
-        return false;
-      }
-      row.push_back(ValueDisplayText(cell));
-    }
-  }
-  return true;
+  const auto keep = [this](const SweepRow& row) { tableRows_.push_back(row.texts); };
+  const bool completed = walk.TwoWay(cell, ToU16String(FieldName(cell)), keep);
+  if (!completed) tableNote_->setText(TrialFailureText(walk.Failure()));
+  return completed;
 }
 
 void PlotWindow::DrawChart() {
