@@ -18,7 +18,7 @@
 #include "document/input_field.h"
 #include "engine/error_slot.h"
 #include "engine/locale.h"
-#include "formats/csv.h"
+#include "document/csv.h"
 
 namespace kavel::cli {
 namespace {

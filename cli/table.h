@@ -8,7 +8,7 @@
 
 #include "document/calculator.h"
 #include "engine/value_cell.h"
-#include "formats/csv.h"
+#include "document/csv.h"
 
 namespace kavel {
 class Field;

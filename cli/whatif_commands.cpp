@@ -15,7 +15,7 @@
 #include "engine/error_slot.h"
 #include "engine/locale.h"
 #include "engine/unicode_text.h"
-#include "formats/csv.h"
+#include "document/csv.h"
 
 namespace kavel::cli {
 namespace {

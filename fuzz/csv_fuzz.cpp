@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "formats/csv.h"
+#include "document/csv.h"
 
 namespace {
 

@@ -33,7 +33,7 @@
 #include "engine/conversion.h"
 #include "engine/strings.h"
 #include "engine/unicode_text.h"
-#include "formats/csv.h"
+#include "document/csv.h"
 #include "shell/platform.h"
 #include "shell/qt_text.h"
 #include "ui/dialog_kit.h"

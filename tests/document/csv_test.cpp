@@ -1,6 +1,6 @@
 // The CSV reader on hand-made inputs, read whole and in pieces as small as a pipe may deliver
 // them, and the quoting of written fields.
-#include "formats/csv.h"
+#include "document/csv.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -1,5 +1,5 @@
 // CsvRecord, CsvReader, AppendCsvField.
-#include "formats/csv.h"
+#include "document/csv.h"
 
 #include <unistd.h>
 
