@@ -14,11 +14,11 @@
 #include <string>
 
 #include "cli/table.h"
+#include "document/csv.h"
 #include "document/computed_field.h"
 #include "document/input_field.h"
 #include "engine/error_slot.h"
 #include "engine/locale.h"
-#include "document/csv.h"
 
 namespace kavel::cli {
 namespace {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "document/calculator.h"
-#include "engine/value_cell.h"
 #include "document/csv.h"
+#include "engine/value_cell.h"
 
 namespace kavel {
 class Field;

@@ -15,12 +15,12 @@
 #include "cli/command_line.h"
 #include "cli/commands.h"
 #include "cli/table.h"
+#include "document/csv.h"
 #include "document/field.h"
 #include "document/file_system.h"
 #include "engine/error_slot.h"
 #include "engine/locale.h"
 #include "engine/unicode_text.h"
-#include "document/csv.h"
 
 namespace kavel::cli {
 namespace {

@@ -7,6 +7,7 @@
 #include "cli/command_line.h"
 #include "cli/commands.h"
 #include "cli/value_json.h"
+#include "document/csv.h"
 #include "document/field.h"
 #include "document/goal_seek.h"
 #include "document/input_field.h"
@@ -15,7 +16,6 @@
 #include "engine/error_slot.h"
 #include "engine/locale.h"
 #include "engine/unicode_text.h"
-#include "document/csv.h"
 
 namespace kavel::cli {
 namespace {
@@ -309,8 +309,8 @@ int RunSweep(const SweepArguments& arguments) {
   } else {
     // The corner names the field in the cells, as a spreadsheet's data table has its formula
     // there.
-    const Variable* variable = outputs->front()->BoundVariable();
-    completed = walk.TwoWay(*outputs->front(), variable != nullptr ? variable->name : u"", write);
+    const Field& cell = *outputs->front();
+    completed = walk.TwoWay(cell, FromUtf8(VariableName(cell)), write);
   }
   if (!out.Flush()) return ReportProblem(false, "cannot write the output");
   if (!completed) return ReportTrialFailure(walk.Failure(), false);

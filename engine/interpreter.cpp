@@ -65,6 +65,8 @@ void JumpTo(const std::uint8_t* target) {
 
 // --- literals ----------------------------------------------------------------------------------
 
+void ExecNumber() { PushNumber(ReadDouble(TakeOperand<OpNumber>())); }
+
 template <Opcode op, ValueType type>
 void PushTypedOperand() {
   ValueCell cell;
@@ -119,6 +121,8 @@ void ContinueAfterIf(const std::uint8_t* elseStart) {
   if (jump < State().blockBegin || *jump != OpJump) return AbortRun();
   JumpTo(jump + kJumpBase + ReadS16(jump + 1));
 }
+
+void ExecEnd() { State().running = false; }
 
 void ExecJump() {
   const std::uint8_t* operand = TakeOperand<OpJump>();
@@ -191,8 +195,8 @@ using Instruction = void (*)();
 constexpr std::array<Instruction, 256> MakeDispatchTable() {
   std::array<Instruction, 256> table{};
   table.fill(&AbortRun);  // invalid and reserved opcodes end the run
-  table[OpEnd] = [] { State().running = false; };
-  table[OpNumber] = [] { PushNumber(ReadDouble(TakeOperand<OpNumber>())); };
+  table[OpEnd] = &ExecEnd;
+  table[OpNumber] = &ExecNumber;
   table[OpCall] = &ExecCall;
   table[OpCell] = &ExecCell;
   table[OpInt16] = &ExecInteger<OpInt16, std::uint16_t>;
@@ -250,9 +254,9 @@ constexpr std::array<Instruction, 256> kDispatch = MakeDispatchTable();
 // the table costs several times a direct one.
 [[gnu::always_inline]] inline void Dispatch(std::uint8_t opcode) {
   switch (opcode) {
-    case OpEnd: State().running = false; return;
+    case OpEnd: return ExecEnd();
     case OpVariable: return ExecVariable();
-    case OpNumber: return PushNumber(ReadDouble(TakeOperand<OpNumber>()));
+    case OpNumber: return ExecNumber();
     case OpInt16: return ExecInteger<OpInt16, std::uint16_t>();
     case OpCall: return ExecCall();
     case OpAdd: return detail::ExecArithmetic<Arithmetic::Add>();

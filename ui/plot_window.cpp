@@ -27,13 +27,13 @@
 #include <cmath>
 
 #include "document/calculator.h"
+#include "document/csv.h"
 #include "document/input_field.h"
 #include "document/sweep.h"
 #include "document/trial.h"
 #include "engine/conversion.h"
 #include "engine/strings.h"
 #include "engine/unicode_text.h"
-#include "document/csv.h"
 #include "shell/platform.h"
 #include "shell/qt_text.h"
 #include "ui/dialog_kit.h"
