@@ -12,10 +12,10 @@
 #include "document/goal_seek.h"
 #include "document/input_field.h"
 #include "document/sweep.h"
-#include "engine/conversion.h"
 #include "engine/error_slot.h"
 #include "engine/locale.h"
 #include "engine/unicode_text.h"
+#include "formula/value_text.h"
 
 namespace kavel::cli {
 namespace {

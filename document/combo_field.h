@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "document/field.h"
-#include "engine/conversion.h"
+#include "formula/value_text.h"
 
 namespace kavel {
 

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "document/input_field.h"
-#include "engine/conversion.h"
+#include "formula/value_text.h"
 
 namespace kavel {
 

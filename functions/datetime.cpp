@@ -119,14 +119,13 @@ void Datevalue() { DateTimeTextPart<&DatePart>(); }
 void Timevalue() { DateTimeTextPart<&TimePart>(); }
 
 // Reads the text as typed input; only a date/time gives a result. A text starting with = would
-// be a formula, which is never a date/time: it is not compiled, so a faulty one leaves no
-// compile error behind in the ErrorSlot.
+// be a formula, which is never a date/time: ParseLiteral does not compile it, so a faulty one
+// leaves no compile error behind in the ErrorSlot.
 template <double (*Part)(double)>
 void DateTimeTextPart() {
   const PoppedText text;
   if (!CheckPendingError()) return;
-  ValueCell parsed =
-      text.View().starts_with(u'=') ? EmptyCell() : ParseValue(text.View(), ParseMode::Input).cell;
+  ValueCell parsed = ParseLiteral(text.View(), ParseMode::Input).cell;
   if (parsed.type != ValueType::DateTime) {
     ReleaseValue(parsed);
     return PushError(ErrValue);

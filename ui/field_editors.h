@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "engine/conversion.h"
+#include "formula/value_text.h"
 #include "shell/window.h"
 
 class QBoxLayout;

@@ -11,9 +11,9 @@
 
 #include "document/goal_seek.h"
 #include "document/input_field.h"
-#include "engine/conversion.h"
 #include "engine/error_slot.h"
 #include "engine/strings.h"
+#include "formula/value_text.h"
 #include "shell/qt_text.h"
 #include "ui/dialog_kit.h"
 #include "ui/ui_texts.h"

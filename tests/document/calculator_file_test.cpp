@@ -1,6 +1,7 @@
 // Calculator files: exact bytes, round trips, load errors on damaged and hostile files, and
 // saves that fail without harming the previous file.
 #include "document/calculator_file.h"
+#include "formula/value_text.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -11,7 +12,6 @@
 
 #include "document/calculator_commands.h"
 #include "document/file_stream.h"
-#include "engine/conversion.h"
 #include "engine/opcodes.h"
 #include "engine/pools.h"
 #include "tests/document/document_test_support.h"

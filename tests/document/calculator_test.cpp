@@ -7,11 +7,11 @@
 
 #include "document/calculator_commands.h"
 #include "document/calculator_file.h"
-#include "engine/conversion.h"
 #include "engine/locale.h"
 #include "engine/opcodes.h"
 #include "engine/pools.h"
 #include "formula/printer.h"
+#include "formula/value_text.h"
 #include "support/block_builder.h"
 #include "tests/document/document_test_support.h"
 

@@ -8,7 +8,7 @@
 #include "document/input_field.h"
 #include "document/trial.h"
 #include "document_test_support.h"
-#include "engine/conversion.h"
+#include "formula/value_text.h"
 
 namespace kavel {
 namespace {

@@ -4,9 +4,9 @@
 #include <functional>
 #include <string>
 
-#include "engine/conversion.h"
 #include "engine/interpreter.h"
 #include "engine/opcodes.h"
+#include "formula/value_text.h"
 #include "functions/catalogue.h"
 #include "support/block_builder.h"
 #include "support/engine_fixture.h"
