@@ -14,6 +14,7 @@
 #include "engine/locale.h"
 #include "engine/opcodes.h"
 #include "engine/pools.h"
+#include "engine/variables.h"
 #include "formula/compiler.h"
 #include "functions/catalogue.h"
 

@@ -7,9 +7,9 @@
 
 #include "engine/conversion.h"
 #include "engine/datetime.h"
-#include "engine/interpreter.h"
+#include "engine/evaluator_shapes.h"
 #include "engine/locale.h"
-#include "functions/evaluator_shapes.h"
+#include "engine/stack_ops.h"
 #include "functions/families.h"
 
 namespace kavel {

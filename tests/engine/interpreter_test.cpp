@@ -6,6 +6,7 @@
 
 #include "engine/interpreter.h"
 #include "engine/opcodes.h"
+#include "engine/stack_ops.h"
 #include "formula/value_text.h"
 #include "functions/catalogue.h"
 #include "support/block_builder.h"
