@@ -81,7 +81,7 @@ Bytes Prefix(const Bytes& bytes, std::size_t size) {
 std::vector<std::u16string> ItemTexts(const Calculator& calculator) {
   std::vector<std::u16string> texts;
   for (const auto& field : calculator.form->fields) {
-    if (auto* combo = dynamic_cast<const ComboField*>(field.get()))
+    if (const auto* combo = As<ComboField>(*field))
       texts.push_back(combo->ItemText().text);
   }
   return texts;
@@ -102,7 +102,9 @@ TEST_F(CalculatorFileTest, TheStandardCalculatorHasExactlyTheseBytesAndReadsBack
   EXPECT_EQ(ValueToText(read.variables.entries[1].value).text, u"=expr");
   EXPECT_EQ(read.form->fieldsStyle, FieldsStyle::TwoLines);
   ASSERT_EQ(read.form->fields.size(), 2u);
-  EXPECT_EQ(dynamic_cast<const InputField&>(*read.form->fields[0]).kind, KindFormula);
+  const InputField* expression = As<InputField>(*read.form->fields[0]);
+  ASSERT_NE(expression, nullptr);
+  EXPECT_EQ(expression->kind, KindFormula);
   EXPECT_EQ(read.form->fields[1]->title, u"Result:");
 }
 
@@ -219,7 +221,8 @@ TEST_F(CalculatorFileTest, AnItemWithoutAValueIsStoredAsNoValue) {
                              }())});
   EXPECT_NE(std::search(bytes.begin(), bytes.end(), item.begin(), item.end()), bytes.end());
   Calculator& read = OpenCalculator(calculator, PathFor("test.ca"));
-  auto& combo = dynamic_cast<ComboField&>(*read.form->fields.at(0));
+  ASSERT_NE(As<ComboField>(*read.form->fields.at(0)), nullptr);
+  auto& combo = *As<ComboField>(*read.form->fields.at(0));
   combo.AttachView(std::make_unique<RecordingView>());
   combo.PickItem(0);
   combo.ReadInput();

@@ -279,7 +279,8 @@ TEST_F(CalculatorTest, TheStandardCalculatorIsBuiltAndSavedInTheDocumentsFolder)
   EXPECT_TRUE(std::filesystem::exists(folder / "_Standard.ca"));
   ASSERT_EQ(standard.form->fields.size(), 2u);
   EXPECT_EQ(standard.form->fieldsStyle, FieldsStyle::TwoLines);
-  const auto& input = dynamic_cast<const InputField&>(*standard.form->fields[0]);
+  ASSERT_NE(As<InputField>(*standard.form->fields[0]), nullptr);
+  const auto& input = *As<InputField>(*standard.form->fields[0]);
   EXPECT_EQ(input.title, u"Expression:");
   EXPECT_EQ(input.kind, KindFormula);
   EXPECT_EQ(standard.variables.entries[1].name, u"result");
