@@ -12,12 +12,12 @@ bool OffersWhatIf(Form* form) {
   return form != nullptr && !WhatIfInputs(*form).empty() && !WhatIfResults(*form).empty();
 }
 
-void GoalSeekCommand(Calculator* calculator, QWidget* owner, const std::function<void()>& commit) {
-  if (calculator == nullptr || !OffersWhatIf(calculator->form.get())) return;
+bool GoalSeekCommand(Calculator* calculator, QWidget* owner) {
+  if (calculator == nullptr || !OffersWhatIf(calculator->form.get())) return false;
   GoalSeekDialog dialog(*calculator, owner);
-  if (dialog.exec() != QDialog::Accepted || !dialog.Answer()) return;
+  if (dialog.exec() != QDialog::Accepted || !dialog.Answer()) return false;
   dialog.Answer()->input->EditText(dialog.Answer()->text);
-  commit();
+  return true;
 }
 
 void PlotCommand(Calculator* calculator, QWidget* owner) {

@@ -3,7 +3,6 @@
 // answer is accepted.
 #pragma once
 
-#include <functional>
 
 class QWidget;
 
@@ -15,9 +14,9 @@ class Form;
 // Both commands need a what-if input and a what-if result (document/trial.h).
 bool OffersWhatIf(Form* form);
 
-// Runs the Goal Seek dialog over owner; an accepted answer becomes the input's text and then
-// commit (the window's commit and save) runs.
-void GoalSeekCommand(Calculator* calculator, QWidget* owner, const std::function<void()>& commit);
+// Runs the Goal Seek dialog over owner. True when an answer was accepted: it is then the input's
+// text, for the caller to commit.
+bool GoalSeekCommand(Calculator* calculator, QWidget* owner);
 // Runs the Plot window over owner.
 void PlotCommand(Calculator* calculator, QWidget* owner);
 
