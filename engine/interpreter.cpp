@@ -16,11 +16,13 @@
 #include <vector>
 
 #include "engine/error_slot.h"
+#include "engine/evaluator.h"
 #include "engine/interpreter_state.h"
 #include "engine/operators.h"
 #include "engine/locale.h"
 #include "engine/opcodes.h"
 #include "engine/pools.h"
+#include "engine/stack_ops.h"
 
 namespace kavel {
 

@@ -6,9 +6,10 @@
 #include <iterator>
 #include <string>
 
-#include "engine/conversion.h"
 #include "engine/interpreter.h"
 #include "engine/opcodes.h"
+#include "engine/stack_ops.h"
+#include "formula/value_text.h"
 #include "functions/catalogue.h"
 #include "support/block_builder.h"
 #include "support/engine_fixture.h"
