@@ -57,7 +57,7 @@ InputField* NamedInput(Form& form, const std::string& name, bool json) {
 // A failed input check or a circular reference, reported as a commit's error is.
 int ReportTrialFailure(const TrialFailure& failure, bool json) {
   ClearError();
-  SetErrorAt(static_cast<Message>(failure.message), failure.position);
+  SetErrorAt(failure.message, failure.position);
   if (failure.field == nullptr) {
     ReportPendingError(json);
   } else {

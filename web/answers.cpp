@@ -74,20 +74,9 @@ std::vector<std::string> Fields(std::string_view line) {
   }
 }
 
-const char* TypeName(ValueType type) {
-  switch (type) {
-    case ValueType::Empty: return "Empty";
-    case ValueType::Logical: return "Logical";
-    case ValueType::Error: return "Error";
-    case ValueType::Text: return "Text";
-    case ValueType::Number: return "Number";
-    case ValueType::DateTime: return "DateTime";
-    default: return "Other";
-  }
-}
-
 std::string Shown(const ValueCell& cell) {
-  return std::string(TypeName(cell.type)) + "\t" + ToUtf8(ValueToText(cell).text);
+  return std::string(ValueTypeName(cell.type).value_or("Other")) + "\t" +
+         ToUtf8(ValueToText(cell).text);
 }
 
 std::string PendingErrorText() {
