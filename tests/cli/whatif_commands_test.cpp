@@ -96,6 +96,10 @@ TEST_F(WhatIfCommandsTest, SolveReportsWhyItFoundNothing) {
       {{"--goal", "payment=-1000", "--by", "amount", "--between", "0,100000"}, 1,
        "kavelcalc-cli: no sign change found: payment does not cross -1000 for amount between 0 "
        "and 100000\n"},
+      // The amount, 200000, lies below the range: the search starts on its low bound.
+      {{"--goal", "payment=-1000", "--by", "amount", "--between", "250000,300000"}, 1,
+       "kavelcalc-cli: no sign change found: payment does not cross -1000 for amount between "
+       "250000 and 300000\n"},
       {{"--goal", "payment=-1000", "--by", "amount", "--between", "0,lots"}, 1,
        "kavelcalc-cli: Number expected in field Amount:\n"},
       {{"--goal", "spread=100", "--by", "annual"}, 1,

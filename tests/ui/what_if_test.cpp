@@ -145,6 +145,12 @@ TEST_F(WhatIfTest, GoalSeekCancelledOrWithoutAnswerChangesNothing) {
        QStringLiteral("no sign change found: payment does not cross 100 for amount between 0 and "
                       "1000000"),
        false},
+      // The amount lies below the range; the answer below it is not offered.
+      {{QStringLiteral("payment"), QStringLiteral("-1000"), QStringLiteral("amount"),
+        QStringLiteral("250000"), QStringLiteral("300000")},
+       QStringLiteral("no sign change found: payment does not cross -1000 for amount between "
+                      "250000 and 300000"),
+       false},
       {{QStringLiteral("spread"), QStringLiteral("1"), QStringLiteral("annual")},
        QStringLiteral("spread is the error value !!Div0 at annual=0.05"),
        false},
