@@ -60,6 +60,29 @@ TEST(PageWriterTest, CalculatorTextNeverBecomesMarkup) {
   EXPECT_NE(page.find("calculator: '" + Base64(hostile) + "'"), std::string::npos);
 }
 
+// A calculator's file name may spell any placeholder: the page still gets every piece of its data
+// and the title keeps its braces as written.
+TEST(PageWriterTest, ATitleThatNamesAPlaceholderStaysText) {
+  const std::u16string titles[] = {u"{{TITLE_DATA}}", u"x{{CALCULATOR_DATA}}", u"{{ENGINE_DATA}}",
+                                   u"{{LOCALE_DATA}}{{LANGUAGE}}", u"{{TITLE}}"};
+  for (const std::u16string& title : titles) {
+    const std::string text(title.begin(), title.end());
+    const std::string page = WritePage({.title = title,
+                                        .calculator = "calculator bytes",
+                                        .localeData = "locale data",
+                                        .localeName = "de_DE",
+                                        .engine = "engine bytes"});
+    EXPECT_NE(page.find("<title>" + text + "</title>"), std::string::npos) << text;
+    EXPECT_NE(page.find("<html lang=\"de-DE\">"), std::string::npos) << text;
+    EXPECT_NE(page.find("title: '" + Base64(text) + "'"), std::string::npos) << text;
+    EXPECT_NE(page.find("locale: '" + Base64("locale data") + "'"), std::string::npos) << text;
+    EXPECT_NE(page.find("calculator: '" + Base64("calculator bytes") + "'"), std::string::npos)
+        << text;
+    EXPECT_NE(page.find("engine: '" + Base64("engine bytes") + "'"), std::string::npos) << text;
+    EXPECT_EQ(Count(page, "{{"), Count(text, "{{")) << text;
+  }
+}
+
 std::string Between(std::string_view text, std::string_view open, std::string_view close) {
   const std::size_t start = text.find(open);
   if (start == std::string_view::npos) return {};
