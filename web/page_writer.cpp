@@ -9,9 +9,12 @@
 #include <sstream>
 
 #include "document/calculator.h"
+#include "document/file_stream.h"
 #include "document/file_system.h"
+#include "engine/error_slot.h"
 #include "engine/locale.h"
 #include "engine/locale_data.h"
+#include "engine/strings.h"
 #include "engine/unicode_text.h"
 #include "web/sha256.h"
 
@@ -169,11 +172,13 @@ std::optional<std::string> PublishCalculator(const std::string& calculatorFile,
   const std::string localeData = LocaleInfoToText(locale);
   const std::string page = WritePage({TitleFromPath(PathFromBytes(calculatorFile)), *calculator,
                                       localeData, locale.localeName, *engine});
-  std::ofstream out(pageFile, std::ios::binary | std::ios::trunc);
-  out.write(page.data(), static_cast<std::streamsize>(page.size()));
-  out.close();
-  if (!out) return "cannot write " + pageFile;
-  return std::nullopt;
+  // As a calculator is saved: the old page stays whole until the new one is complete.
+  ReplacingFile out(PathFromBytes(pageFile));
+  if (FileStream* stream = out.Stream()) stream->Write(page.data(), page.size());
+  if (out.Commit()) return std::nullopt;
+  const std::int32_t code = TheErrorSlot().code;
+  ClearError();
+  return ToUtf8(MessageText(code)) + ": " + pageFile;
 }
 
 }  // namespace kavel

@@ -1,14 +1,17 @@
 #include "web/page_writer.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <string_view>
 
+#include "tests/support/exit_status_within.h"
 #include "web/sha256.h"
 
 namespace kavel {
@@ -159,6 +162,106 @@ TEST(PageWriterTest, APageIsNeverWrittenOverItsCalculator) {
   kept << std::ifstream(calculator, std::ios::binary).rdbuf();
   EXPECT_EQ(kept.str(), "calculator bytes");
   std::filesystem::remove_all(folder);
+}
+
+// A page is written as a calculator is saved: only over a regular file, through a temporary file
+// beside it that is renamed over it once complete, and never through a link another user planted
+// in a shared sticky folder.
+class PublishTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!ReadPageEngine()) GTEST_SKIP() << "the page engine is not built (cmake --build --preset wasm)";
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    folder = std::filesystem::temp_directory_path() /
+             ("kavel-publish-" + std::to_string(getpid()) + "-" + test->name());
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    calculator = Path("loan.ca");
+    std::ofstream(calculator, std::ios::binary) << "calculator bytes";
+  }
+  void TearDown() override {
+    if (!folder.empty()) std::filesystem::remove_all(folder);
+  }
+
+  std::string Path(const std::string& name) const { return (folder / name).string(); }
+  static std::string Contents(const std::string& path) {
+    std::stringstream bytes;
+    bytes << std::ifstream(path, std::ios::binary).rdbuf();
+    return bytes.str();
+  }
+  static bool IsPage(const std::string& path) {
+    return Contents(path).find("calculator: '" + Base64("calculator bytes") + "'") !=
+           std::string::npos;
+  }
+
+  std::filesystem::path folder;
+  std::string calculator;
+};
+
+TEST_F(PublishTest, WhatIsNoRegularFileIsRefusedWithoutWaiting) {
+  const std::string fifo = Path("fifo.html");
+  const std::string directory = Path("folder.html");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::filesystem::create_directory(directory);
+  for (const std::string& page : {fifo, directory}) {
+    const std::optional<int> status = testing::ExitStatusWithin(std::chrono::seconds(10), [&] {
+      const auto problem = PublishCalculator(calculator, page);
+      return problem == "File creation error: " + page ? 0 : 1;
+    });
+    EXPECT_EQ(status, std::optional<int>(0)) << page << (status ? "" : " hung");
+  }
+  EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+  EXPECT_TRUE(std::filesystem::is_directory(directory));
+}
+
+TEST_F(PublishTest, AnExistingPageIsReplacedWholeWithItsPermissions) {
+  const std::string page = Path("loan.html");
+  std::ofstream(page, std::ios::binary) << "old page";
+  ASSERT_EQ(chmod(page.c_str(), 0640), 0);
+  // A second name of the old page keeps the old bytes: the new page is another file.
+  std::filesystem::create_hard_link(page, Path("kept.html"));
+  EXPECT_EQ(PublishCalculator(calculator, page), std::nullopt);
+  EXPECT_TRUE(IsPage(page));
+  EXPECT_TRUE(Contents(Path("kept.html")) == "old page") << "the old page was written over";
+  EXPECT_EQ(std::filesystem::status(page).permissions(),
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                std::filesystem::perms::group_read);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 3)
+      << "a temporary file was left";
+}
+
+TEST_F(PublishTest, ALinkAnotherUserPlantedInASharedStickyFolderIsNotWrittenThrough) {
+  constexpr uid_t kPlanter = 54321;
+  constexpr uid_t kFolderOwner = 54322;
+  const struct {
+    const char* what;
+    uid_t linkOwner;
+    bool followed;
+  } cases[] = {{"planted by another user", kPlanter, false}, {"our own", geteuid(), true}};
+  int round = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::filesystem::path shared = folder / ("shared" + std::to_string(round));
+    const std::string victim = Path("victim" + std::to_string(round++) + ".html");
+    std::filesystem::create_directory(shared);
+    std::ofstream(victim, std::ios::binary) << "keep";
+    const std::string link = (shared / "page.html").string();
+    std::filesystem::create_symlink(victim, link);
+    if (lchown(link.c_str(), c.linkOwner, static_cast<gid_t>(-1)) != 0 ||
+        chown(shared.c_str(), kFolderOwner, static_cast<gid_t>(-1)) != 0) {
+      GTEST_SKIP() << "files of another user cannot be made here (the test needs root)";
+    }
+    ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+    const auto problem = PublishCalculator(calculator, link);
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    if (c.followed) {
+      EXPECT_EQ(problem, std::nullopt);
+      EXPECT_TRUE(IsPage(victim));
+    } else {
+      EXPECT_EQ(problem, "File creation error: " + link);
+      EXPECT_EQ(Contents(victim), "keep");
+    }
+  }
 }
 
 }  // namespace
