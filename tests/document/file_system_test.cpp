@@ -15,6 +15,7 @@
 #include "document/file_system.h"
 #include "tests/document/document_test_support.h"
 #include "tests/support/exit_status_within.h"
+#include "tests/support/planted_link.h"
 
 namespace kavel {
 namespace {
@@ -114,8 +115,8 @@ TEST_F(FileSystemTest, ASaveOverWhatIsNoRegularFileIsRefused) {
 // As the kernel does for links in sticky folders that everyone may write to: a link is followed
 // only when it is ours, or the folder's owner made it, or the folder is not such a folder.
 TEST_F(FileSystemTest, ALinkAnotherUserPlantedInASharedStickyFolderIsNotWrittenThrough) {
-  constexpr uid_t kPlanter = 54321;
-  constexpr uid_t kFolderOwner = 54322;
+  using testing::kFolderOwner;
+  using testing::kPlanter;
   const struct {
     const char* what;
     mode_t folderMode;
@@ -131,19 +132,14 @@ TEST_F(FileSystemTest, ALinkAnotherUserPlantedInASharedStickyFolderIsNotWrittenT
   int round = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::filesystem::path shared = folder / ("shared" + std::to_string(round));
-    const std::filesystem::path victim = folder / ("victim" + std::to_string(round++) + ".ca");
-    std::filesystem::create_directory(shared);
+    const std::filesystem::path victim = folder / ("victim" + std::to_string(round) + ".ca");
     WriteFileBytes(victim, {'k', 'e', 'e', 'p'});
-    const std::filesystem::path link = shared / "planted.ca";
-    std::filesystem::create_symlink(victim, link);
-    if (lchown(link.c_str(), c.linkOwner, static_cast<gid_t>(-1)) != 0 ||
-        chown(shared.c_str(), kFolderOwner, static_cast<gid_t>(-1)) != 0) {
-      GTEST_SKIP() << "files of another user cannot be made here (the test needs root)";
-    }
-    ASSERT_EQ(chmod(shared.c_str(), c.folderMode), 0);
+    const auto link = testing::PlantLink(folder / ("shared" + std::to_string(round++)),
+                                         "planted.ca", victim, c.linkOwner, kFolderOwner,
+                                         c.folderMode);
+    if (!link) GTEST_SKIP() << "files of another user cannot be made here (the test needs root)";
 
-    SetCalculatorPath(*calculator, PathFromBytes(link.native()));
+    SetCalculatorPath(*calculator, PathFromBytes(link->native()));
     ClearError();
     EXPECT_EQ(SaveCalculator(*calculator), c.followed);
     if (c.followed) {
@@ -151,7 +147,7 @@ TEST_F(FileSystemTest, ALinkAnotherUserPlantedInASharedStickyFolderIsNotWrittenT
     } else {
       EXPECT_EQ(TheErrorSlot().code, static_cast<std::int32_t>(Message::FileCreationError));
       EXPECT_EQ(ReadFileBytes(victim), (Bytes{'k', 'e', 'e', 'p'}));
-      EXPECT_TRUE(std::filesystem::is_symlink(link));
+      EXPECT_TRUE(std::filesystem::is_symlink(*link));
     }
     ClearError();
   }

@@ -437,7 +437,7 @@ INSTANTIATE_TEST_SUITE_P(Locales, PlotTest,
 // Over the whole range of numbers the step is past the largest one; the points, the chart's and
 // the table's, are not.
 TEST_F(WhatIfTest, PlotOverTheWholeRangeOfNumbersHasFinitePoints) {
-  const QString path = WriteLoanCalculator();
+  WriteLoanCalculator();
   Start();
   ModalSteps steps({[&](QWidget* dialog) {
     auto* window = dynamic_cast<PlotWindow*>(dialog);

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "tests/support/exit_status_within.h"
+#include "tests/support/planted_link.h"
 #include "web/sha256.h"
 
 namespace kavel {
@@ -231,8 +232,8 @@ TEST_F(PublishTest, AnExistingPageIsReplacedWholeWithItsPermissions) {
 }
 
 TEST_F(PublishTest, ALinkAnotherUserPlantedInASharedStickyFolderIsNotWrittenThrough) {
-  constexpr uid_t kPlanter = 54321;
-  constexpr uid_t kFolderOwner = 54322;
+  using testing::kFolderOwner;
+  using testing::kPlanter;
   const struct {
     const char* what;
     uid_t linkOwner;
@@ -241,17 +242,12 @@ TEST_F(PublishTest, ALinkAnotherUserPlantedInASharedStickyFolderIsNotWrittenThro
   int round = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::filesystem::path shared = folder / ("shared" + std::to_string(round));
-    const std::string victim = Path("victim" + std::to_string(round++) + ".html");
-    std::filesystem::create_directory(shared);
+    const std::string victim = Path("victim" + std::to_string(round) + ".html");
     std::ofstream(victim, std::ios::binary) << "keep";
-    const std::string link = (shared / "page.html").string();
-    std::filesystem::create_symlink(victim, link);
-    if (lchown(link.c_str(), c.linkOwner, static_cast<gid_t>(-1)) != 0 ||
-        chown(shared.c_str(), kFolderOwner, static_cast<gid_t>(-1)) != 0) {
-      GTEST_SKIP() << "files of another user cannot be made here (the test needs root)";
-    }
-    ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+    const auto planted = testing::PlantLink(folder / ("shared" + std::to_string(round++)),
+                                            "page.html", victim, c.linkOwner, kFolderOwner, 01777);
+    if (!planted) GTEST_SKIP() << "files of another user cannot be made here (the test needs root)";
+    const std::string link = planted->string();
     const auto problem = PublishCalculator(calculator, link);
     EXPECT_TRUE(std::filesystem::is_symlink(link));
     if (c.followed) {
