@@ -12,10 +12,10 @@
 #include "document/computed_field.h"
 #include "document/field.h"
 #include "document/input_field.h"
-#include "engine/conversion.h"
 #include "engine/error_slot.h"
 #include "engine/strings.h"
 #include "engine/unicode_text.h"
+#include "formula/value_text.h"
 
 namespace kavel::cli {
 namespace {

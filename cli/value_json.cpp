@@ -3,9 +3,9 @@
 #include <cmath>
 #include <cstdint>
 
-#include "engine/conversion.h"
 #include "engine/strings.h"
 #include "engine/unicode_text.h"
+#include "formula/value_text.h"
 
 namespace kavel::cli {
 

@@ -9,6 +9,7 @@
 
 #include "engine/opcodes.h"
 #include "functions/families.h"
+#include "statistics/families.h"
 
 namespace kavel {
 namespace {

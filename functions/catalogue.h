@@ -6,7 +6,7 @@
 #include <span>
 #include <string_view>
 
-#include "engine/interpreter.h"
+#include "engine/evaluator.h"
 
 namespace kavel {
 

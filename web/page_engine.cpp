@@ -208,7 +208,8 @@ KAVEL_EXPORT(kp_find) std::int32_t kp_find(std::int32_t length) {
 
 // The combobox item whose text is in the buffer, or -1.
 KAVEL_EXPORT(kp_find_item) std::int32_t kp_find_item(std::int32_t index, std::int32_t length) {
-  auto* combo = dynamic_cast<ComboField*>(FieldAt(index));
+  Field* field = FieldAt(index);
+  const ComboField* combo = field != nullptr ? As<ComboField>(*field) : nullptr;
   return combo != nullptr ? combo->FindItem(In(length)) : -1;
 }
 

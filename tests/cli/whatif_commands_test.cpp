@@ -21,6 +21,7 @@ constexpr const char* kLoanJson = R"json({"fields": [
   {"kind": "InputField", "title": "Months:", "name": "months", "inputKind": "Number", "input": "360"},
   {"kind": "InputField", "title": "Amount:", "name": "amount", "inputKind": "Number", "input": "200000"},
   {"kind": "InputField", "title": "Label:", "name": "label", "inputKind": "AnyValue", "input": "loan"},
+  {"kind": "InputField", "title": "Guess:", "name": "guess", "inputKind": "Formula", "input": "=1"},
   {"kind": "ComputedField", "title": "Payment:", "name": "payment",
    "formula": "=Pmt(annual/12,months,amount)"},
   {"kind": "ComputedField", "title": "Total:", "name": "total", "formula": "=payment*months"},
@@ -110,6 +111,8 @@ TEST_F(WhatIfCommandsTest, SolveReportsWhyItFoundNothing) {
        "kavelcalc-cli: note is not a number at amount=200000 (it is \"loan, 200000\")\n"},
       {{"--goal", "payment=-1000", "--by", "payment"}, 1,
        "kavelcalc-cli: payment is not an input field\n"},
+      {{"--goal", "payment=-1000", "--by", "guess"}, 1,
+       "kavelcalc-cli: guess is an input field of formulas, not numbers\n"},
       {{"--goal", "nothing=1", "--by", "amount"}, 1, "kavelcalc-cli: no field named \"nothing\"\n"},
       {{"--goal", "payment", "--by", "amount"}, 2, "kavelcalc-cli: --goal needs NAME=VALUE\n"},
       {{"--goal", "payment=much", "--by", "amount"}, 2,
@@ -195,6 +198,8 @@ TEST_F(WhatIfCommandsTest, SweepRefusesWhatItCannotRun) {
        "kavelcalc-cli: a sweep of two inputs has at most 1000000 steps across: the second --vary "
        "has 999999999\n"},
       {{"--vary", "total=0:1:1"}, 1, "kavelcalc-cli: total is not an input field\n"},
+      {{"--vary", "guess=0:1:1"}, 1,
+       "kavelcalc-cli: guess is an input field of formulas, not numbers\n"},
       {{"--vary", "amount=0:1:1", "--fields", "payment,none"}, 1,
        "kavelcalc-cli: no field named \"none\"\n"},
   };

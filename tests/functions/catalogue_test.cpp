@@ -1,4 +1,5 @@
 #include "functions/catalogue.h"
+#include "statistics/families.h"
 
 #include <gtest/gtest.h>
 
