@@ -15,8 +15,4 @@ double ClampedFactorial(double x);
 // is formed by a running product instead, so the result is finite wherever the true value is.
 double Combinations(double n, double k);
 
-// 10 to the whole power n, exactly as std::pow(10.0, n) gives it; the usual digit counts of the
-// rounding functions are read from a table instead of computed.
-double PowerOfTen(double n);
-
 }  // namespace kavel
