@@ -147,7 +147,8 @@ class NumberWriter {
     if (section_.scale != 0) {
       magnitude = NearestDouble(ScaledByPowerOfTen(DigitsAsShown(magnitude), section_.scale));
     }
-    out_ += FormatNumber(magnitude);
+    // Percent signs enough can scale any number beyond the doubles.
+    out_ += std::isfinite(magnitude) ? FormatNumber(magnitude) : ErrorDisplayText(ErrNum);
   }
 
   const FormatSection& section_;
