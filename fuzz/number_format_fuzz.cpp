@@ -6,8 +6,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/locale.h"
 #include "engine/number_format.h"
@@ -18,14 +20,8 @@ namespace {
 
 using namespace kavel;
 
-// Loading a locale is slow; only a change of locale loads one.
-void UseLocale(std::uint8_t choice) {
-  static const char* const kLocales[] = {"en_US", "de_DE", "fr_FR", "ja_JP"};
-  static int loaded = -1;
-  if (loaded == choice % 4) return;
-  loaded = choice % 4;
-  LoadLocaleInfoFor(kLocales[loaded]);
-}
+// Loaded once: ICU is slow to load a locale, and the page installs settings as data too.
+std::vector<LocaleInfo> theLocales;
 
 constexpr double kValues[] = {0, -0.0, 0.5, -2.5, 1.005, 1234567.891, -1e-300, 1e308,
                               5e-324, 38718.75, -657434, 2958465.99999, 2958466, 1e15 + 0.3,
@@ -38,9 +34,17 @@ void ExpectReadable(const NumberFormat& format, std::u16string_view text) {
 
 }  // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  for (const char* name : {"en_US", "de_DE", "fr_FR", "ja_JP"}) {
+    LoadLocaleInfoFor(name);
+    theLocales.push_back(TheLocaleInfo());
+  }
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
-  UseLocale(data[0]);
+  UseLocaleInfo(theLocales[data[0] % theLocales.size()]);
   const std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
   const std::size_t lineBreak = bytes.find('\n');
   const std::u16string code = FromUtf8(bytes.substr(0, lineBreak));
