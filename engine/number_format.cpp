@@ -2,6 +2,7 @@
 // typed; the compiler is in number_format_code.cpp.
 #include "engine/number_format.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -319,11 +320,13 @@ std::optional<double> ReadFormattedNumber(const NumberFormat& format, std::u16st
 
 std::u16string FormatFixedDecimals(double x, int decimals, bool grouped) {
   if (!std::isfinite(x)) return ErrorDisplayText(ErrNum);
+  decimals = std::max(decimals, 0);
   FormatSection section;
   section.grouped = grouped;
   section.integerDigits = 1;
   section.decimals = decimals;
   section.lastZeroDecimal = decimals;
+  section.pieces.reserve(static_cast<std::size_t>(decimals) + 2);
   section.pieces.push_back({PieceKind::IntegerDigit, u'0', 0, {}});
   if (decimals > 0) section.pieces.push_back({PieceKind::DecimalPoint, u'0', 0, {}});
   for (int place = 1; place <= decimals; ++place) {
