@@ -3,7 +3,7 @@
 // control is named after its field's title for screen readers and announces a changed value.
 #pragma once
 
-#include <QColor>
+#include <QPalette>
 #include <QRect>
 #include <QString>
 #include <optional>
@@ -42,6 +42,7 @@ class ChildControl : public Window, public FieldView {
   ~ChildControl() override { field = nullptr; }
   bool OnMessage(QEvent& event) override;
   void ShowText(std::u16string_view text) override;
+  void ShowTextUnchanged() override { ShowUpToDate(); }
   void ShowItems(std::span<const std::u16string> texts) override;
   void ShowSelection(int index) override;
 
@@ -66,7 +67,7 @@ class ChildControl : public Window, public FieldView {
   bool LeaveToMenu(QKeyEvent& key) const;
   void ShowUpToDate();
 
-  std::optional<QColor> upToDateColour_;  // the text's own colour, while it shows out of date
+  std::optional<QPalette> upToDatePalette_;  // the line's own colours, while it shows out of date
 };
 
 // Selects its whole text when it gets the focus, unless it is read-only or the select-all
