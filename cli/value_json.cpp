@@ -22,6 +22,8 @@ const char* TypeName(ValueType type) {
   }
 }
 
+}  // namespace
+
 // The shortest text that reads back as the same double: whole numbers within the exact integer
 // range as integers, everything else as nlohmann's shortest round-trip form.
 nlohmann::ordered_json NumberJson(double x) {
@@ -30,8 +32,6 @@ nlohmann::ordered_json NumberJson(double x) {
     return static_cast<std::int64_t>(x);
   return x;
 }
-
-}  // namespace
 
 nlohmann::ordered_json ValueJson(const ValueCell& cell) {
   nlohmann::ordered_json value = {{"type", TypeName(cell.type)},
@@ -42,9 +42,11 @@ nlohmann::ordered_json ValueJson(const ValueCell& cell) {
   return value;
 }
 
-nlohmann::ordered_json ErrorJson(int code, int position) {
+nlohmann::ordered_json ErrorJson(const ErrorSlot& slot) {
   return {{"error",
-           {{"code", code}, {"message", ToUtf8(MessageText(code))}, {"position", position}}}};
+           {{"code", slot.code},
+            {"message", ToUtf8(ErrorMessage(slot))},
+            {"position", slot.position}}}};
 }
 
 }  // namespace kavel::cli

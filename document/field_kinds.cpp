@@ -19,9 +19,9 @@ std::unique_ptr<Field> Make(Form& form) {
 }  // namespace
 
 constexpr std::array<FieldKindRow, kFieldKindCount> kFieldKinds = {{
-    {FieldKind::Input, TagInputField, "InputField", 26, Make<InputField>},
-    {FieldKind::Combo, TagComboField, "ComboField", 27, Make<ComboField>},
-    {FieldKind::Computed, TagComputedField, "ComputedField", 28, Make<ComputedField>},
+    {FieldKind::Input, TagInputField, "InputField", 26, true, Make<InputField>},
+    {FieldKind::Combo, TagComboField, "ComboField", 27, true, Make<ComboField>},
+    {FieldKind::Computed, TagComputedField, "ComputedField", 28, false, Make<ComputedField>},
 }};
 
 constexpr bool RowsInKindOrder() {
@@ -47,6 +47,10 @@ const FieldKindRow* KindRowNamed(std::string_view jsonName) {
       std::find_if(kFieldKinds.begin(), kFieldKinds.end(),
                    [jsonName](const FieldKindRow& kind) { return jsonName == kind.jsonName; });
   return row != kFieldKinds.end() ? &*row : nullptr;
+}
+
+bool TakesRules(const Field& field) {
+  return KindRow(field.Kind()).takesRules;
 }
 
 Field& AddField(Form& form, FieldKind kind) {

@@ -1,5 +1,6 @@
 // The field kinds side by side: per kind its record tag, its name in JSON documents, the text
-// that names it in the Edit Calculator dialog and how a form gets a new one.
+// that names it in the Edit Calculator dialog, whether its value is checked by input rules and
+// how a form gets a new one.
 #pragma once
 
 #include <array>
@@ -16,6 +17,7 @@ struct FieldKindRow {
   std::uint16_t recordTag;
   const char* jsonName;
   int labelText;  // an id of resources/app_texts.inc
+  bool takesRules;  // a commit checks what it took in against the field's rules
   std::unique_ptr<Field> (*make)(Form& form);
 };
 
@@ -29,6 +31,9 @@ const FieldKindRow& KindRow(FieldKind kind);
 const FieldKindRow* KindRowForTag(std::uint16_t tag);
 // The row of the kind of that JSON name, or none.
 const FieldKindRow* KindRowNamed(std::string_view jsonName);
+
+// Whether a commit checks the field's value against its rules: the kinds that take input.
+bool TakesRules(const Field& field);
 
 // Appends an empty field of the kind.
 Field& AddField(Form& form, FieldKind kind);
