@@ -171,6 +171,18 @@ KAVEL_EXPORT(kp_name) std::int32_t kp_name(std::int32_t index) {
   return Answer(variable != nullptr ? std::u16string_view(variable->name) : u"");
 }
 
+// The field's help text, for the hint line under its control.
+KAVEL_EXPORT(kp_help) std::int32_t kp_help(std::int32_t index) {
+  const Field* field = FieldAt(index);
+  return Answer(field != nullptr ? std::u16string_view(field->properties.help) : u"");
+}
+
+// 1 while the field is shown, 0 while its visibleWhen hides it.
+KAVEL_EXPORT(kp_visible) std::int32_t kp_visible(std::int32_t index) {
+  const Field* field = FieldAt(index);
+  return field != nullptr && field->visible ? 1 : 0;
+}
+
 // The text an input line or computed field shows.
 KAVEL_EXPORT(kp_shown) std::int32_t kp_shown(std::int32_t index) {
   const RecordingView* view = ViewAt(index);
