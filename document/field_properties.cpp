@@ -114,7 +114,7 @@ std::optional<bool> FieldFormula::Holds() const {
   RunFormula(record);
   const ValueCell& result = record.result;
   switch (result.type) {
-    case ValueType::Empty: return true;
+    case ValueType::Empty: return false;  // as formulas count it: 0
     case ValueType::Logical: return result.Int32() != 0;
     case ValueType::Number:
     case ValueType::DateTime: return result.Double() != 0;

@@ -30,8 +30,8 @@ class FieldFormula {
   bool IsSet() const { return cell_.type == ValueType::Formula; }
   // The formula printed back from its code, "=..."; empty when not set.
   PrintedText Text() const;
-  // Runs it: whether its result counts as true. None for a result that is no condition (an
-  // error value or a text); true when not set.
+  // Runs it: whether its result counts as true (TRUE, a number other than 0; Empty counts as 0).
+  // None for a result that is no condition (an error value or a text); true when not set.
   std::optional<bool> Holds() const;
 
   // The Formula cell (Empty when not set), for the file's records.

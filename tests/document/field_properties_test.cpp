@@ -92,6 +92,7 @@ TEST_F(FieldPropertiesTest, AFieldWhosePropertiesAreClearedIsStoredAsBefore) {
 
 TEST_F(FieldPropertiesTest, AFieldFormulaCountsNumbersAndLogicalsAsConditionsOnly) {
   AddInput(u"x").EditText(u"'text");
+  AddInput(u"empty");
   CommitInputs(TheForm());
   const struct {
     std::u16string_view formula;
@@ -99,7 +100,8 @@ TEST_F(FieldPropertiesTest, AFieldFormulaCountsNumbersAndLogicalsAsConditionsOnl
   } cases[] = {
       {u"", true},         {u"=", true},         {u"=1<2", true},      {u"=1>2", false},
       {u"=0", false},      {u"=-0.5", true},     {u"=Date(2020,1,1)", true},
-      {u"=1/0", std::nullopt}, {u"=x", std::nullopt}, {u"=\"TRUE\"", std::nullopt},
+      {u"=empty", false},  {u"=1/0", std::nullopt}, {u"=x", std::nullopt},
+      {u"=\"TRUE\"", std::nullopt},
   };
   for (const auto& c : cases) {
     FieldFormula formula;
