@@ -47,10 +47,8 @@ TEST_F(FieldPropertiesCliTest, ExportAndImportCarryEveryPropertyAndOnlyThose) {
   const std::string loan = Imported("loan", kLoan);
   const CliOutcome exported = Cli({"export", loan});
   ASSERT_EQ(exported.status, 0) << exported.err;
-  json expected = kLoan;
-  for (json& field : expected) field.erase("input");
   const json fields = json::parse(exported.out)["fields"];
-  EXPECT_EQ(fields, expected);
+  EXPECT_EQ(fields, kLoan);
 
   const std::string again = Imported("again", fields);
   EXPECT_EQ(json::parse(Cli({"export", again}).out)["fields"], fields);
