@@ -7,9 +7,9 @@
 #include "document/combo_field.h"
 #include "document/computed_field.h"
 #include "document/field_kinds.h"
-#include "engine/conversion.h"
 #include "engine/error_slot.h"
 #include "engine/unicode_text.h"
+#include "formula/value_text.h"
 
 namespace kavel::cli {
 

@@ -12,6 +12,7 @@
 
 #include "document/file_system.h"
 #include "engine/error_slot.h"
+#include "engine/unicode_text.h"
 
 namespace kavel {
 namespace {

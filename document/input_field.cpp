@@ -2,9 +2,9 @@
 #include "document/input_field.h"
 
 #include "document/records.h"
-#include "engine/conversion.h"
 #include "engine/error_slot.h"
 #include "formula/compiler.h"
+#include "formula/value_text.h"
 
 namespace kavel {
 namespace {

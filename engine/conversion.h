@@ -20,15 +20,14 @@ struct ParsedValue {
   bool ok = true;
 };
 
-// A value's text. Only a formula can be cut: one whose text needs more than 999 characters keeps
-// the end that fits (see PrintFormula); the cut text would compile to something else.
-struct PrintedText {
-  std::u16string text;
-  bool cut = false;
-};
-
-ParsedValue ParseValue(std::u16string_view text, ParseMode mode);
-PrintedText ValueToText(const ValueCell& cell);
+// A text read as a value without compiling it (ParseValue, formula/value_text.h, compiles a typed
+// "=..." first): a lone number, logical or date/time literal, with an optional sign before a
+// number and % after it, is its value; anything else is a Text in input mode and Empty in
+// conversion mode. A leading apostrophe makes the rest a Text.
+ParsedValue ParseLiteral(std::u16string_view text, ParseMode mode);
+// The text of a cell of any type but Formula, whose text the printer makes (ValueToText,
+// formula/value_text.h); a type without a text shows the empty text.
+std::u16string CellText(const ValueCell& cell);
 // 14 significant digits, fixed between 0.0001 and 1e10 in magnitude, exponent notation outside.
 std::u16string FormatNumber(double x);
 

@@ -10,12 +10,12 @@
 
 #include "engine/conversion.h"
 #include "engine/datetime.h"
-#include "engine/interpreter.h"
+#include "engine/literals.h"
 #include "engine/locale.h"
 #include "engine/opcodes.h"
 #include "engine/pools.h"
+#include "engine/variables.h"
 #include "formula/compiler.h"
-#include "formula/scanner.h"
 #include "functions/catalogue.h"
 
 namespace kavel {

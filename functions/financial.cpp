@@ -13,9 +13,9 @@
 #include <span>
 #include <tuple>
 
-#include "engine/interpreter.h"
+#include "engine/evaluator_shapes.h"
+#include "engine/stack_ops.h"
 #include "functions/double_double.h"
-#include "functions/evaluator_shapes.h"
 #include "functions/families.h"
 
 namespace kavel {

@@ -1,8 +1,8 @@
 // Math, trigonometry and rounding: Abs, Sin, Cos, Tan, Asin, Acos, Atan, Atan2, Sinh, Cosh,
 // Tanh, Asinh, Acosh, Atanh, Pi, Radians, Degrees, Sqrt, Exp, Ln, Log10, Log, Power, Sign, Mod,
 // Int, Trunc, Round, RoundUp, RoundDown, Ceiling, Floor, Even, Odd, Fact, Permut, Combin, Rand;
-// and the helpers SignOf, ClampedFactorial, PowerOfTen and Combinations, which follow the
-// evaluator table.
+// and the helpers SignOf and PowerOfTen, which follow the evaluator table. The counts of Fact,
+// Permut and Combin are statistics/combinations.h.
 #include "functions/math.h"
 
 #include <algorithm>
@@ -10,9 +10,10 @@
 #include <cstdint>
 #include <random>
 
-#include "engine/interpreter.h"
-#include "functions/evaluator_shapes.h"
+#include "engine/evaluator_shapes.h"
+#include "engine/stack_ops.h"
 #include "functions/families.h"
+#include "statistics/combinations.h"
 
 namespace kavel {
 
@@ -21,47 +22,7 @@ namespace {
 constexpr double kPi = 3.1415926535898;  // the 14-digit value the calculator has always shown
 constexpr double kDegreesToRadians = 0.017453292519943295;
 constexpr double kRadiansToDegrees = 57.29577951308232;
-constexpr double kFactorialLimit = 172;
 constexpr double kWholeNumberTolerance = 1e-11;
-
-// The quotients below are formed by running products when the factorials overflow. Every
-// factor but a final 1 is at least 2, so a product that does not end by its count overflows,
-// and stops, within about 1100 factors.
-
-// n! / (k! · m!) for whole k, m with n − 1 ≤ k + m ≤ n.
-double RunningCombinations(double n, double k, double m) {
-  const double low = std::min(k, m);
-  const double high = std::max(k, m);
-  double result = 1;
-  // After step j the result is the whole number (high + j)! / (high! · j!).
-  for (double j = 1; j <= low && std::isfinite(result); ++j) {
-    result = result * (high + j) / j;
-  }
-  return high + low < n ? result * n : result;
-}
-
-// n! / m! for whole m ≤ n.
-double RunningPermutations(double n, double m) {
-  const double factors = n - m;
-  double result = 1;
-  for (double j = 0; j < factors && std::isfinite(result); ++j) result *= n - j;
-  return result;
-}
-
-bool ValidCounts(double number, double chosen) {
-  return chosen >= 0 && number >= 0 && number >= chosen;
-}
-
-// An overflowing quotient is formed again only where it has a true value.
-bool FiniteCounts(double number, double chosen) {
-  return ValidCounts(number, chosen) && std::isfinite(number);
-}
-
-double Permutations(double n, double k) {
-  const double quotient = ClampedFactorial(n) / ClampedFactorial(n - k);
-  if (std::isfinite(quotient) || !FiniteCounts(n, k)) return quotient;
-  return RunningPermutations(std::floor(n), std::floor(n - k));
-}
 
 NumberResult PowerOf(double base, double exponent) {
   if (base == 0) return exponent == 0 ? NumberResult::Error(ErrNum) : NumberResult(0.0);
@@ -291,27 +252,11 @@ int SignOf(double x) {
   return x < 0 ? -1 : 1;
 }
 
-double ClampedFactorial(double x) {
-  if (x < 0) return 0;
-  const double limit = std::min(x, kFactorialLimit);
-  double product = 1;
-  for (double k = 2; k <= limit; ++k) product *= k;
-  return product;
-}
-
 double PowerOfTen(double n) {
   if (n >= -kTabledPowers && n <= kTabledPowers) {
     return kPowersOfTen[static_cast<int>(n) + kTabledPowers];
   }
   return std::pow(10.0, n);
-}
-
-double Combinations(double n, double k) {
-  const double a = 1 / ClampedFactorial(k);
-  const double b = a / ClampedFactorial(n - k);
-  const double quotient = b * ClampedFactorial(n);
-  if (std::isfinite(quotient) || !FiniteCounts(n, k)) return quotient;
-  return RunningCombinations(std::floor(n), std::floor(k), std::floor(n - k));
 }
 
 }  // namespace kavel

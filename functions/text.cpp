@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/interpreter.h"
+#include "engine/evaluator_shapes.h"
 #include "engine/locale.h"
-#include "functions/evaluator_shapes.h"
+#include "engine/stack_ops.h"
 #include "functions/families.h"
 #include "functions/math.h"
 

@@ -5,13 +5,13 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/conversion.h"
 #include "engine/engine_reset.h"
 #include "engine/error_slot.h"
 #include "engine/interpreter.h"
 #include "engine/locale.h"
 #include "formula/compiler.h"
 #include "formula/printer.h"
+#include "formula/value_text.h"
 #include "functions/catalogue.h"
 #include "tests/support/same_code.h"
 

@@ -9,12 +9,12 @@
 #include <span>
 #include <vector>
 
-#include "engine/interpreter.h"
+#include "engine/evaluator_shapes.h"
+#include "engine/stack_ops.h"
 #include "engine/value_cell.h"
-#include "functions/aggregate.h"
-#include "functions/evaluator_shapes.h"
-#include "functions/families.h"
+#include "statistics/families.h"
 #include "statistics/kernels.h"
+#include "statistics/samples.h"
 
 namespace kavel {
 namespace {

@@ -2,7 +2,7 @@
 // through the Wide kernels and rounded once.
 #include <cmath>
 
-#include "functions/math.h"
+#include "statistics/combinations.h"
 #include "statistics/kernels.h"
 
 namespace kavel {

@@ -32,17 +32,17 @@
 #include "document/field.h"
 #include "document/file_stream.h"
 #include "document/input_field.h"
-#include "engine/conversion.h"
 #include "engine/engine_reset.h"
 #include "engine/error_slot.h"
 #include "engine/interpreter.h"
+#include "engine/literals.h"
 #include "engine/locale.h"
 #include "engine/locale_data.h"
 #include "engine/unicode_text.h"
 #include "engine/variables.h"
 #include "formula/compiler.h"
 #include "formula/printer.h"
-#include "formula/scanner.h"
+#include "formula/value_text.h"
 #include "functions/catalogue.h"
 
 namespace kavel {
@@ -74,20 +74,9 @@ std::vector<std::string> Fields(std::string_view line) {
   }
 }
 
-const char* TypeName(ValueType type) {
-  switch (type) {
-    case ValueType::Empty: return "Empty";
-    case ValueType::Logical: return "Logical";
-    case ValueType::Error: return "Error";
-    case ValueType::Text: return "Text";
-    case ValueType::Number: return "Number";
-    case ValueType::DateTime: return "DateTime";
-    default: return "Other";
-  }
-}
-
 std::string Shown(const ValueCell& cell) {
-  return std::string(TypeName(cell.type)) + "\t" + ToUtf8(ValueToText(cell).text);
+  return std::string(ValueTypeName(cell.type).value_or("Other")) + "\t" +
+         ToUtf8(ValueToText(cell).text);
 }
 
 std::string PendingErrorText() {

@@ -8,10 +8,12 @@
 #include <sstream>
 
 #include "document/calculator.h"
+#include "document/field.h"
 #include "document/file_system.h"
 #include "engine/locale.h"
 #include "engine/locale_data.h"
 #include "engine/unicode_text.h"
+#include "web/page_interface.h"
 #include "web/sha256.h"
 
 namespace kavel {
@@ -70,6 +72,20 @@ std::string_view ElementText(std::string_view page, std::string_view tag) {
   return page.substr(start, page.find(close, start) - start);
 }
 
+// The numbers the script shares with the page engine and the document.
+void FillPageConstants(std::string& text) {
+  const auto number = [](auto value) { return std::to_string(static_cast<int>(value)); };
+  Replace(text, "{{KIND_INPUT}}", number(FieldKind::Input));
+  Replace(text, "{{KIND_COMBO}}", number(FieldKind::Combo));
+  Replace(text, "{{KIND_COMPUTED}}", number(FieldKind::Computed));
+  Replace(text, "{{STYLE_AUTO}}", number(FieldsStyle::Auto));
+  Replace(text, "{{STYLE_ONE_LINE}}", number(FieldsStyle::OneLine));
+  Replace(text, "{{STYLE_TWO_LINES}}", number(FieldsStyle::TwoLines));
+  Replace(text, "{{COMMITTED}}", number(kPageCommitted));
+  Replace(text, "{{FAILED_IN_NO_FIELD}}", number(kPageFailedInNoField));
+  Replace(text, "{{NO_FIELD}}", number(kPageNoField));
+}
+
 // A hash source of a Content-Security-Policy, without its 'sha256-' and quotes.
 std::string PolicyHash(std::string_view text) {
   const std::array<std::uint8_t, 32> digest = Sha256(text);
@@ -113,6 +129,7 @@ std::string Base64(std::string_view bytes) {
 
 std::string WritePage(const PageContents& contents) {
   std::string page(kTemplate);
+  FillPageConstants(page);  // before any calculator text, which could spell a placeholder
   const std::string title = ToUtf8(contents.title);
   // The title is the only text of the calculator in the markup; the script carries base64 alone.
   Replace(page, "{{LANGUAGE}}", LanguageTag(contents.localeName));

@@ -4,8 +4,8 @@
 
 #include "document/field_kinds.h"
 #include "document/records.h"
-#include "engine/conversion.h"
 #include "engine/pools.h"
+#include "formula/value_text.h"
 #include "tests/document/document_test_support.h"
 
 namespace kavel {

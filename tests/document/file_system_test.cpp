@@ -16,6 +16,7 @@
 
 #include "document/calculator_file.h"
 #include "document/file_system.h"
+#include "engine/unicode_text.h"
 #include "tests/document/document_test_support.h"
 
 namespace kavel {

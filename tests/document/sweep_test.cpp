@@ -56,7 +56,7 @@ TEST_F(SweepTest, OneWayHandsOverTheRowsBeforeTheFailureWithTheirNumbers) {
   ASSERT_TRUE(walk.SetRange(0, u"0", u"4", 4));
   const std::vector<const Field*> fields = {cycle, note};
   EXPECT_FALSE(walk.OneWay(fields, Keep()));
-  EXPECT_EQ(walk.Failure().message, static_cast<std::int32_t>(Message::CircularReference));
+  EXPECT_EQ(walk.Failure().message, Message::CircularReference);
   EXPECT_EQ(walk.Failure().field, nullptr);
   // An error value and a text are gaps.
   const std::vector<HandedRow> expected = {
@@ -72,7 +72,7 @@ TEST_F(SweepTest, TwoWayHandsOverTheInterruptedRowUnfinished) {
   ASSERT_TRUE(walk.SetRange(0, u"0", u"2", 2));
   ASSERT_TRUE(walk.SetRange(1, u"0", u"1", 1));
   EXPECT_FALSE(walk.TwoWay(*cycle, u"cycle", Keep()));
-  EXPECT_EQ(walk.Failure().message, static_cast<std::int32_t>(Message::CircularReference));
+  EXPECT_EQ(walk.Failure().message, Message::CircularReference);
   const std::vector<HandedRow> expected = {
       {{"cycle", "0", "1"}, {}, true},
       {{"0", "0", "1"}, {0.0, 1.0}, true},

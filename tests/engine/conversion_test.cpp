@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "engine/conversion.h"
 #include "engine/error_slot.h"
 #include "engine/unicode_text.h"
+#include "formula/value_text.h"
 #include "support/engine_fixture.h"
 
 namespace kavel {

@@ -13,8 +13,8 @@
 #include <iterator>
 #include <string_view>
 
-#include "engine/conversion.h"
 #include "engine/value_cell.h"
+#include "formula/value_text.h"
 #include "functions/reference/financial_reference.h"
 #include "support/formula_fixture.h"
 

@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/conversion.h"
 #include "engine/value_cell.h"
+#include "formula/value_text.h"
 #include "functions/reference/financial_reference.h"
 #include "support/formula_fixture.h"
 

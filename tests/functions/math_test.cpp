@@ -1,5 +1,5 @@
-// The math, trigonometry and rounding functions, run from formula text; and the counting
-// helpers the statistics share.
+// The math, trigonometry and rounding functions, run from formula text; and the math helpers
+// other families call.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -275,18 +275,6 @@ TEST_F(MathTest, RoundingGivesWhatPowGaveBitForBit) {
       }
     }
   }
-}
-
-TEST(MathHelpers, CombinationsKeepsTheFactorialQuotient) {
-  EXPECT_EQ(Combinations(5, 2), 10);
-  EXPECT_EQ(Combinations(5.5, 2), 10);  // 5!/(2!·3!)
-  EXPECT_EQ(Combinations(200, 2), 19900);
-  EXPECT_EQ(Combinations(200, 198), 19900);
-  EXPECT_TRUE(std::isnan(Combinations(200, -1)));  // invalid counts keep the quotient
-  EXPECT_EQ(ClampedFactorial(-0.5), 0);
-  EXPECT_EQ(ClampedFactorial(1.9), 1);
-  EXPECT_EQ(ClampedFactorial(5.9), 120);
-  EXPECT_TRUE(std::isinf(ClampedFactorial(1e9)));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Goal Seek and Plot as the user meets them: the dialog's answer is committed only when it is
 // accepted (then recalculated and saved), Cancel changes nothing, and the chart's points and the
 // table are exactly what kavelcalc-cli sweep writes for the same calculator.
+#include "formula/value_text.h"
 #include "ui/what_if.h"
 
 #include <QCategoryAxis>
@@ -19,7 +20,6 @@
 #include <map>
 
 #include "document/trial.h"
-#include "engine/conversion.h"
 #include "engine/locale.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/plot_window.h"

@@ -9,6 +9,9 @@
 #include <string>
 #include <string_view>
 
+#include "document/calculator.h"
+#include "document/field.h"
+#include "web/page_interface.h"
 #include "web/sha256.h"
 
 namespace kavel {
@@ -58,6 +61,23 @@ TEST(PageWriterTest, CalculatorTextNeverBecomesMarkup) {
             std::string::npos);
   EXPECT_NE(page.find(R"(<html lang="de-DEscript">)"), std::string::npos);
   EXPECT_NE(page.find("calculator: '" + Base64(hostile) + "'"), std::string::npos);
+}
+
+// The script numbers field kinds, fields styles and the engine's answers as the document and the
+// page engine do, also when the title spells their placeholders.
+TEST(PageWriterTest, TheScriptNumbersKindsStylesAndAnswersAsTheEngineDoes) {
+  const auto number = [](auto value) { return std::to_string(static_cast<int>(value)); };
+  const std::string page = WritePage({.title = u"{{KIND_INPUT}}{{NO_FIELD}}"});
+  EXPECT_NE(page.find("<title>{{KIND_INPUT}}{{NO_FIELD}}</title>"), std::string::npos);
+  for (const std::string& line :
+       {"const INPUT = " + number(FieldKind::Input) + ", COMBO = " + number(FieldKind::Combo) +
+            ", COMPUTED = " + number(FieldKind::Computed) + ";",
+        "const AUTO = " + number(FieldsStyle::Auto) + ", ONE_LINE = " + number(FieldsStyle::OneLine) +
+            ", TWO_LINES = " + number(FieldsStyle::TwoLines) + ";",
+        "const COMMITTED = " + number(kPageCommitted) + ", FAILED_IN_NO_FIELD = " +
+            number(kPageFailedInNoField) + ", NO_FIELD = " + number(kPageNoField) + ";"}) {
+    EXPECT_NE(page.find(line), std::string::npos) << line;
+  }
 }
 
 std::string Between(std::string_view text, std::string_view open, std::string_view close) {
