@@ -121,9 +121,9 @@ TEST(QuantileTest, InvertTheirForwardDistributions) {
 }
 
 TEST(QuantileTest, EndsOfTheRange) {
-  EXPECT_EQ(InverseStandardNormal(0.5L), 0);
-  EXPECT_EQ(InverseStandardNormal(0), -std::numeric_limits<Wide>::infinity());
-  EXPECT_EQ(InverseStandardNormal(1), std::numeric_limits<Wide>::infinity());
+  EXPECT_EQ(InverseStandardNormal(0.5), 0);
+  EXPECT_EQ(InverseStandardNormal(0), -std::numeric_limits<double>::infinity());
+  EXPECT_EQ(InverseStandardNormal(1), std::numeric_limits<double>::infinity());
   EXPECT_EQ(GammaInverse(0, 2, 1), 0);
   EXPECT_EQ(ChiSquareInverse(1, 3), 0);
   EXPECT_EQ(BetaInverse(0, 2, 3, 1, 3), 1);
