@@ -44,11 +44,11 @@ inline DoubleDouble TwoProduct(double a, double b) {
 
 inline DoubleDouble operator-(DoubleDouble a) { return {-a.hi, -a.lo}; }
 
+// The short sum: its absolute error stays below 2^-105·(|a| + |b|) even where a and b cancel,
+// which is all the kernels need of a difference.
 inline DoubleDouble operator+(DoubleDouble a, DoubleDouble b) {
   const DoubleDouble high = TwoSum(a.hi, b.hi);
-  const DoubleDouble low = TwoSum(a.lo, b.lo);
-  const DoubleDouble partial = FastTwoSum(high.hi, high.lo + low.hi);
-  return FastTwoSum(partial.hi, partial.lo + low.lo);
+  return FastTwoSum(high.hi, high.lo + (a.lo + b.lo));
 }
 
 inline DoubleDouble operator+(DoubleDouble a, double b) {

@@ -1,6 +1,7 @@
 // The elementary functions of elementary.h in plain double and double-double arithmetic.
 #include "statistics/elementary.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -36,6 +37,17 @@ struct ScaledExp {
   int binaryExponent;
 };
 
+// 2^e for the exponents of normal doubles, from its bits.
+double PowerOfTwo(int e) {
+  return std::bit_cast<double>(static_cast<std::uint64_t>(e + 1023) << 52);
+}
+
+// m·2^e; exact unless the result is subnormal, where it is rounded once.
+double Scaled(double m, int e) {
+  if (e > -1000 && e < 1000) return m * PowerOfTwo(e);
+  return std::ldexp(m, e);
+}
+
 ScaledExp ExpParts(double x, double tail) {
   const double k = (x * kInverseLn2Over64 + kRoundingShift) - kRoundingShift;
   const double r = (x - k * kLn2Over64High) - k * kLn2Over64Low + tail;
@@ -52,16 +64,41 @@ double ExpWithTail(double x, double tail) {
   if (x > kLargestExponent) return kInfinity;
   if (x < kSmallestExponent) return 0;
   const ScaledExp parts = ExpParts(x, tail);
-  return std::ldexp(parts.mantissa.Value(), parts.binaryExponent);
+  return Scaled(parts.mantissa.Value(), parts.binaryExponent);
 }
 
-// ln(1 + r) for |r| <= 1/256 as a double-double r: r − r²/2 in double-double and the rest of the
-// series, below 2^-24 of r, in double (to r⁸, remainder below 2^-72·r).
+// ln(1 + r) for |r| <= 1/256 as a double-double r: r itself and the rest of the series, below
+// r²/2 <= 2^-17, in double (to r⁸, remainder below 2^-72·r). Absolute error below 2^-69.
 DoubleDouble Log1pOfSmall(DoubleDouble r) {
   const double x = r.hi;
-  const double rest =
-      x * x * x * (1.0 / 3 - x * (0.25 - x * (0.2 - x * (1.0 / 6 - x * (1.0 / 7 - x * 0.125)))));
-  return r - (r * r) * 0.5 + rest;
+  const double rest = x * x * (-0.5 + x * (1.0 / 3 - x * (0.25 - x * (0.2 - x * (1.0 / 6 -
+                      x * (1.0 / 7 - x * 0.125))))));
+  return FastTwoSum(x, r.lo + rest);
+}
+
+// x = 2^e·m with m in [255/256, 255/128) and j the nearest of the table's c = 1 + j/128.
+struct LogReduction {
+  int e;
+  int j;
+  double m;
+};
+
+LogReduction ReduceForLog(double x) {
+  int e = 0;
+  if (x < 0x1p-1000) {  // subnormal or nearly: scaled into the normal range first
+    x *= 0x1p100;
+    e = -100;
+  }
+  const auto bits = std::bit_cast<std::uint64_t>(x);
+  e += static_cast<int>(bits >> 52) - 1023;
+  double m = std::bit_cast<double>((bits & 0x000f'ffff'ffff'ffff) | 0x3ff0'0000'0000'0000);
+  int j = static_cast<int>(((bits >> 44) & 0xff) + 1) >> 1;  // round((m − 1)·128)
+  if (j == 128) {  // m just below 2: as m/2 just below 1, so that e·ln 2 and ln c do not cancel
+    m /= 2;
+    e += 1;
+    j = 0;
+  }
+  return {e, j, m};
 }
 
 double Horner(const double* coefficients, int degree, double t) {
@@ -93,8 +130,8 @@ double Exp(DoubleDouble x) { return ExpWithTail(x.hi, x.lo); }
 DoubleDouble ExpDoubleDouble(DoubleDouble x) {
   if (!(x.hi <= kLargestExponent && x.hi >= kSmallestExponent)) return {Exp(x), 0};
   const ScaledExp parts = ExpParts(x.hi, x.lo);
-  return {std::ldexp(parts.mantissa.hi, parts.binaryExponent),
-          std::ldexp(parts.mantissa.lo, parts.binaryExponent)};
+  return {Scaled(parts.mantissa.hi, parts.binaryExponent),
+          Scaled(parts.mantissa.lo, parts.binaryExponent)};
 }
 
 // Near 0 its Taylor series; elsewhere e^x as a double-double less 1, which cancels nothing
@@ -108,29 +145,40 @@ double Expm1(double x) {
   if (x < -40) return -1;
   if (x > kLargestExponent) return kInfinity;
   const ScaledExp parts = ExpParts(x, 0);
-  const double hi = std::ldexp(parts.mantissa.hi, parts.binaryExponent);
-  const double lo = std::ldexp(parts.mantissa.lo, parts.binaryExponent);
+  const double hi = Scaled(parts.mantissa.hi, parts.binaryExponent);
+  const double lo = Scaled(parts.mantissa.lo, parts.binaryExponent);
   return (hi - 1) + lo;
 }
 
-// x = 2^e·m with m in [1, 2), m = c·(1 + r) for the nearest c = 1 + j/128 of the table:
-// e·ln 2 + ln c + ln(1 + r), every part to double-double precision.
+// x = 2^e·m, m = c·(1 + r): e·ln 2 + ln c + ln(1 + r), every part to double-double precision;
+// r = (m − c)/c from the table's 1/c and one correction, without a division.
 DoubleDouble LogDoubleDouble(double x) {
   if (!(x > 0)) return {x == 0 ? -kInfinity : kNaN, 0};
   if (std::isinf(x)) return {x, 0};
-  int e = 0;
-  const double m = 2 * std::frexp(x, &e);
-  e -= 1;
-  const double j = std::floor((m - 1) * 128 + 0.5);
-  const double c = 1 + j / 128;
-  const DoubleDouble r = Quotient(m - c, c);  // m − c is exact
+  const auto [e, j, m] = ReduceForLog(x);
+  const double c = 1 + j / 128.0;
+  const double d = m - c;  // exact
+  const double inverse = kLogTable[j].inverse;
+  const double q = d * inverse;
+  const DoubleDouble product = TwoProduct(q, c);
+  const DoubleDouble r = FastTwoSum(q, ((d - product.hi) - product.lo) * inverse);
   const DoubleDouble scale = FastTwoSum(e * kLn2High, e * kLn2Middle) + e * kLn2Low;
-  return (scale + kLogTable[static_cast<int>(j)]) + Log1pOfSmall(r);
+  return (scale + kLogTable[j].log) + Log1pOfSmall(r);
 }
 
 DoubleDouble LogDoubleDouble(DoubleDouble x) { return LogDoubleDouble(x.hi) + x.lo / x.hi; }
 
-double Log(double x) { return LogDoubleDouble(x).Value(); }
+// The same reduction in double: the parts add up with an error below 0.6 ulp.
+double Log(double x) {
+  if (!(x > 0)) return x == 0 ? -kInfinity : kNaN;
+  if (std::isinf(x)) return x;
+  const auto [e, j, m] = ReduceForLog(x);
+  const double r = (m - (1 + j / 128.0)) * kLogTable[j].inverse;
+  const double rest = r * r * (-0.5 + r * (1.0 / 3 - r * (0.25 - r * (0.2 - r * (1.0 / 6 -
+                      r * (1.0 / 7 - r * 0.125))))));
+  const DoubleDouble high = FastTwoSum(e * kLn2High, kLogTable[j].log.hi);
+  return high.hi + (r + (high.lo + (e * kLn2Middle + kLogTable[j].log.lo) + rest));
+}
 
 double Log1p(double x) {
   if (std::fabs(x) < 0x1p-54) return x;
@@ -208,6 +256,7 @@ DoubleDouble LogGammaDoubleDouble(double x) {
   if (!(x > 0)) return {x == 0 ? kInfinity : kNaN, 0};
   // Beyond Dekker's range; there x·(ln x − 1) alone holds every digit.
   if (x > 1e280) return {x * (Log(x) - 1), 0};
+  if (x < 10 && 2 * x == std::floor(2 * x)) return kLogGammaHalves[static_cast<int>(2 * x)];
   if (x >= 10) {
     const DoubleDouble power = TwoSum(x, -0.5) * LogDoubleDouble(x);
     return ((power - x) + kLnSqrtTwoPi) + StirlingSeries(x);

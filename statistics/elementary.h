@@ -18,10 +18,11 @@ double Exp(DoubleDouble x);
 DoubleDouble ExpDoubleDouble(DoubleDouble x);
 // e^x − 1. Error below 1 ulp.
 double Expm1(double x);
-// ln x to double-double precision (error below 2^-100), for x > 0; −infinity at 0, NaN below.
+// ln x as a double-double with a relative error below 2^-62 (absolute below 2^-69 where
+// |ln x| > 1/128), for x > 0; −infinity at 0, NaN below.
 DoubleDouble LogDoubleDouble(double x);
 DoubleDouble LogDoubleDouble(DoubleDouble x);
-// ln x and ln(1 + x). Error below 0.51 ulp.
+// ln x and ln(1 + x). Error below 1 ulp.
 double Log(double x);
 double Log1p(double x);
 // ln(1 − y) to double-double precision, for y < 1: the logarithm of the larger of two numbers
@@ -40,7 +41,8 @@ double Erfc(double z);
 // erf(z): its Taylor series below ½ (at most 14 terms), 1 − erfc(z) above. Error below 2 ulp.
 double Erf(double z);
 // ln Γ(x) for x > 0, to about 2^-60 relative or 2^-60 absolute near its zeros 1 and 2, where it
-// is exactly 0: series about 1 and 2, the recurrence to them below 10, Stirling's series above.
+// is exactly 0: a table for the halves below 10, series about 1 and 2, the recurrence to them
+// below 10, Stirling's series above.
 DoubleDouble LogGammaDoubleDouble(double x);
 double LogGamma(double x);
 // ln Γ(1 + a) for |a| <= 0.25 by its Taylor series; relative error below 2 ulp.

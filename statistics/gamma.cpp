@@ -18,12 +18,15 @@ Tails GammaTails(double a, DoubleDouble x, const double* knownPrefix);
 double GammaSeries(double a, double x);
 double GammaContinuedFraction(double a, double x);
 double SmallShapeUpperGamma(double a, double x);
+bool UsesFiniteSum(double a, double x);
+double FiniteSumUpperGamma(double a, DoubleDouble x);
 Tails GammaUniformAsymptotic(double a, DoubleDouble x);
 
 }  // namespace
 
 // Series for x < a + 1, Legendre's continued fraction above, Temme's uniform expansion for
-// a >= 20 and 0.7a <= x <= 1.4a, erfc for a = ½; for a < 0.1, Q on its own where P is near 1.
+// a >= 20 and 0.7a <= x <= 1.4a, finite sums for whole and half-whole a below 20 (the degrees
+// of freedom and counts) from x = a on; for a < 0.1, Q on its own where P is near 1.
 // Relative error below 1e-15 for any a > 0 and x >= 0 (a few units in the last place).
 Tails RegularizedGamma(double a, double x) { return GammaTails(a, {x, 0}, nullptr); }
 
@@ -63,6 +66,10 @@ Tails GammaTails(double a, DoubleDouble x, const double* knownPrefix) {
   if (a >= kTemmeShape && value >= 0.7 * a && value <= 1.4 * a) {
     return GammaUniformAsymptotic(a, x);
   }
+  if (UsesFiniteSum(a, value)) {
+    const double upper = FiniteSumUpperGamma(a, x);
+    return {1 - upper, upper};
+  }
   double prefix = 0;
   if (knownPrefix != nullptr) {
     prefix = *knownPrefix;
@@ -89,6 +96,30 @@ double GammaSeries(double a, double x) {
     if (term <= sum * kSeriesTolerance) break;
   }
   return sum;
+}
+
+// Whole and half-whole shapes from 1 to 20, from x = a (where Q <= 0.6, so P = 1 − Q keeps its
+// digits) to where e^-x underflows. (a = ½ is erfc's alone.)
+bool UsesFiniteSum(double a, double x) {
+  return a < kTemmeShape && x >= a && x < 700 && 2 * a == std::floor(2 * a);
+}
+
+// Q(n, x) = e^-x Σ x^k/k! over k < n, and Q(n + ½, x) = e^-x (erfcx(√x) + 2√(x/π)·Σ x^k/((3/2)(5/2)
+// … (k + ½)) over k < n): at most 20 positive terms, so the error stays within a few units in
+// the last place.
+double FiniteSumUpperGamma(double a, DoubleDouble x) {
+  const bool whole = a == std::floor(a);
+  const double first = whole ? 1 : 1.5;  // the first factor of the denominators
+  double term = 1;
+  double sum = 1;
+  for (double k = first; k < a; k += 1) {
+    term *= x.hi / k;
+    sum += term;
+  }
+  if (whole) return Exp(-x) * sum;
+  constexpr double kTwoOverSqrtPi = 1.12837916709551257389615890312154517;
+  const double root = std::sqrt(x.hi);
+  return Exp(-x) * (Erfcx(root) + kTwoOverSqrtPi * root * sum);
 }
 
 // Q(a, x) for a < 0.1 and x < a + 1, where P is near 1, as DiDonato and Morris form it:

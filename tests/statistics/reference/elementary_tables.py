@@ -3,12 +3,13 @@
 statistics/elementary.cpp, each value as the pair of doubles whose sum it rounds to.
 
 - kExpTable: 2^(j/64) for j = 0..63.
-- kLogTable: ln(1 + j/128) for j = 0..128.
+- kLogTable: ln(1 + j/128) for j = 0..128, and 1/(1 + j/128) rounded to double.
 - kErfcxPieces: erfcx(z) = exp(z^2) erfc(z) on [0, 12) as Taylor polynomials about the middles
   of its pieces, each cut where its remainder falls below 2^-64 relative on its piece.
 - kLogGammaOnePlus, kLogGammaTwoPlus: the Taylor coefficients of ln Gamma(1 + a) and of
   ln Gamma(2 + a) about a = 0, to the order that |a| <= 0.25 and |a| <= 0.5 need.
 - kStirlingWhole: ln Gamma(k) - (k - 1/2) ln k + k - ln sqrt(2 pi) for k = 1..9.
+- kLogGammaHalves: ln Gamma(k/2) for k = 1..19, the shapes of whole degrees of freedom.
 
 Usage: python3 elementary_tables.py   (needs python3-mpmath; a few seconds)
 """
@@ -72,9 +73,11 @@ def source():
     for j in range(64):
         lines.append("    %s," % pair(mp.mpf(2) ** (mp.mpf(j) / 64)))
     lines.append("};")
-    lines.append("constexpr DoubleDouble kLogTable[129] = {")
+    lines.append("struct LogEntry {\n  DoubleDouble log;\n  double inverse;\n};")
+    lines.append("constexpr LogEntry kLogTable[129] = {")
     for j in range(129):
-        lines.append("    %s," % pair(mp.log(1 + mp.mpf(j) / 128)))
+        c = 1 + mp.mpf(j) / 128
+        lines.append("    {%s, %s}," % (pair(mp.log(c)), number(1 / c)))
     lines.append("};")
     lines.append("struct ErfcxPiece {\n  double end;     // the piece covers [previous end, end)\n"
                  "  double centre;\n  int degree;\n  double coefficients[40];  // ascending\n};")
@@ -92,6 +95,11 @@ def source():
         for i in range(0, len(values), 4):
             lines.append("    " + ", ".join(values[i:i + 4]) + ",")
         lines.append("};")
+    lines.append("constexpr DoubleDouble kLogGammaHalves[20] = {  // k = 0 (unused) .. 19")
+    lines.append("    {0.0, 0.0},")
+    for k in range(1, 20):
+        lines.append("    %s," % pair(mp.loggamma(mp.mpf(k) / 2)))
+    lines.append("};")
     lines.append("constexpr double kStirlingWhole[10] = {  // k = 0 (unused) .. 9")
     values = ["0.0"] + [number(mp.loggamma(k) - (k - mp.mpf(1) / 2) * mp.log(k) + k -
                                mp.log(mp.sqrt(2 * mp.pi))) for k in range(1, 10)]
