@@ -183,6 +183,7 @@ double Log(double x) {
 double Log1p(double x) {
   if (std::fabs(x) < 0x1p-54) return x;
   if (!(x > -1)) return x == -1 ? -kInfinity : kNaN;
+  if (std::isinf(x)) return x;
   return LogDoubleDouble(TwoSum(1, x)).Value();
 }
 

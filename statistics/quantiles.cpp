@@ -147,8 +147,12 @@ namespace {
 double LowerNormalQuantile(double p) {
   const double z = NormalQuantileStart(p);
   if (!std::isfinite(z)) return z;
-  // Halley: u = (Φ(z) − p)/φ(z), z − u/(1 + z·u/2)
-  const double u = (StandardNormal({z, 0}).lower - p) / StandardNormalDensity({z, 0});
+  // Halley: u = (Φ(z) − p)/φ(z), z − u/(1 + z·u/2). Near the centre Φ(z) − p as
+  // erf(z/√2)/2 − (p − ½), both parts to their own digits: Φ(z) would round to ulp(½).
+  constexpr double kSqrtHalf = 0.707106781186547524400844362104849039;
+  const double miss = p > 0.25 ? 0.5 * Erf(z * kSqrtHalf) - (p - 0.5)
+                               : StandardNormal({z, 0}).lower - p;
+  const double u = miss / StandardNormalDensity({z, 0});
   return z - u / (1 + z * u / 2);
 }
 
