@@ -30,7 +30,7 @@ double LogRatio(double x, double y);
 double ExpNearZero(double s);
 double GammaGuess(double a, double p, double q);
 BetaPoint SolveBeta(double a, double b, double p, double q, BetaPoint guess);
-double BetaGuess(double a, double b, double p, double q);
+BetaPoint BetaGuess(double a, double b, double p, double q);
 double StudentGuess(double nu, double p);
 
 }  // namespace
@@ -113,8 +113,11 @@ double InverseRegularizedGamma(double a, double p, double q) {
 BetaPoint InverseRegularizedBeta(double a, double b, double p, double q) {
   if (p <= 0) return {0, 1};
   if (q <= 0) return {1, 0};
-  const double guess = BetaGuess(a, b, p, q);
-  return SolveBeta(a, b, p, q, {guess, 1 - guess});
+  const BetaPoint guess = BetaGuess(a, b, p, q);
+  // A start beneath the smallest double puts the root there too.
+  if (guess.x == 0) return {0, 1};
+  if (guess.y == 0) return {1, 0};
+  return SolveBeta(a, b, p, q, guess);
 }
 
 // StudentTwoTail(t) = I_w(ν/2, ½) with w = ν/(ν + t²): Halley's method on the beta function
@@ -175,7 +178,7 @@ template <class Sample>
 double SolveTail(double target, bool increasing, double guess, double lo, double hi, Sample sample) {
   const auto bisect = [&] {
     if (lo <= 0) return hi / 16;
-    return std::isinf(hi) ? lo * 16 : std::sqrt(lo * hi);
+    return std::isinf(hi) ? lo * 16 : std::sqrt(lo) * std::sqrt(hi);  // no underflow
   };
   double u = guess > lo && guess < hi ? guess : bisect();
   for (int step = 0; step < 100; ++step) {
@@ -187,13 +190,18 @@ double SolveTail(double target, bool increasing, double guess, double lo, double
     } else {
       lo = u;
     }
-    const double shift = miss / (slope - miss * (bend - slope) / 2);
+    // Halley near the root; far from it, where its correction would stall the step, Newton.
+    const double shift =
+        std::fabs(miss) > 1 ? miss / slope : miss / (slope - miss * (bend - slope) / 2);
     if (!std::isfinite(shift)) {
       u = bisect();
       continue;
     }
     const double next = u * ExpNearZero(-std::clamp<double>(shift, -kLargestStep, kLargestStep));
     if (std::fabs(miss) < 1e-7) return next;
+    // A bracket that no double divides any more (in the subnormals, where the tail may never
+    // come within the tolerance) holds the root.
+    if (!(std::nextafter(lo, hi) < hi)) return u;
     u = next > lo && next < hi ? next : bisect();
   }
   return u;
@@ -253,20 +261,25 @@ BetaPoint SolveBeta(double a, double b, double p, double q, BetaPoint guess) {
 
 // Numerical Recipes' start: a normal approximation for a, b >= 1, power laws at either end
 // otherwise.
-double BetaGuess(double a, double b, double p, double q) {
+BetaPoint BetaGuess(double a, double b, double p, double q) {
   if (a >= 1 && b >= 1) {
     const double deviate = -NormalDeviateStart(p, q);
     const double al = (deviate * deviate - 3) / 6;
     const double h = 2 / (1 / (2 * a - 1) + 1 / (2 * b - 1));
     const double w = deviate * std::sqrt(al + h) / h -
                    (1 / (2 * b - 1) - 1 / (2 * a - 1)) * (al + 5.0 / 6 - 2 / (3 * h));
-    return a / (a + b * Exp(2 * w));
+    const double ratio = b * Exp(2 * w);
+    return {a / (a + ratio), ratio / (a + ratio)};
   }
   const double t = Exp(a * Log(a / (a + b))) / a;
   const double u = Exp(b * Log(b / (a + b))) / b;
   const double w = t + u;
-  if (p < t / w) return Pow(a * w * p, 1 / a);
-  return 1 - Pow(b * w * q, 1 / b);
+  if (p < t / w) {
+    const double x = Pow(a * w * p, 1 / a);
+    return {x, 1 - x};
+  }
+  const double y = Pow(b * w * q, 1 / b);
+  return {1 - y, y};
 }
 
 // Close for one degree of freedom, exact for two; otherwise the Cornish-Fisher expansion about the

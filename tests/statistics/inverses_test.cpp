@@ -147,6 +147,17 @@ TEST(QuantileTest, EndsOfTheDomain) {
   ExpectRelative(GammaInverse(0.5, 1e9, 1), 999999999.66666663, kBodyTolerance);
 }
 
+// Searches that ran to their step bound and gave a point far from the root: a start far out in
+// a steep tail (Halley's correction stalled every step), a root beneath the smallest double, a
+// root among the subnormals.
+TEST(QuantileTest, SearchesFarFromTheirStartEnd) {
+  // 1 − x = 6.7e-36: x rounds to 1 (was 0.954, where the upper tail is 6e-236, not 2.8e-15)
+  EXPECT_EQ(BetaInverse(0.99999999999999722, 11416.939568868886, 0.46954407562036515, 0, 1), 1);
+  EXPECT_EQ(FInverse(8.7952077063409546e-257, 15152, 1), std::numeric_limits<double>::infinity());
+  EXPECT_NEAR(GammaInverse(0.31342023853550516, 0.001571303390222312, 0.018810213697538034),
+              2.5e-323, 5e-324);
+}
+
 TEST(CriticalBinomialTest, SmallestCountReachingAlfa) {
   EXPECT_EQ(CriticalBinomial(6, 0.5, 0.75), 4);
   EXPECT_EQ(CriticalBinomial(6, 0.5, 0), 0);
