@@ -1,11 +1,13 @@
 // The statistics batch: each function's formula over arguments drawn from its own ranges.
 #include "web/statistics_batch.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <ostream>
 #include <random>
 #include <string>
@@ -218,6 +220,50 @@ std::string ArgumentsText(const std::array<double, kVariables>& v, std::size_t c
   return text;
 }
 
+using Clock = std::chrono::steady_clock;
+
+template <class Run>
+double MeanNanoseconds(const std::vector<std::array<double, kVariables>>& calls, Run run) {
+  const auto begin = Clock::now();
+  for (const std::array<double, kVariables>& v : calls) run(v);
+  const std::chrono::duration<double, std::nano> spent = Clock::now() - begin;
+  return spent.count() / static_cast<double>(calls.size());
+}
+
+struct Slowest {
+  std::size_t index = 0;
+  double microseconds = 0;
+};
+
+// Each call timed once; the five slowest timed again, 21 times each, and the one whose median is
+// the largest named: a single timing also catches the moments the machine was busy elsewhere.
+template <class Run>
+Slowest SlowestCall(const std::vector<std::array<double, kVariables>>& calls, Run run) {
+  constexpr std::size_t kCandidates = 5;
+  constexpr int kRepeats = 21;
+  std::vector<std::pair<double, std::size_t>> timed;
+  for (std::size_t i = 0; i < calls.size(); ++i) {
+    const auto start = Clock::now();
+    run(calls[i]);
+    timed.emplace_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count(), i);
+  }
+  const std::size_t candidates = std::min(kCandidates, timed.size());
+  std::partial_sort(timed.begin(), timed.begin() + static_cast<std::ptrdiff_t>(candidates),
+                    timed.end(), std::greater<>());
+  Slowest slowest;
+  for (std::size_t c = 0; c < candidates; ++c) {
+    std::array<double, kRepeats> times{};
+    for (double& time : times) {
+      const auto start = Clock::now();
+      run(calls[timed[c].second]);
+      time = std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+    }
+    std::nth_element(times.begin(), times.begin() + kRepeats / 2, times.end());
+    if (times[kRepeats / 2] > slowest.microseconds) slowest = {timed[c].second, times[kRepeats / 2]};
+  }
+  return slowest;
+}
+
 void RunFunction(const BatchFunction& function, const StatisticsBatch& batch, std::ostream& out,
                  std::ostream& timing) {
   VariableEntries& variables = CurrentVariables().entries;
@@ -234,27 +280,19 @@ void RunFunction(const BatchFunction& function, const StatisticsBatch& batch, st
   }
   FormulaRecord& record = *cell.Record();
   // Each function draws from the seed afresh, so one function can be run on its own; all
-  // arguments are drawn before the first call, so the time is the calls' alone.
+  // arguments are drawn before the first call, so a time is the calls' alone.
   Drawer drawer(batch.seed);
   std::vector<std::array<double, kVariables>> calls(batch.count);
   for (std::array<double, kVariables>& v : calls) drawer.DrawArguments(function.arguments, v);
+  const auto run = [&](const std::array<double, kVariables>& v) {
+    for (int i = 0; i < kVariables; ++i) variables[places[i]].value = NumberCell(v[i]);
+    RunFormula(record);
+    ClearError();
+  };
   Hash hash;
   std::uint64_t numbers = 0;
-  double slowest = 0;
-  const std::array<double, kVariables>* slowestCall = nullptr;
-  const auto begin = std::chrono::steady_clock::now();
   for (const std::array<double, kVariables>& v : calls) {
-    for (int i = 0; i < kVariables; ++i) variables[places[i]].value = NumberCell(v[i]);
-    const auto start = batch.slowest ? std::chrono::steady_clock::now() : begin;
-    RunFormula(record);
-    if (batch.slowest) {
-      const std::chrono::duration<double, std::micro> spent =
-          std::chrono::steady_clock::now() - start;
-      if (spent.count() > slowest) {
-        slowest = spent.count();
-        slowestCall = &v;
-      }
-    }
+    run(v);
     const std::uint64_t bits = ResultBits(record.result);
     hash.Add(bits);
     if (record.result.type == ValueType::Number) ++numbers;
@@ -262,21 +300,20 @@ void RunFunction(const BatchFunction& function, const StatisticsBatch& batch, st
       out << function.name << '\t' << ArgumentsText(v, function.arguments.size()) << '\t'
           << Hex(bits) << '\n';
     }
-    ClearError();
   }
-  const std::chrono::duration<double, std::nano> spent = std::chrono::steady_clock::now() - begin;
-  ReleaseValue(cell);
   out << "statistics\t" << function.name << '\t' << batch.count << '\t' << numbers << '\t'
       << batch.count - numbers << '\t' << Hex(hash.Value()) << '\n';
   if (batch.timed) {
-    timing << function.name << '\t' << spent.count() / static_cast<double>(batch.count)
-           << " ns per call";
-    if (slowestCall != nullptr) {
-      timing << "\tslowest " << slowest << " us at ("
-             << ArgumentsText(*slowestCall, function.arguments.size()) << ")";
+    // The pass above has warmed the code up (node's optimising compiler takes over hot code).
+    timing << function.name << '\t' << MeanNanoseconds(calls, run) << " ns per call";
+    if (batch.slowest) {
+      const Slowest slowest = SlowestCall(calls, run);
+      timing << "\tslowest " << slowest.microseconds << " us at ("
+             << ArgumentsText(calls[slowest.index], function.arguments.size()) << ")";
     }
     timing << '\n';
   }
+  ReleaseValue(cell);
 }
 
 }  // namespace

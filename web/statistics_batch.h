@@ -17,7 +17,7 @@ struct StatisticsBatch {
   std::string_view only;    // one function's name, or empty for all of them
   bool listCalls = false;   // one line per call (arguments and result bits) instead of the hash
   bool timed = false;       // the mean time of a call per function goes to `timing`
-  bool slowest = false;     // and each call is timed, the slowest one named with it
+  bool slowest = false;     // and the slowest call, named with its arguments
 };
 
 // Writes one line per function to `out`: its name, the number of calls, of number results and of

@@ -18,7 +18,8 @@ wasm=${6:-build/wasm/web/kavel_answers.wasm}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-command=$(printf 'statistics\t%s\t%s\t%s' "$count" "$seed" "$mode")
+# A first pass untimed, so that node's optimising compiler has taken over every function.
+command=$(printf 'statistics\t%s\t%s\nstatistics\t%s\t%s\t%s' "$count" "$seed" "$count" "$seed" "$mode")
 for ((run = 0; run < runs; ++run)); do
   printf '%s\n' "$command" | "$native" 2>>"$work/native" >/dev/null
   printf '%s\n' "$command" |
