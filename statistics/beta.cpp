@@ -85,6 +85,8 @@ double PrefixOf(double a, double b, DoubleDouble x, DoubleDouble y) {
 
 }  // namespace
 
+DoubleDouble LogBeta(double a, double b) { return -LogInverseBeta(a, b); }
+
 // I_x(a, b) ≈ x^a/(a·B(a, b)): the next term is below x·b/(a + 1) of it, far beneath the last
 // digit for x < 2^-900.
 double BetaFarLowerTail(double a, double b, DoubleDouble logX) {

@@ -45,6 +45,8 @@ Tails RegularizedBeta(double a, double b, DoubleDouble x, DoubleDouble y);
 Tails RegularizedBeta(double a, double b, double x, double y, double prefix);
 // x^a y^b / B(a, b), the factor that scales the expansions of RegularizedBeta.
 double BetaPrefix(double a, double b, double x, double y);
+// ln B(a, b) = ln(Γ(a)·Γ(b)/Γ(a + b)) in double-double.
+DoubleDouble LogBeta(double a, double b);
 // I_x(a, b) for x below 2^-900, given as ln x: its first term x^a/(a·B(a, b)), which the next
 // ones no longer change. For the tails whose x lies beyond the range of double.
 double BetaFarLowerTail(double a, double b, DoubleDouble logX);

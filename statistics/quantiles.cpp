@@ -19,8 +19,11 @@ constexpr double kLargestStep = 64;
 // Where the Cornish-Fisher start of Student's quantile puts w = ν/(ν + t²) below this, the power
 // law of the far tail may be the closer start; it is worked out only there.
 constexpr double kDeepStudentTail = 0.05;
-// ln 2^-900: where w = ν/(ν + t²) is too small for the beta kernel's double arguments.
-constexpr double kFarLogW = -623.83;
+// Roots beneath 2^-900 (ln −623.83) are the first term of their tail's series, x^a/(a·B(a, b))
+// or x^a/Γ(a + 1), to the last digit: the next term is below x of it. A start beneath 2^-800
+// is close enough to one for that first term to be worked out.
+constexpr double kFarLogRoot = -623.83;
+constexpr double kFarStart = 0x1p-800;
 
 double LowerNormalQuantile(double p);
 double NormalDeviateStart(double p, double q);
@@ -103,8 +106,11 @@ double InverseRegularizedGamma(double a, double p, double q) {
     return std::array<double, 3>{tail, lowerTail ? slope : -slope, a - x};
   };
   const double guess = GammaGuess(a, p, q);
-  // A start beneath the working range puts the root far beneath every double as well.
-  if (guess == 0) return 0;
+  if (lowerTail && guess < kFarStart) {
+    const DoubleDouble logRoot = (LogDoubleDouble(p) + LogGammaDoubleDouble(a) +
+                                  LogDoubleDouble(a)) / a;  // ln(p·Γ(a + 1))/a
+    if (logRoot.hi < kFarLogRoot) return Exp(logRoot);
+  }
   return SolveTail(lowerTail ? p : q, lowerTail, guess, 0, kInfinity, sample);
 }
 
@@ -114,9 +120,14 @@ BetaPoint InverseRegularizedBeta(double a, double b, double p, double q) {
   if (p <= 0) return {0, 1};
   if (q <= 0) return {1, 0};
   const BetaPoint guess = BetaGuess(a, b, p, q);
-  // A start beneath the smallest double puts the root there too.
-  if (guess.x == 0) return {0, 1};
-  if (guess.y == 0) return {1, 0};
+  if (guess.x < kFarStart && p <= q) {
+    const DoubleDouble logRoot = (LogDoubleDouble(p) + LogDoubleDouble(a) + LogBeta(a, b)) / a;
+    if (logRoot.hi < kFarLogRoot) return {Exp(logRoot), 1};
+  }
+  if (guess.y < kFarStart && q < p) {
+    const DoubleDouble logRoot = (LogDoubleDouble(q) + LogDoubleDouble(b) + LogBeta(a, b)) / b;
+    if (logRoot.hi < kFarLogRoot) return {1, Exp(logRoot)};
+  }
   return SolveBeta(a, b, p, q, guess);
 }
 
@@ -131,11 +142,9 @@ double InverseStudentTwoTail(double nu, double p) {
   BetaPoint guess = {1 / (1 + ratio), ratio / (1 + ratio)};
   if (guess.x < kDeepStudentTail) {
     // There I_w ≈ w^(ν/2) / ((ν/2)·B(ν/2, ½)), where the expansion about the normal is far off.
-    const DoubleDouble logPowerLaw =
-        (LogDoubleDouble(p * half) + LogGammaDoubleDouble(half) + LogGammaDoubleDouble(0.5) -
-         LogGammaDoubleDouble(half + 0.5)) / half;
+    const DoubleDouble logPowerLaw = (LogDoubleDouble(p * half) + LogBeta(half, 0.5)) / half;
     // Beneath 2^-900 the power law is the root to the last digit, and w itself no double.
-    if (logPowerLaw.hi < kFarLogW) return std::sqrt(nu) * Exp(logPowerLaw * -0.5);
+    if (logPowerLaw.hi < kFarLogRoot) return std::sqrt(nu) * Exp(logPowerLaw * -0.5);
     const double powerLaw = Exp(logPowerLaw);
     if (powerLaw < 0.01) guess = {powerLaw, 1 - powerLaw};
   }
@@ -239,13 +248,8 @@ double GammaGuess(double a, double p, double q) {
   return std::max(wilsonHilferty, powerLaw);
 }
 
-// Solves in x when the root lies at or below ½, otherwise in y with the shapes exchanged, so
-// that the variable solved for is the one that keeps its digits.
-BetaPoint SolveBeta(double a, double b, double p, double q, BetaPoint guess) {
-  if (guess.x > 0.5) {
-    const BetaPoint swapped = SolveBeta(b, a, q, p, {guess.y, guess.x});
-    return {swapped.y, swapped.x};
-  }
+// x with I_x(a, b) = p, solved for in x from the start x0.
+BetaPoint SolveInX(double a, double b, double p, double q, double x0) {
   const bool lowerTail = p <= q;
   const auto sample = [&](double x) {
     const double y = 1 - x;
@@ -255,13 +259,38 @@ BetaPoint SolveBeta(double a, double b, double p, double q, BetaPoint guess) {
     const double slope = prefix / (y * tail);
     return std::array<double, 3>{tail, lowerTail ? slope : -slope, a - (b - 1) * x / y};
   };
-  const double x = SolveTail(lowerTail ? p : q, lowerTail, guess.x, 0, 1, sample);
+  const double x = SolveTail(lowerTail ? p : q, lowerTail, x0, 0, 1, sample);
   return {x, 1 - x};
 }
 
-// Numerical Recipes' start: a normal approximation for a, b >= 1, power laws at either end
-// otherwise.
+BetaPoint Exchanged(BetaPoint point) { return {point.y, point.x}; }
+
+// Solves in x when the root lies at or below ½, otherwise in y with the shapes exchanged, so
+// that the variable solved for is the one that keeps its digits. The start decides; a root found
+// beyond ½ of its variable is solved for once more in the other one, from there.
+BetaPoint SolveBeta(double a, double b, double p, double q, BetaPoint guess) {
+  if (guess.x <= 0.5) {
+    const BetaPoint root = SolveInX(a, b, p, q, guess.x);
+    return root.x > 0.5 ? Exchanged(SolveInX(b, a, q, p, root.y)) : root;
+  }
+  const BetaPoint root = Exchanged(SolveInX(b, a, q, p, guess.y));
+  return root.y > 0.5 ? SolveInX(a, b, p, q, root.x) : root;
+}
+
+// The gamma limit beside a dominant shape; otherwise Numerical Recipes' start: a normal
+// approximation for a, b >= 1, power laws at either end otherwise.
 BetaPoint BetaGuess(double a, double b, double p, double q) {
+  // Beside a shape a thousand times the other, I_x(a, b) ≈ P(a, x·(b + (a − 1)/2)) (or the same
+  // in y): the gamma quantile is the close start the normal approximation is not in the tails.
+  constexpr double kDominance = 1000;
+  if (b >= kDominance * a) {
+    const double x = InverseRegularizedGamma(a, p, q) / (b + (a - 1) / 2);
+    if (x < 0.5) return {x, 1 - x};
+  }
+  if (a >= kDominance * b) {
+    const double y = InverseRegularizedGamma(b, q, p) / (a + (b - 1) / 2);
+    if (y < 0.5) return {1 - y, y};
+  }
   if (a >= 1 && b >= 1) {
     const double deviate = -NormalDeviateStart(p, q);
     const double al = (deviate * deviate - 3) / 6;

@@ -156,6 +156,9 @@ TEST(QuantileTest, SearchesFarFromTheirStartEnd) {
   EXPECT_EQ(FInverse(8.7952077063409546e-257, 15152, 1), std::numeric_limits<double>::infinity());
   EXPECT_NEAR(GammaInverse(0.31342023853550516, 0.001571303390222312, 0.018810213697538034),
               2.5e-323, 5e-324);
+  // A root near 1 in x, which must be found in y = 1 − x to keep its digits (it kept 12).
+  ExpectRelative(FInverse(1.7178449021141775e-130, 4, 12295013), 152.26225722430879,
+                 kBodyTolerance);
 }
 
 TEST(CriticalBinomialTest, SmallestCountReachingAlfa) {
