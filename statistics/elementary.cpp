@@ -190,7 +190,7 @@ double Log1p(double x) {
 DoubleDouble LogOneMinus(double y) { return LogDoubleDouble(TwoSum(1, -y)); }
 
 // Near 0 through s = e/(2 + e), as ln(1 + e) = 2 artanh s: −e·s + 2s³/3 in double-double and
-// the rest of the series, below e³/40 of the result, in double (|e| <= 1/4: at most 12 terms).
+// the rest of the series, below e³/40 of the result, in double (|e| <= 1/4).
 // Farther out ln(1 + e) less e directly.
 DoubleDouble LogRatioExcess(DoubleDouble e) {
   if (std::fabs(e.hi) > 0.25) {
@@ -200,8 +200,15 @@ DoubleDouble LogRatioExcess(DoubleDouble e) {
   const DoubleDouble s = e / (2 + e);
   const DoubleDouble cube = s * s * s;
   const double square = s.hi * s.hi;
-  double rest = 0;
-  for (int k = 12; k >= 2; --k) rest = rest * square + 2.0 / (2 * k + 1);
+  // 2/5 + 2s²/7 + …, to the term below 2^-60 of the sum (s² <= 1/81: at most 10 terms).
+  double rest = 0.4;
+  double power = 1;
+  for (int k = 3; k <= 12; ++k) {
+    power *= square;
+    const double term = power * (2.0 / (2 * k + 1));
+    rest += term;
+    if (term < 0x1p-60 * rest) break;
+  }
   return (cube * 2) / 3 - e * s + cube.hi * square * rest;
 }
 

@@ -64,9 +64,8 @@ namespace {
 // directly. Relative error below 1e-30 for x, mean > 0.
 DoubleDouble Deviance(double x, DoubleDouble mean) {
   const DoubleDouble difference = x - mean;
-  const DoubleDouble ratio = DoubleDouble{x, 0} / mean;
-  if (std::fabs(ratio.hi - 1) > 0.5) return LogDoubleDouble(ratio) * x - difference;
   const DoubleDouble e = difference / mean;
+  if (std::fabs(e.hi) > 0.5) return LogDoubleDouble(e + 1) * x - difference;
   return LogRatioExcess(e) * x + difference * e;
 }
 
