@@ -25,7 +25,7 @@ Tails GammaUniformAsymptotic(double a, DoubleDouble x);
 }  // namespace
 
 // Series for x < a + 1, Legendre's continued fraction above, Temme's uniform expansion for
-// a >= 20 and 0.7a <= x <= 1.4a, finite sums for whole and half-whole a below 20 (the degrees
+// a >= 20 and 0.7a <= x <= 1.4a, finite sums for whole and half-whole a up to 40 (the degrees
 // of freedom and counts) from x = a on; for a < 0.1, Q on its own where P is near 1.
 // Relative error below 1e-15 for any a > 0 and x >= 0 (a few units in the last place).
 Tails RegularizedGamma(double a, double x) { return GammaTails(a, {x, 0}, nullptr); }
@@ -63,12 +63,12 @@ Tails GammaTails(double a, DoubleDouble x, const double* knownPrefix) {
     const double upper = Exp(-x) * Erfcx(root);
     return {upper < 0.5 ? 1 - upper : Erf(root), upper};
   }
-  if (a >= kTemmeShape && value >= 0.7 * a && value <= 1.4 * a) {
-    return GammaUniformAsymptotic(a, x);
-  }
   if (UsesFiniteSum(a, value)) {
     const double upper = FiniteSumUpperGamma(a, x);
     return {1 - upper, upper};
+  }
+  if (a >= kTemmeShape && value >= 0.7 * a && value <= 1.4 * a) {
+    return GammaUniformAsymptotic(a, x);
   }
   double prefix = 0;
   if (knownPrefix != nullptr) {
@@ -98,14 +98,17 @@ double GammaSeries(double a, double x) {
   return sum;
 }
 
-// Whole and half-whole shapes from 1 to 20, from x = a (where Q <= 0.6, so P = 1 − Q keeps its
-// digits) to where e^-x underflows. (a = ½ is erfc's alone.)
+// Whole and half-whole shapes from 1 to 40 (the chi-square of up to 80 degrees of freedom),
+// from x = a (where Q <= 0.6, so P = 1 − Q keeps its digits) to where e^-x underflows. (a = ½ is
+// erfc's alone.)
+constexpr double kLargestFiniteSum = 40;
+
 bool UsesFiniteSum(double a, double x) {
-  return a < kTemmeShape && x >= a && x < 700 && 2 * a == std::floor(2 * a);
+  return a <= kLargestFiniteSum && x >= a && x < 700 && 2 * a == std::floor(2 * a);
 }
 
 // Q(n, x) = e^-x Σ x^k/k! over k < n, and Q(n + ½, x) = e^-x (erfcx(√x) + 2√(x/π)·Σ x^k/((3/2)(5/2)
-// … (k + ½)) over k < n): at most 20 positive terms, so the error stays within a few units in
+// … (k + ½)) over k < n): at most 40 positive terms, so the error stays within a few units in
 // the last place.
 double FiniteSumUpperGamma(double a, DoubleDouble x) {
   const bool whole = a == std::floor(a);
@@ -172,7 +175,10 @@ Tails GammaUniformAsymptotic(double a, DoubleDouble x) {
   const double eta = std::copysign(std::sqrt(-2 * logTerm.hi), x.hi - a);
   double sum = 0;
   double scale = 1;
+  // From k = 1 on |c_k(η)| < 0.05 for |η| <= 0.4: rows scaled beneath 1e-17 change the sum,
+  // about ⅓, by less than 1e-18.
   for (const std::span<const double> row : kTemmeRows) {
+    if (scale < 1e-17) break;
     double c = 0;
     for (auto d = row.rbegin(); d != row.rend(); ++d) c = c * eta + *d;
     sum += c * scale;

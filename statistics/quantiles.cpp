@@ -92,12 +92,19 @@ double NormalQuantileStart(double p) {
   return z;
 }
 
-// Halley's method on ln P against ln x, guarded by a bracket, from Wilson and Hilferty's or the
-// small-x power-law start. Relative error below 1e-15 for a >= 1e-3 and 0 <= p <= 1.
+// Closed forms for a = 1 and the upper tail of a = ½; otherwise Halley's method on ln P against
+// ln x, guarded by a bracket, from Wilson and Hilferty's or the small-x power-law start. Relative error below 1e-15 for a >= 1e-3 and 0 <= p <= 1.
 double InverseRegularizedGamma(double a, double p, double q) {
   if (p <= 0) return 0;
   if (q <= 0) return kInfinity;
   const bool lowerTail = p <= q;
+  // The exponential distribution (chi-square with two degrees of freedom) in closed form, and
+  // the upper tail of a = ½ (one degree of freedom), erfc(√x) = q, from the normal quantile.
+  if (a == 1) return lowerTail ? -Log1p(-p) : -Log(q);
+  if (a == 0.5 && q <= p) {
+    const double z = InverseStandardNormal(q / 2);
+    return z * z / 2;
+  }
   const auto sample = [&](double x) {
     const double prefix = GammaPrefix(a, x);  // x·|dP/dx|
     const Tails tails = RegularizedGamma(a, x, prefix);
@@ -131,10 +138,14 @@ BetaPoint InverseRegularizedBeta(double a, double b, double p, double q) {
   return SolveBeta(a, b, p, q, guess);
 }
 
-// StudentTwoTail(t) = I_w(ν/2, ½) with w = ν/(ν + t²): Halley's method on the beta function
-// from the Cornish-Fisher start, or deep in the tail from its power law.
+// StudentTwoTail(t) = I_w(ν/2, ½) with w = ν/(ν + t²): in closed form for two degrees of
+// freedom; otherwise Halley's method on the beta function from the Cornish-Fisher start, or deep
+// in the tail from its power law.
 double InverseStudentTwoTail(double nu, double p) {
   if (p >= 1) return 0;
+  // Two degrees of freedom in closed form: t² = 2/(p(2 − p)) − 2, with the difference taken
+  // out as (1 − p)², which keeps its digits near p = 1.
+  if (nu == 2) return (1 - p) * std::sqrt(2 / (p * (2 - p)));
   const double half = nu / 2;
   const double t = StudentGuess(nu, p);
   // w and 1 − w, the latter to its own digits: for a tiny t with huge ν, w rounds to 1.
