@@ -2,9 +2,10 @@
 // functions (gamma.cpp, beta.cpp), the normal distribution and the terms of the counting
 // distributions (normal_and_counting.cpp), the quantiles that invert them (quantiles.cpp), and
 // their double forms that the evaluators call (distribution_wrappers.cpp,
-// quantile_wrappers.cpp). Every kernel computes the true function to full double precision, in
-// double with double-double arithmetic where an exponent or a difference would lose digits, and
-// on the elementary functions of elementary.h, so that every build gives the same bits.
+// quantile_wrappers.cpp). Every kernel computes the true function to within a few units in the
+// last place (4e-15 relative at most, every shown digit kept): in double, with double-double
+// arithmetic where an exponent or a difference would lose digits, on the elementary functions of
+// elementary.h, so that every build gives the same bits.
 #pragma once
 
 #include "statistics/double_double.h"

@@ -33,7 +33,7 @@ double StandardNormalDensity(DoubleDouble z) {
 }
 
 // Loader's saddle-point form: Stirling corrections and deviances, no large cancelling logarithms,
-// the exponent in double-double. Relative error below 1e-15.
+// the exponent in double-double. Relative error below 2e-15.
 double BinomialTerm(double k, double n, double p, double q) {
   if (p == 0) return k == 0 ? 1 : 0;
   if (q == 0) return k == n ? 1 : 0;
@@ -51,7 +51,7 @@ double BinomialTerm(double k, double n, double p, double q) {
   return Exp(exponent) / std::sqrt(2 * kPi * k * ((n - k) / n));
 }
 
-// Loader's saddle-point form, as for BinomialTerm. Relative error below 1e-15.
+// Loader's saddle-point form, as for BinomialTerm. Relative error below 2e-15.
 double PoissonTerm(double k, double mean) {
   if (k == 0) return Exp(-mean);
   return Exp(-Deviance(k, {mean, 0}) - StirlingCorrection(k)) / std::sqrt(2 * kPi * k);

@@ -93,7 +93,8 @@ double NormalQuantileStart(double p) {
 }
 
 // Closed forms for a = 1 and the upper tail of a = ½; otherwise Halley's method on ln P against
-// ln x, guarded by a bracket, from Wilson and Hilferty's or the small-x power-law start. Relative error below 1e-15 for a >= 1e-3 and 0 <= p <= 1.
+// ln x, guarded by a bracket, from Wilson and Hilferty's or the small-x power-law start. The
+// forward kernel's error, divided by the slope: below 4e-15 relative for 0 <= p <= 1.
 double InverseRegularizedGamma(double a, double p, double q) {
   if (p <= 0) return 0;
   if (q <= 0) return kInfinity;
@@ -122,7 +123,8 @@ double InverseRegularizedGamma(double a, double p, double q) {
 }
 
 // Halley's method on ln I against ln x (or ln y for a root above ½), guarded by a bracket, from
-// the normal or power-law start. Relative error below 1e-15 in x and in y for a, b >= 1e-3.
+// the gamma limit, the normal or the power-law start. The forward kernel's error, divided by the slope: below 4e-15
+// relative in x and in y for a, b >= 1e-3.
 BetaPoint InverseRegularizedBeta(double a, double b, double p, double q) {
   if (p <= 0) return {0, 1};
   if (q <= 0) return {1, 0};
