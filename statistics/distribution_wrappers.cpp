@@ -52,7 +52,9 @@ double ExponentialDistribution(double x, double lambda, bool cumulative) {
 double WeibullDistribution(double x, double alpha, double beta, bool cumulative) {
   if (x == 0) return cumulative ? 0 : alpha == 1 ? 1 / beta : Pow(0.0, alpha - 1);
   const DoubleDouble power = ExpDoubleDouble((LogDoubleDouble(x) - LogDoubleDouble(beta)) * alpha);
-  return cumulative ? -Expm1(-power.hi) : Exp(-power) * (alpha / x) * power.hi;
+  if (cumulative) return -Expm1(-power.hi);
+  // Beyond 800 the density power·e^-power lies beneath every double (and power may be infinite).
+  return power.hi > 800 ? 0 : Exp(-power) * (alpha / x) * power.hi;
 }
 
 double BetaCumulative(double x, double alpha, double beta, double lo, double hi) {

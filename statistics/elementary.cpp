@@ -137,7 +137,7 @@ DoubleDouble ExpDoubleDouble(DoubleDouble x) {
 // Near 0 its Taylor series; elsewhere e^x as a double-double less 1, which cancels nothing
 // that the double-double has not kept.
 double Expm1(double x) {
-  if (std::isnan(x)) return x;
+  if (std::isnan(x) || std::fabs(x) < 0x1p-54) return x;  // ±0 keeps its sign
   if (std::fabs(x) < 1.0 / 64) {
     return x + x * x * (0.5 + x * (1.0 / 6 + x * (1.0 / 24 + x * (1.0 / 120 + x * (1.0 / 720 +
                         x * (1.0 / 5040 + x * (1.0 / 40320 + x * (1.0 / 362880))))))));

@@ -81,8 +81,8 @@ void EvaluateNormalInverse(Transform transform) {
   const double p = PopNumber();
   if (!CheckPendingError()) return;
   if (!(p >= 0 && p <= 1 && deviation > 0)) return PushError(ErrNum);
-  const double z = InverseStandardNormal(p);  // ±infinity at 0 and 1
-  PushNumber(transform(std::isinf(z) ? DoubleDouble{z, 0} : TwoProduct(deviation, z) + mean));
+  const DoubleDouble z = InverseStandardNormalDoubleDouble(p);  // ±infinity at 0 and 1
+  PushNumber(transform(std::isinf(z.hi) ? z : z * deviation + mean));
 }
 
 void Loginv() {

@@ -97,8 +97,10 @@ double NegativeBinomialProbability(double f, double r, double p);
 
 // ---- Quantiles (quantiles.cpp) ----
 
-// The z with Φ(z) = p; ±infinity at 0 and 1.
+// The z with Φ(z) = p; ±infinity at 0 and 1. The double-double form keeps the last Halley step
+// beside z, for callers that scale z (Norminv, Loginv).
 double InverseStandardNormal(double p);
+DoubleDouble InverseStandardNormalDoubleDouble(double p);
 // The same from Wichura's AS241 alone, to about 1e-16: the start of searches that need no more.
 double NormalQuantileStart(double p);
 // The x with P(a, x) = p, where q = 1 − p is passed to keep its digits.

@@ -25,7 +25,7 @@ constexpr double kDeepStudentTail = 0.05;
 constexpr double kFarLogRoot = -623.83;
 constexpr double kFarStart = 0x1p-800;
 
-double LowerNormalQuantile(double p);
+DoubleDouble LowerNormalQuantile(double p);
 double NormalDeviateStart(double p, double q);
 template <class Sample>
 double SolveTail(double target, bool increasing, double guess, double lo, double hi, Sample sample);
@@ -40,7 +40,9 @@ double StudentGuess(double nu, double p);
 
 // Wichura's AS241 (PPND16) rational approximations, refined by one Halley step against the
 // normal kernel. Relative error below 1e-15 for 0 <= p <= 1 (subnormal p included).
-double InverseStandardNormal(double p) {
+double InverseStandardNormal(double p) { return InverseStandardNormalDoubleDouble(p).Value(); }
+
+DoubleDouble InverseStandardNormalDoubleDouble(double p) {
   if (p > 0.5) return -LowerNormalQuantile(1 - p);
   return LowerNormalQuantile(p);
 }
@@ -169,16 +171,16 @@ namespace {
 
 // AS241 for p <= ½, then one Halley step: its cubic convergence takes the approximation's
 // 1e-16 to the working precision.
-double LowerNormalQuantile(double p) {
+DoubleDouble LowerNormalQuantile(double p) {
   const double z = NormalQuantileStart(p);
-  if (!std::isfinite(z)) return z;
+  if (!std::isfinite(z)) return {z, 0};
   // Halley: u = (Φ(z) − p)/φ(z), z − u/(1 + z·u/2). Near the centre Φ(z) − p as
   // erf(z/√2)/2 − (p − ½), both parts to their own digits: Φ(z) would round to ulp(½).
   constexpr double kSqrtHalf = 0.707106781186547524400844362104849039;
   const double miss = p > 0.25 ? 0.5 * Erf(z * kSqrtHalf) - (p - 0.5)
                                : StandardNormal({z, 0}).lower - p;
   const double u = miss / StandardNormalDensity({z, 0});
-  return z - u / (1 + z * u / 2);
+  return FastTwoSum(z, -u / (1 + z * u / 2));  // the step kept beside z, to more digits than z
 }
 
 // The z with Φ(z) = p, or with 1 − Φ(z) = q where q is the smaller, unrefined: the start of the
