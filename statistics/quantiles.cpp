@@ -25,7 +25,8 @@ constexpr double kDeepStudentTail = 0.05;
 constexpr double kFarLogRoot = -623.83;
 constexpr double kFarStart = 0x1p-800;
 
-DoubleDouble LowerNormalQuantile(double p);
+DoubleDouble LowerNormalQuantile(double p, bool precise);
+DoubleDouble CentralNormalMiss(double z, double p);
 double NormalDeviateStart(double p, double q);
 template <class Sample>
 double SolveTail(double target, bool increasing, double guess, double lo, double hi, Sample sample);
@@ -40,11 +41,14 @@ double StudentGuess(double nu, double p);
 
 // Wichura's AS241 (PPND16) rational approximations, refined by one Halley step against the
 // normal kernel. Relative error below 1e-15 for 0 <= p <= 1 (subnormal p included).
-double InverseStandardNormal(double p) { return InverseStandardNormalDoubleDouble(p).Value(); }
+double InverseStandardNormal(double p) {
+  if (p > 0.5) return -LowerNormalQuantile(1 - p, false).Value();
+  return LowerNormalQuantile(p, false).Value();
+}
 
 DoubleDouble InverseStandardNormalDoubleDouble(double p) {
-  if (p > 0.5) return -LowerNormalQuantile(1 - p);
-  return LowerNormalQuantile(p);
+  if (p > 0.5) return -LowerNormalQuantile(1 - p, true);
+  return LowerNormalQuantile(p, true);
 }
 
 // Wichura's AS241 (PPND16) rational approximations, above ½ by symmetry. Relative error about
@@ -171,16 +175,46 @@ namespace {
 
 // AS241 for p <= ½, then one Halley step: its cubic convergence takes the approximation's
 // 1e-16 to the working precision.
-DoubleDouble LowerNormalQuantile(double p) {
+DoubleDouble LowerNormalQuantile(double p, bool precise) {
   const double z = NormalQuantileStart(p);
   if (!std::isfinite(z)) return {z, 0};
   // Halley: u = (Φ(z) − p)/φ(z), z − u/(1 + z·u/2). Near the centre Φ(z) − p as
-  // erf(z/√2)/2 − (p − ½), both parts to their own digits: Φ(z) would round to ulp(½).
+  // erf(z/√2)/2 − (p − ½), both parts to their own digits: Φ(z) would round to ulp(½); there the
+  // precise form takes it to double-double digits, for the step it leaves beside z.
   constexpr double kSqrtHalf = 0.707106781186547524400844362104849039;
-  const double miss = p > 0.25 ? 0.5 * Erf(z * kSqrtHalf) - (p - 0.5)
-                               : StandardNormal({z, 0}).lower - p;
+  double miss = 0;
+  if (p <= 0.25) {
+    miss = StandardNormal({z, 0}).lower - p;
+  } else if (precise) {
+    miss = CentralNormalMiss(z, p).Value();
+  } else {
+    miss = 0.5 * Erf(z * kSqrtHalf) - (p - 0.5);
+  }
   const double u = miss / StandardNormalDensity({z, 0});
   return FastTwoSum(z, -u / (1 + z * u / 2));  // the step kept beside z, to more digits than z
+}
+
+// Φ(z) − p for |z| < 0.7 in double-double: ½erf(x) with x = z/√2 by its series, the terms to
+// x⁵ in double-double and the rest, below 1/2000 of the sum, in double.
+DoubleDouble CentralNormalMiss(double z, double p) {
+  constexpr DoubleDouble kSqrtHalf = {0x1.6a09e667f3bcdp-1, -0x1.bdd3413b26456p-55};
+  constexpr DoubleDouble kInverseSqrtPi = {0x1.20dd750429b6dp-1, 0x1.1ae3a914fed80p-57};
+  const DoubleDouble x = kSqrtHalf * z;
+  const DoubleDouble square = x * x;
+  const double s = square.hi;
+  double rest = 0;  // Σ (−1)^n x^(2n)/(n!(2n + 1)) from n = 3, over x⁶
+  double factorial = 6;
+  double power = 1;
+  for (int n = 3; n <= 14; ++n) {
+    const double term = power / (factorial * (2 * n + 1));
+    rest += n % 2 == 0 ? term : -term;
+    power *= s;
+    factorial *= n + 1;
+  }
+  // x·(1 − x²/3 + x⁴/10) + x⁷·rest, then ·1/√π for ½erf
+  const DoubleDouble head = x - (x * square) / 3 + (x * square * square) / 10;
+  const DoubleDouble half = (head + x.hi * s * s * s * rest) * kInverseSqrtPi;
+  return half - (p - 0.5);
 }
 
 // The z with Φ(z) = p, or with 1 − Φ(z) = q where q is the smaller, unrefined: the start of the

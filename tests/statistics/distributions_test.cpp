@@ -190,6 +190,8 @@ TEST_F(DistributionTest, SmallArgumentsKeepTheirDigits) {
   EXPECT_EQ(NumberOf(u"=Fisherinv(1e-17)"), 1e-17);
   EXPECT_EQ(NumberOf(u"=Fisherinv(800)"), 1);  // was infinity over infinity
   EXPECT_EQ(NumberOf(u"=Fisherinv(-800)"), -1);
+  EXPECT_EQ(NumberOf(u"=Weibull(0.21268192465092439,178.98110355014782,0.0030093207771859946,0)"),
+            0);  // (x/β)^α overflows: the density lies beneath every double
   EXPECT_EQ(Shown(u"=Fisher(1)"), "!!Num");  // infinite
   EXPECT_EQ(Shown(u"=Fisher(1.5)"), "!!Num");
 }

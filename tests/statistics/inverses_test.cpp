@@ -259,5 +259,14 @@ TEST_F(InverseFunctionsTest, TrueQuantilesWhereTheSearchesWereOff) {
   EXPECT_EQ(NumberOf(u"=Critbinom(1e12,0.5,0.5)"), 5e11);
 }
 
+// mean + deviation·z where the two nearly cancel, and e^(mean + deviation·z) where the deviation
+// magnifies z: both need z to more digits than a double holds.
+TEST_F(InverseFunctionsTest, NormalQuantilesScaledKeepTheirDigits) {
+  ExpectRelative(NumberOf(u"=Norminv(0.72476361575158443,-45.643081665248062,76.399013314499612)"),
+                 -0.028909982069364156, kBodyTolerance);  // kept 12 digits
+  ExpectRelative(NumberOf(u"=Loginv(0.022286057115290081,2.502582312162227,4.9633583860556483)"),
+                 0.00057154457043830528, kBodyTolerance);
+}
+
 }  // namespace
 }  // namespace kavel
