@@ -19,6 +19,7 @@ constexpr double kBetaAsymptoticShape = 100;
 Tails BetaTails(double a, double b, DoubleDouble x, DoubleDouble y, const double* knownPrefix);
 double PrefixOf(double a, double b, DoubleDouble x, DoubleDouble y);
 DoubleDouble LogInverseBeta(double a, double b);
+double Digamma(double s);
 DoubleDouble DistanceBelowMean(double a, double b, DoubleDouble x, DoubleDouble y);
 double BetaContinuedFraction(double a, double b, double x, double y, double lambda);
 bool UsesGammaExpansion(double large, double small, double distance);
@@ -71,17 +72,7 @@ double PrefixOf(double a, double b, DoubleDouble x, DoubleDouble y) {
   }
   const DoubleDouble logX = LogDoubleDouble(x.hi <= 0.5 ? x : 1 - y);
   const DoubleDouble logY = LogDoubleDouble(y.hi <= 0.5 ? y : 1 - x);
-  const DoubleDouble powers = logX * a + logY * b;
-  if (!largeA && !largeB) return Exp(powers + LogInverseBeta(a, b));
-  // One large shape L and one small l: ln Γ(L + l)/Γ(L) by Stirling, ln Γ(l) directly.
-  const double large = largeA ? a : b;
-  const double small = largeA ? b : a;
-  const DoubleDouble exactSum = TwoSum(a, b);
-  const DoubleDouble ratio = LogDoubleDouble(Quotient(small, large) + 1) * (large - 0.5);
-  const DoubleDouble exponent = powers - LogGammaDoubleDouble(small) + ratio +
-                                (LogDoubleDouble(exactSum) - 1) * small +
-                                (StirlingCorrection(sum) - StirlingCorrection(large));
-  return Exp(exponent);
+  return Exp((logX * a + logY * b) + LogInverseBeta(a, b));
 }
 
 }  // namespace
@@ -141,12 +132,35 @@ Tails BetaTails(double a, double b, DoubleDouble exactX, DoubleDouble exactY,
 }
 
 // ln(Γ(a + b)/(Γ(a)·Γ(b))) in double-double; a + b is formed exactly where it is not a double.
+// Beside a shape of 10 or more, the ratio Γ(L + l)/Γ(L) by Stirling's series.
 DoubleDouble LogInverseBeta(double a, double b) {
   const DoubleDouble sum = TwoSum(a, b);
+  const double large = std::max(a, b);
+  const double small = std::min(a, b);
+  if (large >= kStirlingShape) {
+    // ln Γ(L + l)/Γ(L) = (L − ½) ln(1 + l/L) + l (ln(L + l) − 1) + μ(L + l) − μ(L): the two
+    // logarithms of Γ, each as large as L ln L, would cancel to it.
+    const DoubleDouble ratio = LogDoubleDouble(Quotient(small, large) + 1) * (large - 0.5);
+    const DoubleDouble rise = ratio + (LogDoubleDouble(sum) - 1) * small +
+                              (StirlingCorrection(sum.hi) - StirlingCorrection(large));
+    return rise - LogGammaDoubleDouble(small);
+  }
   DoubleDouble logGammaSum = LogGammaDoubleDouble(sum.hi);
-  // ln Γ(s + δ) = ln Γ(s) + δ·ψ(s) to first order, ψ(s) ≈ ln s − 1/(2s) for the sums that round.
-  if (sum.lo != 0) logGammaSum = logGammaSum + sum.lo * (Log(sum.hi) - 0.5 / sum.hi);
+  // ln Γ(s + δ) = ln Γ(s) + δ·ψ(s) to first order, for the sums that round.
+  if (sum.lo != 0) logGammaSum = logGammaSum + sum.lo * Digamma(sum.hi);
   return (logGammaSum - LogGammaDoubleDouble(a)) - LogGammaDoubleDouble(b);
+}
+
+// ψ(s) to about 1e-12 relative: ψ(s) = ψ(s + 1) − 1/s up to 10, then its asymptotic series to
+// s^-8. The rounding δ of a sum of shapes may reach 1e-9 and be divided by a shape of 1e-3.
+double Digamma(double s) {
+  double shift = 0;
+  for (; s < 10; s += 1) shift -= 1 / s;
+  const double inverseSquare = 1 / (s * s);
+  const double series =
+      inverseSquare * (1.0 / 12 - inverseSquare * (1.0 / 120 - inverseSquare * (1.0 / 252 -
+                       inverseSquare * (1.0 / 240))));
+  return shift + Log(s) - 0.5 / s - series;
 }
 
 // λ = a·y − b·x, (a + b) times how far x lies below the mean a/(a + b), in double-double: the

@@ -19,11 +19,15 @@ constexpr double kLargestStep = 64;
 // Where the Cornish-Fisher start of Student's quantile puts w = ν/(ν + t²) below this, the power
 // law of the far tail may be the closer start; it is worked out only there.
 constexpr double kDeepStudentTail = 0.05;
-// Roots beneath 2^-900 (ln −623.83) are the first term of their tail's series, x^a/(a·B(a, b))
-// or x^a/Γ(a + 1), to the last digit: the next term is below x of it. A start beneath 2^-800
-// is close enough to one for that first term to be worked out.
+// A root x of I_x(a, b) = p or P(a, x) = p beneath 2^-60/(1 + |1 − b|) or 2^-60 is the root of
+// its tail's first term, x^a/(a·B(a, b)) or x^a/Γ(a + 1): the terms after it move the root by
+// less than x·|1 − b| or x of itself. Found from its logarithm in double-double, it keeps every
+// digit where a small shape a would magnify a search's by 1/a (Gammainv(0.12, 0.016, …) lost
+// two). A start beneath 2^-40 is close enough to one for it to be worked out; and beneath
+// 2^-900 (ln −623.83) a root of Student's quantile is no double.
+constexpr double kPowerLawReach = 0x1p-60;
+constexpr double kPowerLawStart = 0x1p-40;
 constexpr double kFarLogRoot = -623.83;
-constexpr double kFarStart = 0x1p-800;
 
 DoubleDouble LowerNormalQuantile(double p, bool precise);
 DoubleDouble CentralNormalMiss(double z, double p);
@@ -119,29 +123,36 @@ double InverseRegularizedGamma(double a, double p, double q) {
     const double slope = prefix / tail;
     return std::array<double, 3>{tail, lowerTail ? slope : -slope, a - x};
   };
-  const double guess = GammaGuess(a, p, q);
-  if (lowerTail && guess < kFarStart) {
+  double guess = GammaGuess(a, p, q);
+  if (guess < kPowerLawStart) {  // whichever tail is the smaller: p itself is exact there
     const DoubleDouble logRoot = (LogDoubleDouble(p) + LogGammaDoubleDouble(a) +
                                   LogDoubleDouble(a)) / a;  // ln(p·Γ(a + 1))/a
-    if (logRoot.hi < kFarLogRoot) return Exp(logRoot);
+    const double root = Exp(logRoot);
+    if (root < kPowerLawReach) return root;
+    guess = root;
   }
   return SolveTail(lowerTail ? p : q, lowerTail, guess, 0, kInfinity, sample);
 }
 
 // Halley's method on ln I against ln x (or ln y for a root above ½), guarded by a bracket, from
-// the gamma limit, the normal or the power-law start. The forward kernel's error, divided by the slope: below 4e-15
-// relative in x and in y for a, b >= 1e-3.
+// the gamma limit, the normal or the power-law start, or a root of the tail's first term. The
+// forward kernel's error, divided by the slope: below 4e-15 relative in x and in y for
+// a, b >= 1e-3.
 BetaPoint InverseRegularizedBeta(double a, double b, double p, double q) {
   if (p <= 0) return {0, 1};
   if (q <= 0) return {1, 0};
-  const BetaPoint guess = BetaGuess(a, b, p, q);
-  if (guess.x < kFarStart && p <= q) {
+  BetaPoint guess = BetaGuess(a, b, p, q);
+  if (guess.x < kPowerLawStart) {
     const DoubleDouble logRoot = (LogDoubleDouble(p) + LogDoubleDouble(a) + LogBeta(a, b)) / a;
-    if (logRoot.hi < kFarLogRoot) return {Exp(logRoot), 1};
+    const double x = Exp(logRoot);
+    if (x < kPowerLawReach / (1 + std::fabs(1 - b))) return {x, 1};
+    guess = {x, 1 - x};
   }
-  if (guess.y < kFarStart && q < p) {
+  if (guess.y < kPowerLawStart) {
     const DoubleDouble logRoot = (LogDoubleDouble(q) + LogDoubleDouble(b) + LogBeta(a, b)) / b;
-    if (logRoot.hi < kFarLogRoot) return {1, Exp(logRoot)};
+    const double y = Exp(logRoot);
+    if (y < kPowerLawReach / (1 + std::fabs(1 - a))) return {1, y};
+    guess = {1 - y, y};
   }
   return SolveBeta(a, b, p, q, guess);
 }

@@ -161,6 +161,20 @@ TEST(QuantileTest, SearchesFarFromTheirStartEnd) {
                  kBodyTolerance);
 }
 
+// A shape a below 0.05 magnifies the error of the forward function by 1/a in the root; these
+// roots are their tail's first term, found from its logarithm to every digit (they kept 13).
+TEST(QuantileTest, SmallShapesKeepEveryDigit) {
+  ExpectRelative(GammaInverse(0.55484748574042342, 0.0012084142580449664, 0.0016795004468710679),
+                 1.8652057835903934e-215, kBodyTolerance);
+  ExpectRelative(GammaInverse(0.22673099565246679, 0.010593458880293397, 1.7419501926098659),
+                 1.4312554526877592e-61, kBodyTolerance);
+  ExpectRelative(BetaInverse(0.211634680246231, 0.003196992862862708, 0.0073941988636254483, 0, 1),
+                 7.1624118453139101e-163, kBodyTolerance);
+  // Beside a shape of 3e7, whose ln Γ alone is 5e8.
+  ExpectRelative(BetaInverse(0.3303931321683441, 0.004763752041385178, 30741501.628672328, 0, 1),
+                 1.9905371489781515e-109, kBodyTolerance);
+}
+
 TEST(CriticalBinomialTest, SmallestCountReachingAlfa) {
   EXPECT_EQ(CriticalBinomial(6, 0.5, 0.75), 4);
   EXPECT_EQ(CriticalBinomial(6, 0.5, 0), 0);
