@@ -104,9 +104,14 @@ double BinomialProbability(double k, double n, double p, bool cumulative) {
   if (!cumulative) {
     if (IsWhole(k) && IsWhole(n)) return BinomialTerm(k, n, p, q);
     if (p == 0 || q == 0) return Combinations(n, k) * Pow(p, k) * Pow(q, n - k);
-    // p^k q^(n−k) as one exponential, rounded once.
-    return Combinations(n, k) *
-           Exp(LogDoubleDouble(p) * k + LogDoubleDouble(TwoSum(1, -p)) * (n - k));
+    // p^k q^(n−k) as one exponential, rounded once, with the binary exponent of the count taken
+    // into it: the power alone may lie among the subnormals where the product does not.
+    int binaryExponent = 0;
+    const double count = std::frexp(Combinations(n, k), &binaryExponent);
+    if (!std::isfinite(count)) return count;
+    constexpr DoubleDouble kLn2 = {0x1.62e42fefa39efp-1, 0x1.abc9e3b39803fp-56};
+    return count * Exp(LogDoubleDouble(p) * k + LogDoubleDouble(TwoSum(1, -p)) * (n - k) +
+                       kLn2 * binaryExponent);
   }
   const double last = std::floor(k);
   const double trials = std::floor(n);
