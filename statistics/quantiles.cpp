@@ -190,14 +190,16 @@ DoubleDouble LowerNormalQuantile(double p, bool precise) {
   const double z = NormalQuantileStart(p);
   if (!std::isfinite(z)) return {z, 0};
   // Halley: u = (Φ(z) − p)/φ(z), z − u/(1 + z·u/2). Near the centre Φ(z) − p as
-  // erf(z/√2)/2 − (p − ½), both parts to their own digits: Φ(z) would round to ulp(½); there the
-  // precise form takes it to double-double digits, for the step it leaves beside z.
+  // erf(z/√2)/2 − (p − ½), both parts to their own digits: Φ(z) would round to ulp(½). The
+  // precise form takes it to double-double digits out to |z| = 2.2, for the step it leaves
+  // beside z.
   constexpr double kSqrtHalf = 0.707106781186547524400844362104849039;
+  // p = 0.0139 is z = −2.2.
   double miss = 0;
-  if (p <= 0.25) {
-    miss = StandardNormal({z, 0}).lower - p;
-  } else if (precise) {
+  if (precise && p > 0.0139) {
     miss = CentralNormalMiss(z, p).Value();
+  } else if (p <= 0.25) {
+    miss = StandardNormal({z, 0}).lower - p;
   } else {
     miss = 0.5 * Erf(z * kSqrtHalf) - (p - 0.5);
   }
@@ -205,27 +207,22 @@ DoubleDouble LowerNormalQuantile(double p, bool precise) {
   return FastTwoSum(z, -u / (1 + z * u / 2));  // the step kept beside z, to more digits than z
 }
 
-// Φ(z) − p for |z| < 0.7 in double-double: ½erf(x) with x = z/√2 by its series, the terms to
-// x⁵ in double-double and the rest, below 1/2000 of the sum, in double.
+// Φ(z) − p for |z| <= 2.2 in double-double: ½erf(x) = Σ (−1)^n x^(2n+1)/(n!·(2n + 1))/√π with
+// x = z/√2 and every term in double-double, to the one below 2^-110 of the sum (at most 45).
 DoubleDouble CentralNormalMiss(double z, double p) {
   constexpr DoubleDouble kSqrtHalf = {0x1.6a09e667f3bcdp-1, -0x1.bdd3413b26456p-55};
   constexpr DoubleDouble kInverseSqrtPi = {0x1.20dd750429b6dp-1, 0x1.1ae3a914fed80p-57};
   const DoubleDouble x = kSqrtHalf * z;
-  const DoubleDouble square = x * x;
-  const double s = square.hi;
-  double rest = 0;  // Σ (−1)^n x^(2n)/(n!(2n + 1)) from n = 3, over x⁶
-  double factorial = 6;
-  double power = 1;
-  for (int n = 3; n <= 14; ++n) {
-    const double term = power / (factorial * (2 * n + 1));
-    rest += n % 2 == 0 ? term : -term;
-    power *= s;
-    factorial *= n + 1;
+  const DoubleDouble minusSquare = -(x * x);
+  DoubleDouble power = x;  // (−x²)^n x/n!
+  DoubleDouble sum = x;
+  for (int n = 1; n <= 45; ++n) {
+    power = power * minusSquare / n;
+    const DoubleDouble term = power / (2 * n + 1);
+    sum = sum + term;
+    if (std::fabs(term.hi) < 0x1p-110 * std::fabs(sum.hi)) break;
   }
-  // x·(1 − x²/3 + x⁴/10) + x⁷·rest, then ·1/√π for ½erf
-  const DoubleDouble head = x - (x * square) / 3 + (x * square * square) / 10;
-  const DoubleDouble half = (head + x.hi * s * s * s * rest) * kInverseSqrtPi;
-  return half - (p - 0.5);
+  return sum * kInverseSqrtPi - TwoSum(p, -0.5);
 }
 
 // The z with Φ(z) = p, or with 1 − Φ(z) = q where q is the smaller, unrefined: the start of the
