@@ -23,7 +23,8 @@ double Digamma(double s);
 DoubleDouble DistanceBelowMean(double a, double b, DoubleDouble x, DoubleDouble y);
 double BetaContinuedFraction(double a, double b, double x, double y, double lambda);
 bool UsesGammaExpansion(double large, double small, double distance);
-double BetaGammaExpansion(double a, double b, DoubleDouble x, DoubleDouble y);
+double BetaGammaExpansion(double a, double b, DoubleDouble x, DoubleDouble y,
+                          const double* knownPrefix);
 bool UsesPowerSeries(double a, double small, double x);
 double BetaPowerSeries(double a, double b, DoubleDouble x, DoubleDouble y);
 double BetaUniformAsymptotic(double a, double b, DoubleDouble lambda);
@@ -106,11 +107,11 @@ Tails BetaTails(double a, double b, DoubleDouble exactX, DoubleDouble exactY,
     return {1 - upper, upper};
   }
   if (UsesGammaExpansion(a, b, y)) {
-    const double lower = BetaGammaExpansion(a, b, exactX, exactY);
+    const double lower = BetaGammaExpansion(a, b, exactX, exactY, knownPrefix);
     return {lower, 1 - lower};
   }
   if (UsesGammaExpansion(b, a, x)) {
-    const double upper = BetaGammaExpansion(b, a, exactY, exactX);
+    const double upper = BetaGammaExpansion(b, a, exactY, exactX, knownPrefix);
     return {1 - upper, upper};
   }
   if (UsesPowerSeries(a, b, x)) {
@@ -224,17 +225,20 @@ bool UsesGammaExpansion(double large, double small, double distance) {
 // in incomplete gamma functions of b at z = −T ln x, T = a + (b − 1)/2. Its terms fall roughly as
 // (n/T)²; at most 30 of them. A shape a below 15 is first raised by twenty, through
 // I_x(a, b) = I_x(a + 1, b) + x^a y^b/(a·B(a, b)), whose terms are all positive.
-double BetaGammaExpansion(double a, double b, DoubleDouble exactX, DoubleDouble exactY) {
+double BetaGammaExpansion(double a, double b, DoubleDouble exactX, DoubleDouble exactY,
+                          const double* knownPrefix) {
   const double x = exactX.hi;
   if (a < kGammaExpansionShape) {
     constexpr int kShift = 20;
-    double term = PrefixOf(a, b, exactX, exactY) / a;
+    // x^a y^b/B(a, b) is the same with the shapes and the points exchanged: a caller's prefix
+    // serves either way round.
+    double term = (knownPrefix != nullptr ? *knownPrefix : PrefixOf(a, b, exactX, exactY)) / a;
     double steps = 0;
     for (int i = 0; i < kShift; ++i) {
       steps += term;
       term *= x * (a + b + i) / (a + i + 1);
     }
-    return steps + BetaGammaExpansion(a + kShift, b, exactX, exactY);
+    return steps + BetaGammaExpansion(a + kShift, b, exactX, exactY, nullptr);
   }
   constexpr int kTerms = 30;
   const DoubleDouble exactLogX = LogDoubleDouble(1 - exactY);

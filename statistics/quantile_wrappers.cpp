@@ -32,7 +32,7 @@ double StudentTwoTailInverse(double p, double nu) {
 }
 
 // The cumulative probability grows with k, so a search that brackets the answer around the
-// normal approximation and then bisects finds the k the step-by-step search from 0 finds, in a
+// skewed normal approximation and then bisects finds the k the step-by-step search from 0 finds, in a
 // few steps whatever the number of trials (at most about 2100). Its last steps go to a neighbour
 // of a count already worked out, whose cumulative probability is that count's plus or minus one
 // term: a term costs a third of a cumulative sum, and decides wherever the sum it gives lies
@@ -55,7 +55,10 @@ double CriticalBinomial(double trials, double p, double alfa) {
   const double mean = std::floor(trials) * p;
   const double spread = std::sqrt(mean * (1 - p));
   const double z = NormalQuantileStart(alfa);  // ±∞ at 0 and 1
-  const double guess = std::clamp(std::floor(mean + z * spread), 0.0, none - 1);
+  // The normal approximation with Cornish and Fisher's skewness term: within a count or two of
+  // the answer even far out in the tails, where the plain one is off by many.
+  const double skewed = mean + z * spread + (1 - 2 * p) * (z * z - 1) / 6;
+  const double guess = std::clamp(std::floor(skewed), 0.0, none - 1);
   double below = -1;        // does not reach alfa (−1: before the first count)
   double atOrAbove = none;  // reaches it, or is `none`
   double k = guess;
