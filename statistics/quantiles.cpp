@@ -337,13 +337,13 @@ BetaPoint SolveBeta(double a, double b, double p, double q, BetaPoint guess) {
 // The gamma limit beside a dominant shape; otherwise Numerical Recipes' start: a normal
 // approximation for a, b >= 1, power laws at either end otherwise.
 BetaPoint BetaGuess(double a, double b, double p, double q) {
-  // Beside a shape of a thousand and more, a thousand times the other, or of 5 and more beside
+  // Beside a shape of a thousand and more, a thousand times the other, or of 2 and more beside
   // one below 1, I_x(a, b) ≈ P(a, x·(b + (a − 1)/2)) (or the same in y): the gamma quantile is
   // the close start that the normal approximation is not in the tails, nor the power law for
   // the small shape.
   constexpr double kDominance = 1000;
   const auto dominates = [](double large, double small) {
-    return large >= kDominance * std::max(small, 1.0) || (small < 1 && large >= 5);
+    return large >= kDominance * std::max(small, 1.0) || (small < 1 && large >= 2);
   };
   if (dominates(b, a)) {
     const double x = InverseRegularizedGamma(a, p, q) / (b + (a - 1) / 2);
