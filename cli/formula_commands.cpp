@@ -10,7 +10,6 @@
 #include "cli/command_line.h"
 #include "cli/commands.h"
 #include "cli/value_json.h"
-#include "engine/conversion.h"
 #include "engine/engine_reset.h"
 #include "engine/error_slot.h"
 #include "engine/interpreter.h"
@@ -20,6 +19,7 @@
 #include "engine/unicode_text.h"
 #include "formula/compiler.h"
 #include "formula/printer.h"
+#include "formula/value_text.h"
 #include "functions/catalogue.h"
 
 namespace kavel::cli {

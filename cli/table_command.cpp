@@ -15,6 +15,7 @@
 #include "cli/command_line.h"
 #include "cli/commands.h"
 #include "cli/table.h"
+#include "document/computed_field.h"
 #include "document/csv.h"
 #include "document/field.h"
 #include "document/file_system.h"
@@ -118,7 +119,7 @@ std::vector<std::string> ResolveInputs(const FieldIndex& index, const CsvRecord&
     if (field == nullptr) {
       problems.push_back("no field named \"" + std::string(name) + "\" (column " +
                          std::to_string(i + 1) + ")");
-    } else if (field->Kind() == FieldKind::Computed) {
+    } else if (As<ComputedField>(*field) != nullptr) {
       problems.push_back(std::string(name) + " is a computed field");
     } else if (!named.insert(field).second) {
       problems.push_back("column " + std::string(name) + " appears twice");
@@ -136,7 +137,7 @@ std::vector<std::string> ResolveOutputs(Form& form, const FieldIndex& index,
   std::vector<std::string> problems;
   if (!chosen) {
     for (const auto& field : form.fields) {
-      if (field->Kind() == FieldKind::Computed) outputs.push_back(field.get());
+      if (As<ComputedField>(*field) != nullptr) outputs.push_back(field.get());
     }
     return problems;
   }

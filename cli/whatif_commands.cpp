@@ -12,10 +12,11 @@
 #include "document/goal_seek.h"
 #include "document/input_field.h"
 #include "document/sweep.h"
-#include "engine/conversion.h"
+#include "document/trial.h"
 #include "engine/error_slot.h"
 #include "engine/locale.h"
 #include "engine/unicode_text.h"
+#include "formula/value_text.h"
 
 namespace kavel::cli {
 namespace {
@@ -23,6 +24,8 @@ namespace {
 using OutputJson = nlohmann::ordered_json;
 
 constexpr std::size_t kOutputFlushBytes = std::size_t{64} << 10;
+// A data table's header and each of its rows are held whole, one cell per step across.
+constexpr long kMostStepsAcross = 1'000'000;
 
 // The calculator of FILE.ca, recalculated; none (reported) when it cannot be read or has a
 // circular reference.
@@ -39,13 +42,16 @@ std::unique_ptr<Calculator> LoadForTrials(const std::string& file, bool json) {
   return nullptr;
 }
 
-// The input field of that name, or none with the problem reported.
+// The what-if input of that name, or none with the problem reported.
 InputField* NamedInput(Form& form, const std::string& name, bool json) {
-  if (InputField* input = InputFieldNamed(form, FromUtf8(name))) return input;
-  if (FieldNamed(form, FromUtf8(name)) != nullptr) {
-    ReportProblem(json, name + " is not an input field");
-  } else {
+  if (InputField* input = WhatIfInputNamed(form, FromUtf8(name))) return input;
+  const Field* field = FieldNamed(form, FromUtf8(name));
+  if (field == nullptr) {
     ReportProblem(json, "no field named \"" + name + "\"");
+  } else if (As<InputField>(*field) != nullptr) {
+    ReportProblem(json, name + " is an input field of formulas, not numbers");
+  } else {
+    ReportProblem(json, name + " is not an input field");
   }
   return nullptr;
 }
@@ -53,7 +59,7 @@ InputField* NamedInput(Form& form, const std::string& name, bool json) {
 // A failed input check or a circular reference, reported as a commit's error is.
 int ReportTrialFailure(const TrialFailure& failure, bool json) {
   ClearError();
-  SetErrorAt(static_cast<Message>(failure.message), failure.position);
+  SetErrorAt(failure.message, failure.position);
   if (failure.field == nullptr) {
     ReportPendingError(json);
   } else {
@@ -62,10 +68,7 @@ int ReportTrialFailure(const TrialFailure& failure, bool json) {
   return kExitError;
 }
 
-std::string VariableName(const Field& field) {
-  const Variable* variable = field.BoundVariable();
-  return variable != nullptr ? ToUtf8(variable->name) : std::string();
-}
+std::string NameOf(const Field& field) { return ToUtf8(FieldName(field)); }
 
 // --- solve ---------------------------------------------------------------------------------------
 
@@ -140,9 +143,9 @@ int Solve(const SolveArguments& arguments, bool json) {
     std::cout << ToUtf8(ValueToText(value).text) << '\n';
     return kExitOk;
   }
-  OutputJson report = {{"input", VariableName(*by)}};
+  OutputJson report = {{"input", NameOf(*by)}};
   report["value"] = ValueJson(value);
-  report["goal"] = VariableName(*goal);
+  report["goal"] = NameOf(*goal);
   report["goalValue"] = ToUtf8(result.goalText);
   report["evaluations"] = result.evaluations;
   std::cout << Dump(report) << '\n';
@@ -211,22 +214,21 @@ std::optional<std::string> ParseSweepArguments(std::span<const std::string> args
   if (auto problem = ParseArguments(rest, options, arguments)) return problem;
   if (arguments.words.size() != 1) return "sweep needs one FILE.ca";
   if (out.varies.empty() || out.varies.size() > 2) return "sweep needs one or two --vary";
+  if (out.varies.size() == 2 && out.varies[1].steps > kMostStepsAcross) {
+    return "a sweep of two inputs has at most " + std::to_string(kMostStepsAcross) +
+           " steps across: the second --vary has " + std::to_string(out.varies[1].steps);
+  }
   out.file = arguments.words[0];
   const auto fields = arguments.texts.find("--fields");
   if (fields != arguments.texts.end()) out.fields = fields->second;
   return std::nullopt;
 }
 
-// The chosen fields, or every computed field in form order; none with the problems reported.
+// The chosen fields, or the what-if results; none with the problems reported.
 std::optional<std::vector<const Field*>> Outputs(Form& form,
                                                  const std::optional<std::string>& chosen) {
   std::vector<const Field*> outputs;
-  if (!chosen) {
-    for (const auto& field : form.fields) {
-      if (field->Kind() == FieldKind::Computed) outputs.push_back(field.get());
-    }
-    return outputs;
-  }
+  if (!chosen) return WhatIfResults(form);
   bool found = true;
   for (std::size_t start = 0;;) {
     const std::size_t comma = chosen->find(',', start);
@@ -302,15 +304,15 @@ int RunSweep(const SweepArguments& arguments) {
   const auto write = [&out](const SweepRow& row) { out.Row(row); };
   bool completed = false;
   if (inputs.size() == 1) {
-    out.Field(VariableName(*inputs[0]), true);
-    for (const Field* field : *outputs) out.Field(VariableName(*field), false);
+    out.Field(NameOf(*inputs[0]), true);
+    for (const Field* field : *outputs) out.Field(NameOf(*field), false);
     out.EndRow();
     completed = walk.OneWay(*outputs, write);
   } else {
     // The corner names the field in the cells, as a spreadsheet's data table has its formula
     // there.
     const Field& cell = *outputs->front();
-    completed = walk.TwoWay(cell, FromUtf8(VariableName(cell)), write);
+    completed = walk.TwoWay(cell, FieldName(cell), write);
   }
   if (!out.Flush()) return ReportProblem(false, "cannot write the output");
   if (!completed) return ReportTrialFailure(walk.Failure(), false);

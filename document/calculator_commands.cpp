@@ -7,12 +7,12 @@
 
 namespace kavel {
 
-bool SaveBeforeLeaving(Calculator& calculator) {
+bool SaveIfReadWhole(Calculator& calculator) {
   return !calculator.readIncompletely && SaveCalculator(calculator);
 }
 
 Calculator& ReplaceCalculator(std::unique_ptr<Calculator>& open, std::u16string_view path) {
-  if (open != nullptr) SaveBeforeLeaving(*open);
+  if (open != nullptr) SaveIfReadWhole(*open);
   DestroyCalculator(open);
   open = CreateCalculator(path);
   return *open;

@@ -1,5 +1,5 @@
-// What the desktop app and the command-line tool do with whole calculators: open, create, replace
-// and save before leaving, and the built-in calculator's path and name.
+// What the desktop app and the command-line tool do with whole calculators: open, create, replace,
+// save unless the file was read only in part, and the built-in calculator's path and name.
 #pragma once
 
 #include <memory>
@@ -12,10 +12,10 @@ namespace kavel {
 
 inline constexpr std::u16string_view kStandardName = u"_Standard";
 
-// Saves the open calculator, unless it is one whose file could not be read completely, so that
-// a damaged or newer file is never overwritten with the part that was read. A failed save
-// leaves its error pending.
-bool SaveBeforeLeaving(Calculator& calculator);
+// Saves the calculator, unless it is one whose file could not be read completely, so that a
+// damaged or newer file is never overwritten with the part that was read: the save after a
+// commit and before leaving it. A failed save leaves its error pending.
+bool SaveIfReadWhole(Calculator& calculator);
 
 // Saves the open calculator (when there is one, as above), destroys it and creates an empty one
 // for the path in its place. A failed save is pending for the caller to report; it does not

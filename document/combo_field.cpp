@@ -2,7 +2,7 @@
 #include "document/combo_field.h"
 
 #include "document/records.h"
-#include "engine/conversion.h"
+#include "formula/value_text.h"
 
 namespace kavel {
 namespace {

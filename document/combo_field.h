@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "document/field.h"
-#include "engine/conversion.h"
+#include "formula/value_text.h"
 
 namespace kavel {
 
@@ -23,7 +23,8 @@ class ComboField : public Field {
  public:
   using Field::Field;
 
-  FieldKind Kind() const override { return FieldKind::Combo; }
+  static constexpr FieldKind kKind = FieldKind::Combo;
+  FieldKind Kind() const override { return kKind; }
   void Accept(FieldVisitor& visitor) override { visitor.Visit(*this); }
   ~ComboField() override;
 

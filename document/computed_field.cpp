@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "document/records.h"
-#include "engine/conversion.h"
 #include "engine/locale.h"
 #include "formula/compiler.h"
+#include "formula/value_text.h"
 
 namespace kavel {
 

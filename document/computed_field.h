@@ -14,7 +14,8 @@ class ComputedField : public Field {
  public:
   using Field::Field;
 
-  FieldKind Kind() const override { return FieldKind::Computed; }
+  static constexpr FieldKind kKind = FieldKind::Computed;
+  FieldKind Kind() const override { return kKind; }
   void Accept(FieldVisitor& visitor) override { visitor.Visit(*this); }
 
   // Formats the value only when it differs from the one the control shows.

@@ -25,7 +25,8 @@ class ComputedField;
 // (document/field_kinds.h) has a row for each.
 enum class FieldKind { Input, Combo, Computed };
 
-// Code that treats the kinds apart: Field::Accept calls the overload of the field's own class.
+// Code that treats the kinds apart: Field::Accept calls the overload of the field's own class
+// (through VisitField, below); code that needs one kind asks As<KindClass>.
 class FieldVisitor {
  public:
   virtual void Visit(InputField& field) = 0;
@@ -109,6 +110,18 @@ void VisitField(Field& field, Callables&&... callables) {
 template <class... Callables>
 void VisitField(const Field& field, Callables&&... callables) {
   VisitField(const_cast<Field&>(field), std::forward<Callables>(callables)...);
+}
+
+// The field as the class of its kind when it is of that kind, else nullptr: As<ComboField>(field).
+// Each kind's class names its FieldKind as kKind.
+template <class KindClass>
+KindClass* As(Field& field) {
+  return field.Kind() == KindClass::kKind ? static_cast<KindClass*>(&field) : nullptr;
+}
+
+template <class KindClass>
+const KindClass* As(const Field& field) {
+  return field.Kind() == KindClass::kKind ? static_cast<const KindClass*>(&field) : nullptr;
 }
 
 // Runs the formula once and gives the destination a copy of its result, releasing what the

@@ -6,7 +6,7 @@
 
 #include "document/field.h"
 #include "document/input_field.h"
-#include "engine/conversion.h"
+#include "formula/value_text.h"
 #include "statistics/root_finding.h"
 
 namespace kavel {

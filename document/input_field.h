@@ -21,7 +21,8 @@ class InputField : public Field {
  public:
   using Field::Field;
 
-  FieldKind Kind() const override { return FieldKind::Input; }
+  static constexpr FieldKind kKind = FieldKind::Input;
+  FieldKind Kind() const override { return kKind; }
   void Accept(FieldVisitor& visitor) override { visitor.Visit(*this); }
 
   void ShowValue() override;

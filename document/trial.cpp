@@ -1,10 +1,12 @@
-// Trial: noting, setting, evaluating and putting back; FieldValue, InputFieldNamed.
+// Trial: noting, setting, evaluating and putting back; what the what-if questions vary and read.
 #include "document/trial.h"
 
 #include <utility>
 
+#include "document/combo_field.h"
+#include "document/computed_field.h"
 #include "document/input_field.h"
-#include "engine/conversion.h"
+#include "formula/value_text.h"
 
 namespace kavel {
 
@@ -52,7 +54,7 @@ bool Trial::SetText(std::size_t input, std::u16string_view text) {
   if (variable == nullptr) return true;
   field.Convert(*variable, text);
   if (!ErrorPending()) return true;
-  failure_ = {TheErrorSlot().code, &field, TheErrorSlot().position};
+  failure_ = {static_cast<Message>(TheErrorSlot().code), &field, TheErrorSlot().position};
   ClearError();
   return false;
 }
@@ -62,7 +64,7 @@ std::optional<double> Trial::NumberFromText(std::size_t input, std::u16string_vi
   const InputField& field = *inputs_[input];
   const ValueCell* value = FieldValue(field);
   if (value != nullptr && value->IsNumeric()) return value->Double();
-  failure_ = {static_cast<std::int32_t>(Message::NumberExpected), &field, 0};
+  failure_ = {Message::NumberExpected, &field, 0};
   return std::nullopt;
 }
 
@@ -78,7 +80,7 @@ void Trial::SetNumber(std::size_t input, double value) {
 bool Trial::Evaluate() {
   EvaluateFormulas(calculator_.variables);
   if (!ErrorPending()) return true;
-  failure_ = {TheErrorSlot().code, nullptr, TheErrorSlot().position};
+  failure_ = {static_cast<Message>(TheErrorSlot().code), nullptr, TheErrorSlot().position};
   ClearError();
   return false;
 }
@@ -91,20 +93,44 @@ const ValueCell* FieldValue(const Field& field) {
 }
 
 std::u16string ValueDisplayText(const Field& field) {
-  if (field.Kind() == FieldKind::Combo) return field.DisplayText();
+  if (As<ComboField>(field) != nullptr) return field.DisplayText();
   const ValueCell* value = FieldValue(field);
   return value != nullptr ? ValueToText(*value).text : std::u16string();
 }
 
-InputField* InputFieldNamed(Form& form, std::u16string_view name) {
-  const std::int32_t index = FindVariable(form.calculator.variables, name);
-  if (index < 0) return nullptr;
+std::vector<InputField*> WhatIfInputs(Form& form) {
+  std::vector<InputField*> inputs;
   for (const auto& field : form.fields) {
-    if (field->variableIndex == index && field->Kind() == FieldKind::Input) {
-      return static_cast<InputField*>(field.get());
+    InputField* input = As<InputField>(*field);
+    if (input != nullptr && input->kind != KindFormula && input->BoundVariable() != nullptr) {
+      inputs.push_back(input);
     }
   }
+  return inputs;
+}
+
+InputField* WhatIfInputNamed(Form& form, std::u16string_view name) {
+  const std::int32_t index = FindVariable(form.calculator.variables, name);
+  if (index < 0) return nullptr;
+  for (InputField* input : WhatIfInputs(form)) {
+    if (input->variableIndex == index) return input;
+  }
   return nullptr;
+}
+
+std::vector<const Field*> WhatIfResults(Form& form) {
+  std::vector<const Field*> results;
+  for (const auto& field : form.fields) {
+    if (As<ComputedField>(*field) != nullptr && field->BoundVariable() != nullptr) {
+      results.push_back(field.get());
+    }
+  }
+  return results;
+}
+
+std::u16string FieldName(const Field& field) {
+  const Variable* variable = field.BoundVariable();
+  return variable != nullptr ? variable->name : field.title;
 }
 
 }  // namespace kavel

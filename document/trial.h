@@ -20,7 +20,7 @@ class InputField;
 // Why a trial has no results: a message, the input whose check failed (none for a circular
 // reference) and the position in its text.
 struct TrialFailure {
-  std::int32_t message = 0;  // 0: none
+  Message message{};  // none until a failure
   const Field* field = nullptr;
   std::int32_t position = 0;
 };
@@ -70,7 +70,15 @@ const ValueCell* FieldValue(const Field& field);
 // The text the field shows for what it holds: a combobox its selected item, any other field its
 // value's display text (never the text last typed into it).
 std::u16string ValueDisplayText(const Field& field);
-// The first input field bound to a variable of this name (letter case ignored), or none.
-InputField* InputFieldNamed(Form& form, std::u16string_view name);
+// What the what-if questions (Goal Seek, Plot, solve, sweep) vary: the input lines bound to a
+// variable that take numbers (every kind but Formula, whose line a number would replace with a
+// formula), in form order.
+std::vector<InputField*> WhatIfInputs(Form& form);
+// The first of them bound to a variable of this name (letter case ignored), or none.
+InputField* WhatIfInputNamed(Form& form, std::u16string_view name);
+// What they read unless told otherwise: the computed fields bound to a variable, in form order.
+std::vector<const Field*> WhatIfResults(Form& form);
+// A field as the what-if lists and tables name it: its variable's name, else its title.
+std::u16string FieldName(const Field& field);
 
 }  // namespace kavel

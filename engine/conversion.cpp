@@ -10,12 +10,10 @@
 #include <string_view>
 
 #include "engine/datetime.h"
-#include "engine/locale.h"
 #include "engine/error_slot.h"
+#include "engine/literals.h"
+#include "engine/locale.h"
 #include "engine/pools.h"
-#include "formula/compiler.h"
-#include "formula/printer.h"
-#include "formula/scanner.h"
 
 namespace kavel {
 
@@ -76,39 +74,38 @@ std::u16string WithLocalePoint(std::string_view digits) {
 }
 
 // A value written alone: an optional sign, a number, logical or date/time (a sign only before a
-// number), an optional % after a number, and nothing else.
-std::optional<ValueCell> ScanLoneValue(std::u16string_view text) {
-  FormulaScanner scanner;
-  scanner.Begin(text);
-  if (scanner.Next() != 0) return std::nullopt;
-  bool negative = false;
-  bool signed_ = false;
-  if (scanner.Is(Operator::Plus) || scanner.Is(Operator::Minus)) {
-    negative = scanner.Is(Operator::Minus);
-    signed_ = true;
-    if (scanner.Next() != 0) return std::nullopt;
-  }
+// number), an optional % after a number, and nothing else. Spaces may stand between them.
+std::optional<ValueCell> ReadLoneValue(std::u16string_view text) {
+  const auto at = [text](std::size_t i) { return i < text.size() ? text[i] : u'\0'; };
+  std::size_t position = SkipSpaces(text, 0);
+  const bool signed_ = at(position) == u'+' || at(position) == u'-';
+  const bool negative = at(position) == u'-';
+  if (signed_) position = SkipSpaces(text, position + 1);
+  const char16_t first = at(position);
   ValueCell value;
-  switch (scanner.Kind()) {
-    case TokenKind::Number: value = NumberCell(negative ? -scanner.Number() : scanner.Number()); break;
-    case TokenKind::Logical: value = LogicalCell(scanner.Truth() ? 1 : 0); break;
-    case TokenKind::DateTime: value = DateTimeCell(scanner.Number()); break;
-    default: return std::nullopt;
+  if ((first >= u'0' && first <= u'9') || first == TheLocaleInfo().decimalSeparator) {
+    const NumberLiteral literal = ReadNumberLiteral(text, position);
+    if (literal.error) return std::nullopt;
+    value = literal.kind == NumberLiteral::Kind::DateTime
+                ? DateTimeCell(literal.value)
+                : NumberCell(negative ? -literal.value : literal.value);
+    position = literal.end;
+  } else if (first == u'_' || IsLetter(first)) {
+    std::size_t end = position;
+    while (end < text.size() && IsNameCharacter(text[end])) ++end;
+    const std::optional<bool> truth = LogicalWord(text.substr(position, end - position));
+    if (!truth) return std::nullopt;
+    value = LogicalCell(*truth ? 1 : 0);
+    position = end;
+  } else {
+    return std::nullopt;
   }
   if (signed_ && value.type != ValueType::Number) return std::nullopt;
-  if (scanner.Next() != 0) return std::nullopt;
-  if (value.type == ValueType::Number && scanner.Is(Operator::Percent) && scanner.Next() != 0)
-    return std::nullopt;
-  if (scanner.Kind() != TokenKind::End) return std::nullopt;
-  return value;
-}
-
-// Scanning must neither report its errors nor disturb an error already pending.
-std::optional<ValueCell> ScanLoneValueQuietly(std::u16string_view text) {
-  const ErrorSlot saved = TheErrorSlot();
-  ClearError();
-  auto value = ScanLoneValue(text);
-  TheErrorSlot() = saved;
+  position = SkipSpaces(text, position);
+  if (value.type == ValueType::Number && at(position) == u'%') {
+    position = SkipSpaces(text, position + 1);
+  }
+  if (at(position) != u'\0') return std::nullopt;
   return value;
 }
 
@@ -127,15 +124,10 @@ ParsedValue PlainText(std::u16string_view text, ParseMode mode) {
 
 }  // namespace
 
-ParsedValue ParseValue(std::u16string_view text, ParseMode mode) {
+ParsedValue ParseLiteral(std::u16string_view text, ParseMode mode) {
   if (text.empty()) return {};
-  if (mode == ParseMode::Input && text.front() == u'=') {
-    ParsedValue parsed;
-    parsed.ok = CompileFormula(parsed.cell, {}, text);
-    return parsed;
-  }
   if (text.front() == u'\'') return PlainText(text.substr(1), mode);
-  if (auto value = ScanLoneValueQuietly(text)) return {*value};
+  if (auto value = ReadLoneValue(text)) return {*value};
   return PlainText(text, mode);
 }
 
@@ -146,16 +138,61 @@ std::u16string FormatNumber(double x) {
   return WithLocalePoint(FixedText(x, buffer));
 }
 
-PrintedText ValueToText(const ValueCell& cell) {
+std::u16string CellText(const ValueCell& cell) {
   switch (cell.type) {
-    case ValueType::Logical: return {cell.Int32() != 0 ? u"true" : u"false"};
-    case ValueType::Error: return {ErrorDisplayText(cell.Int32())};
-    case ValueType::Text: return {std::u16string(TextOf(cell))};
-    case ValueType::Number: return {FormatNumber(cell.Double())};
-    case ValueType::DateTime: return {FormatDateTime(cell.Double())};
-    case ValueType::Formula: return PrintFormula(*cell.Record());
+    case ValueType::Logical: return cell.Int32() != 0 ? u"true" : u"false";
+    case ValueType::Error: return ErrorDisplayText(cell.Int32());
+    case ValueType::Text: return std::u16string(TextOf(cell));
+    case ValueType::Number: return FormatNumber(cell.Double());
+    case ValueType::DateTime: return FormatDateTime(cell.Double());
     default: return {};
   }
+}
+
+namespace {
+
+bool IsSpaceGrouping(char16_t c) {
+  return c == u' ' || c == u'\u00A0' || c == u'\u202F';
+}
+
+// Spaces of any width are one kind of group separator; the locale's own is another.
+int GroupSeparatorKind(char16_t c) {
+  if (IsSpaceGrouping(c)) return 1;
+  return c == TheLocaleInfo().thousandsSeparator ? 2 : 0;
+}
+
+std::size_t DigitsAt(std::u16string_view text, std::size_t at) {
+  std::size_t end = at;
+  while (end < text.size() && text[end] >= u'0' && text[end] <= u'9') ++end;
+  return end - at;
+}
+
+}  // namespace
+
+std::optional<double> ReadGroupedNumber(std::u16string_view text) {
+  while (!text.empty() && IsSpaceGrouping(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsSpaceGrouping(text.back())) text.remove_suffix(1);
+  // The number without its separators, read as if typed so.
+  std::u16string plain;
+  std::size_t at = 0;
+  if (at < text.size() && (text[at] == u'+' || text[at] == u'-')) plain += text[at++];
+  const std::size_t first = DigitsAt(text, at);
+  if (first < 1 || first > 3) return std::nullopt;
+  plain += text.substr(at, first);
+  at += first;
+  int separator = 0;
+  while (at < text.size() && GroupSeparatorKind(text[at]) != 0 &&
+         (separator == 0 || GroupSeparatorKind(text[at]) == separator)) {
+    if (DigitsAt(text, at + 1) != 3) return std::nullopt;
+    separator = GroupSeparatorKind(text[at]);
+    plain += text.substr(at + 1, 3);
+    at += 4;
+  }
+  if (separator == 0) return std::nullopt;
+  plain += text.substr(at);
+  const ParsedValue parsed = ParseLiteral(plain, ParseMode::Conversion);
+  if (parsed.cell.type != ValueType::Number) return std::nullopt;
+  return parsed.cell.Double();
 }
 
 }  // namespace kavel

@@ -1,6 +1,7 @@
-// The run loop and the instructions. Each instruction is a small function reached through a
-// 256-entry table indexed by the opcode byte; it takes its operand at pc, stepping past it by the
-// opcode table's length.
+// The run loop and the instructions. One switch, Machine::Step, maps every opcode to what it
+// does: a few lines inline for the instructions of nearly every formula, else a small function
+// called directly (in WebAssembly a call through a table costs several direct ones). Each takes
+// its operand at pc, stepping past it by the opcode table's length.
 #include "engine/interpreter.h"
 
 #include <algorithm>
@@ -15,16 +16,19 @@
 #include <vector>
 
 #include "engine/error_slot.h"
+#include "engine/evaluator.h"
 #include "engine/interpreter_state.h"
 #include "engine/operators.h"
 #include "engine/locale.h"
 #include "engine/opcodes.h"
 #include "engine/pools.h"
+#include "engine/stack_ops.h"
 
 namespace kavel {
 
 using detail::AbortRun;
 using detail::Arithmetic;
+using detail::ExecArithmetic;
 using detail::Relation;
 using detail::State;
 using detail::TopIs;
@@ -49,10 +53,17 @@ namespace {
 // The operand of the running instruction op, at pc; steps pc past it by the opcode table's
 // length (a constant here, so operand-free instructions cost the loop nothing).
 template <Opcode op>
-const std::uint8_t* TakeOperand() {
-  const std::uint8_t* operand = State().pc;
-  State().pc += OperandLength(op);
+const std::uint8_t* TakeOperand(const std::uint8_t*& pc) {
+  const std::uint8_t* operand = pc;
+  pc += OperandLength(op);
   return operand;
+}
+
+// For the instructions kept in functions of their own, which run on the interpreter state as
+// the stack operations and evaluators they call do (the run loop writes pc there first).
+template <Opcode op>
+const std::uint8_t* TakeOperand() {
+  return TakeOperand<op>(State().pc);
 }
 
 const std::uint8_t* OpcodeOf(const std::uint8_t* operand) { return operand - 1; }
@@ -64,8 +75,6 @@ void JumpTo(const std::uint8_t* target) {
 }
 
 // --- literals ----------------------------------------------------------------------------------
-
-void ExecNumber() { PushNumber(ReadDouble(TakeOperand<OpNumber>())); }
 
 template <Opcode op, ValueType type>
 void PushTypedOperand() {
@@ -107,6 +116,10 @@ void ExecInteger() {
 
 void ExecText() { PushTextIndex(Strings().AddRef(ReadS32(TakeOperand<OpText>()))); }
 
+void ExecError() { PushError(ReadU16(TakeOperand<OpError>()) & 0xFF); }
+
+void ExecLogical() { PushLogical(*TakeOperand<OpLogical>()); }
+
 template <Opcode op>
 void ExecBadReference() {
   TakeOperand<op>();
@@ -121,8 +134,6 @@ void ContinueAfterIf(const std::uint8_t* elseStart) {
   if (jump < State().blockBegin || *jump != OpJump) return AbortRun();
   JumpTo(jump + kJumpBase + ReadS16(jump + 1));
 }
-
-void ExecEnd() { State().running = false; }
 
 void ExecJump() {
   const std::uint8_t* operand = TakeOperand<OpJump>();
@@ -162,83 +173,6 @@ void ExecCall() {
   PushError(ErrNA);
 }
 
-// The running block waits while the record's formula runs first: it is suspended pointing at
-// its OpVariable again, which then loads the fresh result.
-void WaitFor(FormulaRecord& record) {
-  auto& s = State();
-  s.pc -= InstructionLength(OpVariable);
-  s.waitingFor = &record;
-  s.running = false;
-}
-
-void ExecVariable() {
-  const std::uint16_t index = ReadU16(TakeOperand<OpVariable>());
-  static VariableList& variables = CurrentVariables();
-  if (index >= variables.entries.size()) return AbortRun();
-  const ValueCell& value = variables.entries[index].value;
-  const ValueCell* shown = &value;
-  if (value.type == ValueType::Formula) {
-    FormulaRecord& record = *value.Record();
-    if (record.state == EvalState::NotEvaluated) return WaitFor(record);
-    if (record.state == EvalState::Evaluating) variables.circularReference = true;
-    shown = &record.result;
-  }
-  ValueCell copy;
-  CopyValue(*shown, copy);
-  PushValue(copy);
-}
-
-// --- dispatch ----------------------------------------------------------------------------------
-
-using Instruction = void (*)();
-
-constexpr std::array<Instruction, 256> MakeDispatchTable() {
-  std::array<Instruction, 256> table{};
-  table.fill(&AbortRun);  // invalid and reserved opcodes end the run
-  table[OpEnd] = &ExecEnd;
-  table[OpNumber] = &ExecNumber;
-  table[OpCall] = &ExecCall;
-  table[OpCell] = &ExecCell;
-  table[OpInt16] = &ExecInteger<OpInt16, std::uint16_t>;
-  table[OpAdd] = &detail::ExecArithmetic<Arithmetic::Add>;
-  table[OpSub] = &detail::ExecArithmetic<Arithmetic::Sub>;
-  table[OpMul] = &detail::ExecArithmetic<Arithmetic::Mul>;
-  table[OpDiv] = &detail::ExecArithmetic<Arithmetic::Div>;
-  table[OpPlus] = [] {};
-  table[OpNeg] = &detail::ExecNeg;
-  table[OpText] = &ExecText;
-  table[OpCellRef] = &PushTypedOperand<OpCellRef, ValueType::CellRef>;
-  table[OpInt32] = &ExecInteger<OpInt32, std::int32_t>;
-  table[OpRangeRef] = &PushTypedOperand<OpRangeRef, ValueType::RangeRef>;
-  table[OpSheetCellRef] = &ExecSheetReference<OpSheetCellRef, ValueType::SheetCellRef>;
-  table[OpSheetRangeRef] = &ExecSheetReference<OpSheetRangeRef, ValueType::SheetRangeRef>;
-  table[OpEq] = [] { detail::ExecCompare(Relation::Eq); };
-  table[OpLt] = [] { detail::ExecCompare(Relation::Lt); };
-  table[OpGt] = [] { detail::ExecCompare(Relation::Gt); };
-  table[OpLe] = [] { detail::ExecNegatedCompare(Relation::Gt); };
-  table[OpGe] = [] { detail::ExecNegatedCompare(Relation::Lt); };
-  table[OpNe] = [] { detail::ExecNegatedCompare(Relation::Eq); };
-  table[OpConcat] = &detail::ExecConcat;
-  table[OpPow] = &detail::ExecPow;
-  table[OpPercent] = &detail::ExecPercent;
-  table[OpParen] = [] {};
-  table[OpError] = [] { PushError(ReadU16(TakeOperand<OpError>()) & 0xFF); };
-  table[OpLogical] = [] { PushLogical(*TakeOperand<OpLogical>()); };
-  table[OpBadSheetCellRef] = &ExecBadReference<OpBadSheetCellRef>;
-  table[OpBadSheetRangeRef] = &ExecBadReference<OpBadSheetRangeRef>;
-  table[OpBadCellRef] = &ExecBadReference<OpBadCellRef>;
-  table[OpBadRangeRef] = &ExecBadReference<OpBadRangeRef>;
-  table[OpDateTime] = [] { PushDateTime(ReadDouble(TakeOperand<OpDateTime>())); };
-  table[OpJump] = &ExecJump;
-  table[OpJumpIfFalse] = &ExecJumpIfFalse;
-  table[OpDrop] = [] { DropValues(1); };
-  table[OpVariable] = &ExecVariable;
-  table[OpEmpty] = &PushEmpty;
-  return table;
-}
-
-constexpr std::array<Instruction, 256> kDispatch = MakeDispatchTable();
-
 // An instruction that could not get the memory it needs ends its run with !!Val as the result,
 // and the commit that ran it reports "Out of memory". The run's cells are released: holding
 // them would keep the memory from the formulas still to run.
@@ -250,57 +184,181 @@ constexpr std::array<Instruction, 256> kDispatch = MakeDispatchTable();
   PushError(ErrValue);
 }
 
-// The instructions of nearly every formula are called directly: in WebAssembly a call through
-// the table costs several times a direct one.
-[[gnu::always_inline]] inline void Dispatch(std::uint8_t opcode) {
-  switch (opcode) {
-    case OpEnd: return ExecEnd();
-    case OpVariable: return ExecVariable();
-    case OpNumber: return ExecNumber();
-    case OpInt16: return ExecInteger<OpInt16, std::uint16_t>();
-    case OpCall: return ExecCall();
-    case OpAdd: return detail::ExecArithmetic<Arithmetic::Add>();
-    case OpSub: return detail::ExecArithmetic<Arithmetic::Sub>();
-    case OpMul: return detail::ExecArithmetic<Arithmetic::Mul>();
-    case OpDiv: return detail::ExecArithmetic<Arithmetic::Div>();
-    default: return kDispatch[opcode]();
-  }
-}
-
 // False when the instruction ran out of memory and ended its run. Built without exceptions
 // (WebAssembly), running out of memory ends the program instead.
-[[gnu::always_inline]] inline bool RunInstruction() {
-  auto& s = State();
+template <class Instruction>
+bool RunGuarded(Instruction instruction) {
 #if defined(__cpp_exceptions)
   try {
-    Dispatch(*s.pc++);
+    instruction();
   } catch (const std::bad_alloc&) {
     FailForMemory();
     return false;
   }
 #else
-  Dispatch(*s.pc++);
+  instruction();
 #endif
   return true;
 }
 
-// Runs until the block ends, fails or waits for a formula it loads.
-[[gnu::always_inline]] inline void Execute() {
-  auto& s = State();
-  while (s.running) {
+// --- the run loop ------------------------------------------------------------------------------
+
+// Runs the current block until it ends, fails or waits for a formula it loads. pc and depth live
+// here meanwhile: an instruction kept in a function of its own (and any evaluator or stack
+// operation it calls) works on the interpreter state, so they are written there before it and
+// read back after, while the inline instructions of nearly every formula keep them in registers.
+class Machine {
+ public:
+  Machine()
+      : s_(State()),
+        stack_(s_.stack.data()),
+        pc_(s_.pc),
+        depth_(s_.depth),
+        base_(s_.runBase),
+        limit_(std::min(s_.runBase + kRunCellLimit, kValueStackCells - 1)) {}
+
+  [[gnu::always_inline]] void Run() {
+    while (Step()) {}
+    s_.pc = pc_;
+    s_.depth = depth_;
+  }
+
+ private:
+  // The one mapping of opcodes to what they do. False when the run stops.
+  [[gnu::always_inline]] bool Step() {
     // Code that reaches the loop was compiled or verified: every instruction lies inside its
     // block, and the stack operations never leave the run's own cells.
-    assert(s.pc >= s.blockBegin && s.pc < s.blockEnd &&
-           s.pc + InstructionLength(*s.pc) <= s.blockEnd);
-    assert(s.runBase <= s.depth && s.depth <= kValueStackCells);
-    if (s.depth - s.runBase > kRunCellLimit || s.depth >= kValueStackCells) {
-      s.ok = false;
-      break;
+    assert(pc_ >= s_.blockBegin && pc_ < s_.blockEnd &&
+           pc_ + InstructionLength(*pc_) <= s_.blockEnd);
+    assert(base_ <= depth_ && depth_ <= kValueStackCells);
+    if (depth_ > limit_) return Fail();
+    switch (static_cast<Opcode>(*pc_++)) {
+      case OpEnd: return false;
+      case OpNumber: return PushDouble<OpNumber, ValueType::Number>();
+      case OpCall: return RunOnState(&ExecCall);
+      case OpCell: return RunOnState(&ExecCell);
+      case OpInt16: return RunOnState(&ExecInteger<OpInt16, std::uint16_t>);
+      case OpAdd: return RunArithmetic<Arithmetic::Add>();
+      case OpSub: return RunArithmetic<Arithmetic::Sub>();
+      case OpMul: return RunArithmetic<Arithmetic::Mul>();
+      case OpDiv: return RunArithmetic<Arithmetic::Div>();
+      case OpPlus: return true;
+      case OpNeg: return RunOnState(&detail::ExecNeg);
+      case OpText: return RunOnState(&ExecText);
+      case OpCellRef: return RunOnState(&PushTypedOperand<OpCellRef, ValueType::CellRef>);
+      case OpInt32: return RunOnState(&ExecInteger<OpInt32, std::int32_t>);
+      case OpRangeRef: return RunOnState(&PushTypedOperand<OpRangeRef, ValueType::RangeRef>);
+      case OpSheetCellRef:
+        return RunOnState(&ExecSheetReference<OpSheetCellRef, ValueType::SheetCellRef>);
+      case OpSheetRangeRef:
+        return RunOnState(&ExecSheetReference<OpSheetRangeRef, ValueType::SheetRangeRef>);
+      case OpEq: return RunOnState([] { detail::ExecCompare(Relation::Eq); });
+      case OpLt: return RunOnState([] { detail::ExecCompare(Relation::Lt); });
+      case OpGt: return RunOnState([] { detail::ExecCompare(Relation::Gt); });
+      case OpLe: return RunOnState([] { detail::ExecNegatedCompare(Relation::Gt); });
+      case OpGe: return RunOnState([] { detail::ExecNegatedCompare(Relation::Lt); });
+      case OpNe: return RunOnState([] { detail::ExecNegatedCompare(Relation::Eq); });
+      case OpConcat: return RunOnState(&detail::ExecConcat);
+      case OpPow: return RunOnState(&detail::ExecPow);
+      case OpPercent: return RunOnState(&detail::ExecPercent);
+      case OpParen: return true;
+      case OpError: return RunOnState(&ExecError);
+      case OpLogical: return RunOnState(&ExecLogical);
+      case OpBadSheetCellRef: return RunOnState(&ExecBadReference<OpBadSheetCellRef>);
+      case OpBadSheetRangeRef: return RunOnState(&ExecBadReference<OpBadSheetRangeRef>);
+      case OpBadCellRef: return RunOnState(&ExecBadReference<OpBadCellRef>);
+      case OpBadRangeRef: return RunOnState(&ExecBadReference<OpBadRangeRef>);
+      case OpDateTime: return PushDouble<OpDateTime, ValueType::DateTime>();
+      case OpJump: return RunOnState(&ExecJump);
+      case OpJumpIfFalse: return RunOnState(&ExecJumpIfFalse);
+      case OpDrop: return RunOnState([] { DropValues(1); });
+      case OpVariable: return LoadVariable();
+      case OpEmpty: return RunOnState(&PushEmpty);
+      case OpReserved36:
+      case OpReserved38:
+      case OpReserved39:
+      case OpReserved40:
+      case OpReserved41:
+      case OpReserved42: return Fail();
     }
-    if (!RunInstruction()) break;
+    return Fail();  // 45..255 are no instruction
   }
-  s.running = true;
-}
+
+  bool Fail() {
+    s_.ok = false;
+    return false;
+  }
+
+  // False when the instruction ended the run.
+  template <class Instruction>
+  [[gnu::always_inline]] bool RunOnState(Instruction instruction) {
+    s_.pc = pc_;
+    s_.depth = depth_;
+    const bool ran = RunGuarded(instruction);
+    pc_ = s_.pc;
+    depth_ = s_.depth;
+    return ran && s_.ok;
+  }
+
+  // The loop checked the cell limit before the instruction, so one more cell always fits.
+  ValueCell& PushSlot() {
+    assert(depth_ < kValueStackCells);
+    return stack_[depth_++];
+  }
+
+  template <Opcode op, ValueType type>
+  [[gnu::always_inline]] bool PushDouble() {
+    PushSlot().SetDouble(type, ReadDouble(TakeOperand<op>(pc_)));
+    return true;
+  }
+
+  // Two Numbers with no error pending, nearly every operand pair, are settled in place; any
+  // other pair goes to ExecArithmetic.
+  template <Arithmetic op>
+  [[gnu::always_inline]] bool RunArithmetic() {
+    if (depth_ - base_ < 2 || s_.pendingError != 0) return RunOnState(&ExecArithmetic<op>);
+    ValueCell& left = stack_[depth_ - 2];
+    const ValueCell& right = stack_[depth_ - 1];
+    if (left.type != ValueType::Number || right.type != ValueType::Number ||
+        (op == Arithmetic::Div && right.Double() == 0)) {
+      return RunOnState(&ExecArithmetic<op>);
+    }
+    left.SetDouble(ValueType::Number, detail::Apply<op>(left.Double(), right.Double()));
+    --depth_;
+    return true;
+  }
+
+  // A formula not run yet in this recalculation runs first: the block waits, pointing at its
+  // OpVariable again, which then loads the fresh result.
+  [[gnu::always_inline]] bool LoadVariable() {
+    const std::uint16_t index = ReadU16(TakeOperand<OpVariable>(pc_));
+    static VariableList& variables = CurrentVariables();
+    if (index >= variables.entries.size()) return Fail();
+    const ValueCell& value = variables.entries[index].value;
+    const ValueCell* shown = &value;
+    if (value.type == ValueType::Formula) {
+      FormulaRecord& record = *value.Record();
+      if (record.state == EvalState::NotEvaluated) {
+        pc_ -= InstructionLength(OpVariable);
+        s_.waitingFor = &record;
+        return false;
+      }
+      if (record.state == EvalState::Evaluating) variables.circularReference = true;
+      shown = &record.result;
+    }
+    CopyValue(*shown, PushSlot());
+    return true;
+  }
+
+  detail::InterpreterState& s_;
+  ValueCell* const stack_;
+  const std::uint8_t* pc_;
+  int depth_;
+  const int base_;
+  const int limit_;  // the most cells the stack may hold before an instruction
+};
+
+[[gnu::always_inline]] inline void Execute() { Machine().Run(); }
 
 // The block of a record without code fails at once.
 constexpr std::uint8_t kNoCode[] = {OpEnd};
@@ -310,7 +368,6 @@ constexpr std::uint8_t kNoCode[] = {OpEnd};
   record.state = EvalState::Evaluating;
   s.runBase = s.depth;
   s.pendingError = 0;
-  std::copy_n(record.position, sizeof record.position, s.position);
   if (record.code == -1) {
     s.ok = false;
     s.pc = s.blockBegin = kNoCode;
@@ -456,7 +513,6 @@ void EnsureEvaluated(Variable& variable) {
 void ResetInterpreter() {
   auto& s = State();
   s.ok = true;
-  s.running = true;
   s.pendingError = 0;
   s.depth = 0;
   s.runBase = 0;

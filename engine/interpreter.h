@@ -3,25 +3,15 @@
 #pragma once
 
 #include <cstdint>
-#include <span>
 #include <string>
 #include <vector>
 
-#include "engine/stack_ops.h"  // the operations evaluators work through
 #include "engine/value_cell.h"
 #include "engine/variables.h"
 
 namespace kavel {
 
 inline constexpr int kRunCellLimit = 380;  // cells above a run's base before an instruction
-
-// Pops ArgCount() arguments from the value stack and pushes one result.
-using Evaluator = void (*)();
-
-// The evaluators OpCall reaches, indexed by function number; a null entry consumes its arguments
-// and yields !!NA. Every program installs them once at start-up, before the first formula runs
-// (the catalogue's, through InstallFunctionEvaluators); a call run before that ends the program.
-void InstallEvaluators(std::span<const Evaluator> evaluators);
 
 // Evaluates the record's block and stores the single value it leaves as the record's result.
 // A run that fails keeps the previous result.

@@ -19,16 +19,8 @@ void ExecArithmetic() {
   const bool leftIsDate = TopIs(ValueType::DateTime);
   const double left = PopNumber();
   if (!CheckPendingError()) return;
-  double result = 0;
-  switch (op) {
-    case Arithmetic::Add: result = left + right; break;
-    case Arithmetic::Sub: result = left - right; break;
-    case Arithmetic::Mul: result = left * right; break;
-    case Arithmetic::Div:
-      if (right == 0) return PushError(ErrDiv0);
-      result = left / right;
-      break;
-  }
+  if (op == Arithmetic::Div && right == 0) return PushError(ErrDiv0);
+  const double result = Apply<op>(left, right);
   if (leftIsDate || rightIsDate) PushDateTime(result);
   else PushNumber(result);
 }
@@ -155,7 +147,7 @@ void ExecCompare(Relation relation) {
 
 void ExecNegatedCompare(Relation base) {
   ExecCompare(base);
-  if (!State().running || TopIs(ValueType::Error)) return;
+  if (!State().ok || TopIs(ValueType::Error)) return;
   const std::int32_t truth = PopLogical();
   PushLogical(truth ? 0 : 1);
 }

@@ -57,7 +57,7 @@ std::int32_t TruncateNearInteger(double x) {
   return static_cast<std::int32_t>(std::clamp(whole, -2147483648.0, 2147483647.0));
 }
 
-std::int32_t AddDisplayText(const ValueCell& cell) { return Strings().Add(ValueToText(cell).text); }
+std::int32_t AddDisplayText(const ValueCell& cell) { return Strings().Add(CellText(cell)); }
 
 }  // namespace
 
@@ -195,7 +195,7 @@ void PushTextIndex(std::int32_t index) {
 }
 
 ValueCell ConvertText(std::u16string_view text) {
-  return ParseValue(text, ParseMode::Conversion).cell;
+  return ParseLiteral(text, ParseMode::Conversion).cell;
 }
 
 }  // namespace kavel

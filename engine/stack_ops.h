@@ -3,7 +3,7 @@
 //
 // A pop converts the top cell to the type it needs, by its table below. Where the table says
 // "error C, v", the pop records code C in PendingError and returns v; the operation then calls
-// CheckPendingError, which pushes the pending error as its result. A text reads as ParseValue
+// CheckPendingError, which pushes the pending error as its result. A text reads as ParseLiteral
 // reads it in conversion mode (ConvertText). What a popped cell owns is released unless the
 // table says it passes to the caller. Popping below the running block's cells ends the run.
 #pragma once
@@ -95,7 +95,7 @@ std::int32_t PopInteger();
 //   Empty     -1, the empty text
 //   Text      its own index
 //   Error     error (its own code), -1
-//   other     a new text: the cell's display text (ValueToText)
+//   other     a new text: the cell's display text (CellText)
 std::int32_t PopText();
 
 //   Error     its code
@@ -162,7 +162,7 @@ class PoppedText {
   std::int32_t index_;
 };
 
-// Where a text operand becomes a number, logical or date/time: ParseValue in conversion mode.
+// Where a text operand becomes a number, logical or date/time: ParseLiteral in conversion mode.
 ValueCell ConvertText(std::u16string_view text);
 
 }  // namespace kavel

@@ -2,16 +2,26 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
-#include "engine/conversion.h"
 #include "engine/value_cell.h"
 
 namespace kavel {
+
+// A value's text. Only a formula can be cut: one whose text needs more than 999 characters keeps
+// the end that fits (see PrintFormula); the cut text would compile to something else.
+struct PrintedText {
+  std::u16string text;
+  bool cut = false;
+};
 
 // The record's formula beginning with "=", at most 999 characters. When the text needs more, it
 // is cut: it holds the pieces placed before the first one that did not fit, the right-hand end of
 // the formula without its leading "=". A block of more instructions than the printer indexes is
 // cut to the empty text.
 PrintedText PrintFormula(const FormulaRecord& record);
+
+// The text as a formula's text literal: in quotes, with every quote inside doubled.
+std::u16string TextLiteral(std::u16string_view text);
 
 }  // namespace kavel

@@ -2,20 +2,12 @@
 #pragma once
 
 #include <cstdint>
-#include <system_error>
 #include <string>
 #include <string_view>
 
 #include "engine/error_slot.h"
 
 namespace kavel {
-
-// Reads a decimal number with a C point and an optional exponent ("12.5e-3") into the nearest
-// double; result_out_of_range when it overflows, or underflows to zero.
-std::errc ReadDecimalNumber(const std::string& text, double& value);
-
-// The year a date literal's year field names: two digits are 2000-2029 below 30, else 1930-1999.
-int ExpandYear(int year);
 
 enum class TokenKind : std::uint8_t {
   End,
@@ -90,12 +82,8 @@ class FormulaScanner {
   void ReadName();
   void ResolveName(std::u16string_view name);
   void ReadNumberOrDateTime();
-  bool ReadDateTime();
-  bool ReadTime(std::size_t& at, int& hour, int& minute, int& second) const;
-  void ReadNumber();
   void ReadTextLiteral();
   std::u16string_view NameCharactersFrom(std::size_t at) const;
-  std::size_t SkipSpacesFrom(std::size_t at) const;
 
   std::u16string_view source_;
   std::size_t position_ = 0;

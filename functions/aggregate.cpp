@@ -1,18 +1,17 @@
 // Aggregates and basic statistics: Sum, Product, Average, Max, Min, Var, VarP, Stdev, StdevP,
-// Median, Count and CountA; and the helpers CollectNumbers, MedianOf and StableVariance, which
-// follow the evaluator table. The functions differ in which argument cells take part
-// (evaluator_shapes.h).
-#include "functions/aggregate.h"
-
+// Median, Count and CountA. The functions differ in which argument cells take part
+// (engine/evaluator_shapes.h); the samples they share with the descriptive statistics are
+// statistics/samples.h.
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
 #include <vector>
 
-#include "engine/interpreter.h"
-#include "functions/evaluator_shapes.h"
+#include "engine/evaluator_shapes.h"
+#include "engine/stack_ops.h"
 #include "functions/families.h"
+#include "statistics/samples.h"
 
 namespace kavel {
 
@@ -147,10 +146,6 @@ void CountCells() {
 
 // A strict weak order even with NaN among the values (NaN sorts last), so sorting stays
 // within the array.
-bool NumericallyBefore(double a, double b) {
-  return a < b || (!std::isnan(a) && std::isnan(b));
-}
-
 constexpr EvaluatorBinding kAggregateEvaluators[] = {
     {u"Sum", &Sum},     {u"Product", &Product}, {u"Average", &Average}, {u"Max", &Max},
     {u"Min", &Min},     {u"Var", &Var},         {u"VarP", &VarP},       {u"Stdev", &Stdev},
@@ -162,49 +157,5 @@ constexpr EvaluatorBinding kAggregateEvaluators[] = {
 }  // namespace
 
 std::span<const EvaluatorBinding> AggregateEvaluators() { return kAggregateEvaluators; }
-
-std::size_t CollectNumbers(std::span<double> work) {
-  std::size_t offered = 0;
-  for (int remaining = ArgCount(); remaining > 0; --remaining) {
-    const double x = PopNumber();
-    if (offered < work.size()) work[offered] = x;
-    ++offered;
-  }
-  if (offered == 0 || offered >= work.size()) SetPendingError(ErrNum);
-  return std::min(offered, work.size());
-}
-
-double MedianOf(std::span<const double> values) {
-  if (values.empty()) return std::numeric_limits<double>::quiet_NaN();
-  if (values.size() == 1) return values.front();
-  std::vector<double> sorted(values.begin(), values.end());
-  std::ranges::sort(sorted, NumericallyBefore);
-  const std::size_t count = sorted.size();
-  if (count % 2 == 1) return sorted[count / 2];
-  return (sorted[count / 2 - 1] + sorted[count / 2]) * 0.5;
-}
-
-double StableVariance(std::span<const double> values, VarianceOf kind) {
-  const std::size_t count = values.size();
-  const std::size_t degrees = kind == VarianceOf::Sample ? count - 1 : count;
-  if (count == 0 || degrees == 0) return std::numeric_limits<double>::quiet_NaN();
-  // The mean is taken relative to the first value, so equal values have a mean of exactly
-  // that value and no spread.
-  const double shift = values.front();
-  double shiftedSum = 0;
-  for (const double x : values) shiftedSum += x - shift;
-  const double mean = shift + shiftedSum / static_cast<double>(count);
-  double squares = 0;
-  double deviations = 0;
-  for (const double x : values) {
-    const double deviation = x - mean;
-    squares += deviation * deviation;
-    deviations += deviation;
-  }
-  // The deviations sum to the mean's rounding error times n; removing its square keeps the
-  // result exact for data far from zero.
-  const double squaredDeviations = squares - deviations * deviations / static_cast<double>(count);
-  return (squaredDeviations < 0 ? 0 : squaredDeviations) / static_cast<double>(degrees);
-}
 
 }  // namespace kavel

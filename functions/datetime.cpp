@@ -7,9 +7,9 @@
 
 #include "engine/conversion.h"
 #include "engine/datetime.h"
-#include "engine/interpreter.h"
+#include "engine/evaluator_shapes.h"
 #include "engine/locale.h"
-#include "functions/evaluator_shapes.h"
+#include "engine/stack_ops.h"
 #include "functions/families.h"
 
 namespace kavel {
@@ -119,14 +119,13 @@ void Datevalue() { DateTimeTextPart<&DatePart>(); }
 void Timevalue() { DateTimeTextPart<&TimePart>(); }
 
 // Reads the text as typed input; only a date/time gives a result. A text starting with = would
-// be a formula, which is never a date/time: it is not compiled, so a faulty one leaves no
-// compile error behind in the ErrorSlot.
+// be a formula, which is never a date/time: ParseLiteral does not compile it, so a faulty one
+// leaves no compile error behind in the ErrorSlot.
 template <double (*Part)(double)>
 void DateTimeTextPart() {
   const PoppedText text;
   if (!CheckPendingError()) return;
-  ValueCell parsed =
-      text.View().starts_with(u'=') ? EmptyCell() : ParseValue(text.View(), ParseMode::Input).cell;
+  ValueCell parsed = ParseLiteral(text.View(), ParseMode::Input).cell;
   if (parsed.type != ValueType::DateTime) {
     ReleaseValue(parsed);
     return PushError(ErrValue);

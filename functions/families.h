@@ -1,18 +1,12 @@
 // Each function family lists the evaluators it defines by catalogue name; the catalogue binds
-// them to its rows.
+// them to its rows. The statistical families list theirs in statistics/families.h.
 #pragma once
 
 #include <span>
-#include <string_view>
 
-#include "functions/catalogue.h"
+#include "engine/evaluator.h"
 
 namespace kavel {
-
-struct EvaluatorBinding {
-  std::u16string_view name;  // spelled as the catalogue spells it
-  Evaluator evaluate;
-};
 
 std::span<const EvaluatorBinding> MathEvaluators();
 std::span<const EvaluatorBinding> AggregateEvaluators();
@@ -20,8 +14,5 @@ std::span<const EvaluatorBinding> TextEvaluators();
 std::span<const EvaluatorBinding> DateTimeEvaluators();
 std::span<const EvaluatorBinding> FinancialEvaluators();
 std::span<const EvaluatorBinding> LogicalEvaluators();
-std::span<const EvaluatorBinding> DistributionEvaluators();
-std::span<const EvaluatorBinding> InverseEvaluators();
-std::span<const EvaluatorBinding> DescriptiveEvaluators();
 
 }  // namespace kavel

@@ -10,8 +10,8 @@
 #include <span>
 #include <tuple>
 
-#include "engine/interpreter.h"
-#include "functions/evaluator_shapes.h"
+#include "engine/evaluator_shapes.h"
+#include "engine/stack_ops.h"
 #include "functions/families.h"
 
 namespace kavel {

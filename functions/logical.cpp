@@ -4,7 +4,7 @@
 // without converting it, so an error argument never becomes their result.
 #include <cstdint>
 
-#include "engine/interpreter.h"
+#include "engine/stack_ops.h"
 #include "functions/families.h"
 
 namespace kavel {

@@ -6,17 +6,5 @@ namespace kavel {
 // 0 when x is 0, -1 when x < 0, 1 otherwise (NaN included).
 int SignOf(double x);
 
-// 0 for x < 0; otherwise the product 2 × 3 × … up to x (1 when x < 2), x clamped to 172, so a
-// non-whole x counts as its whole part and 171 and above overflow to infinity.
-double ClampedFactorial(double x);
-
-// ClampedFactorial(n) / (ClampedFactorial(k) × ClampedFactorial(n − k)), taken as
-// 1/k! / (n−k)! × n!. Where that overflows for n of 171 and more, the same factorial quotient
-// is formed by a running product instead, so the result is finite wherever the true value is.
-double Combinations(double n, double k);
-
-// 10 to the whole power n, exactly as std::pow(10.0, n) gives it; the usual digit counts of the
-// rounding functions are read from a table instead of computed.
-double PowerOfTen(double n);
 
 }  // namespace kavel

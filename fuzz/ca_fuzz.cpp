@@ -13,9 +13,9 @@
 #include "document/field.h"
 #include "document/file_stream.h"
 #include "document/input_field.h"
-#include "engine/conversion.h"
 #include "engine/error_slot.h"
 #include "engine/locale.h"
+#include "formula/value_text.h"
 #include "functions/catalogue.h"
 
 namespace {

@@ -178,7 +178,7 @@ bool EditControl::OnEnterReleased() {
   enterDown_ = false;
   if (owner == nullptr) return true;
   if (Edit() != nullptr && !Edit()->isReadOnly()) {
-    owner->DispatchCommand(id, kEnterHandled, Handle());
+    if (field != nullptr) owner->OnFieldEnter(*field);
   } else {
     owner->DispatchCommand(kIdOk, 0, nullptr);
   }

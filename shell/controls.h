@@ -71,7 +71,7 @@ class ChildControl : public Window, public FieldView {
 
 // Selects its whole text when it gets the focus, unless it is read-only or the select-all
 // switch is off. The Enter key's release, when the key went down here, is reported to the owner:
-// with kEnterHandled from a line the user types into, as the OK command from a read-only one.
+// with the field from a line the user types into, as the OK command from a read-only one.
 class EditControl : public ChildControl {
  public:
   bool OnMessage(QEvent& event) override;

@@ -18,14 +18,14 @@ class QKeyEvent;
 
 namespace kavel {
 
+class Field;
+
 inline constexpr int kIdOk = 1;
 inline constexpr int kIdCancel = 2;
 // The window manager's close request arrives as a command with this code.
 inline constexpr int kCloseCode = 4096;
 // A drop-down list reports a new selection with this code.
 inline constexpr int kSelectionChanged = 1;
-// An edit line reports with this code that its field took the Enter key.
-inline constexpr int kEnterHandled = 2;
 // The last event a window's object gets from its widget, just before the widget goes.
 inline constexpr QEvent::Type kDestroyMessage = static_cast<QEvent::Type>(QEvent::User + 1);
 
@@ -43,6 +43,9 @@ class Window {
   virtual bool OnCommand(int id, int code, QWidget* control);
   // True when handled: the widget then never sees the event.
   virtual bool OnMessage(QEvent& event);
+  // The Enter key in the line of a field the window shows, handed over with the field. True
+  // when handled.
+  virtual bool OnFieldEnter(Field&) { return false; }
   virtual void OnCreate() {}
   // The way every command reaches the window.
   virtual void DispatchCommand(int id, int code, QWidget* control);

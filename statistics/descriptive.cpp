@@ -9,13 +9,13 @@
 #include <span>
 #include <vector>
 
-#include "engine/interpreter.h"
+#include "engine/evaluator_shapes.h"
+#include "engine/stack_ops.h"
 #include "engine/value_cell.h"
-#include "functions/aggregate.h"
-#include "functions/evaluator_shapes.h"
-#include "functions/families.h"
 #include "statistics/double_double.h"
 #include "statistics/elementary.h"
+#include "statistics/families.h"
+#include "statistics/samples.h"
 
 namespace kavel {
 namespace {

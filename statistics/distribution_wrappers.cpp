@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "functions/math.h"
+#include "statistics/combinations.h"
 #include "statistics/kernels.h"
 
 namespace kavel {

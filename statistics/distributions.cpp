@@ -4,10 +4,10 @@
 #include <cmath>
 #include <span>
 
-#include "engine/interpreter.h"
+#include "engine/evaluator_shapes.h"
+#include "engine/stack_ops.h"
 #include "engine/value_cell.h"
-#include "functions/evaluator_shapes.h"
-#include "functions/families.h"
+#include "statistics/families.h"
 #include "statistics/kernels.h"
 
 namespace kavel {

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <span>
 
-#include "engine/interpreter.h"
+#include "engine/stack_ops.h"
 #include "engine/value_cell.h"
-#include "functions/families.h"
+#include "statistics/families.h"
 #include "statistics/kernels.h"
 
 namespace kavel {

@@ -33,7 +33,8 @@ bool CalcApplication::InitInstance() {
 // The window opens the calculator named on the command line, else the one of the last run,
 // while it is made.
 void CalcApplication::CreateMainWindow() {
-  auto window = std::make_unique<MainWindow>(documentsFolder);
+  auto window = std::make_unique<MainWindow>(
+      documentsFolder, FunctionChoices{recentFunctions, lastFunctionCategory});
   MainWindow& created = *window;
   mainWindow = std::move(window);
   created.startPathGiven = !startFile.isEmpty();

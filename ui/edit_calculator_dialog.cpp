@@ -47,9 +47,10 @@ QString ListText(const Field& field) {
 
 }  // namespace
 
-void EditCalculatorCommand(OpenedCalculator& open, const Field* focused) {
-  open.ChangeForm([focused](Form& form) {
-    EditCalculatorDialog dialog(form, IndexOf(form, focused));
+void EditCalculatorCommand(OpenedCalculator& open, const Field* focused,
+                           FunctionChoices functionChoices) {
+  open.ChangeForm([focused, functionChoices](Form& form) {
+    EditCalculatorDialog dialog(form, IndexOf(form, focused), functionChoices);
     DoModal(dialog, kEditCalculatorTemplate);
     const bool selected =
         dialog.selected >= 0 && dialog.selected < static_cast<int>(form.fields.size());
@@ -58,8 +59,9 @@ void EditCalculatorCommand(OpenedCalculator& open, const Field* focused) {
   });
 }
 
-EditCalculatorDialog::EditCalculatorDialog(Form& form, int selected)
-    : selected(selected), form_(form) {}
+EditCalculatorDialog::EditCalculatorDialog(Form& form, int selected,
+                                           FunctionChoices functionChoices)
+    : selected(selected), form_(form), functionChoices_(functionChoices) {}
 
 void EditCalculatorDialog::OnCreate() {
   SetUpDialogFrame(*this, true, kEditCalculatorMenu);
@@ -162,7 +164,7 @@ void EditCalculatorDialog::UpdateButtons() {
 void EditCalculatorDialog::AddField(FieldKind kind) {
   Field& field = kavel::AddField(form_, kind);
   const std::size_t index = form_.fields.size() - 1;
-  if (EditProperties(field, this) == kIdOk) {
+  if (EditProperties(field, this, functionChoices_) == kIdOk) {
     FillList(static_cast<int>(index));
   } else {
     kavel::DeleteField(form_, index);
@@ -171,7 +173,7 @@ void EditCalculatorDialog::AddField(FieldKind kind) {
 }
 
 void EditCalculatorDialog::EditField(int index) {
-  EditProperties(*form_.fields[index], this);
+  EditProperties(*form_.fields[index], this, functionChoices_);
   FillList(index);
 }
 

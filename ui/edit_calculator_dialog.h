@@ -3,6 +3,7 @@
 #pragma once
 
 #include "shell/window.h"
+#include "ui/insert_dialogs.h"
 
 class QComboBox;
 class QListWidget;
@@ -23,13 +24,15 @@ inline constexpr int kCommandAddField = 1032;
 // Refused on the built-in calculator (error 60); otherwise the dialog, opened on the focused
 // field, and whatever it ends with, the form laid out again, the focus on the field selected
 // last, recalculation and a save.
-void EditCalculatorCommand(OpenedCalculator& open, const Field* focused);
+void EditCalculatorCommand(OpenedCalculator& open, const Field* focused,
+                           FunctionChoices functionChoices);
 
 // Changes are made to the form at once; the dialog only ends with OK (any way of closing it).
 class EditCalculatorDialog : public Dialog {
  public:
-  // selected: the line to select first, or -1.
-  EditCalculatorDialog(Form& form, int selected);
+  // selected: the line to select first, or -1. The formula editor's Insert Function keeps the
+  // choices up to date.
+  EditCalculatorDialog(Form& form, int selected, FunctionChoices functionChoices);
 
   void OnCreate() override;
   void OnOK() override;
@@ -49,6 +52,7 @@ class EditCalculatorDialog : public Dialog {
   void MoveField(int index, int to);
 
   Form& form_;
+  FunctionChoices functionChoices_;
   QListWidget* list_ = nullptr;
   QComboBox* addKind_ = nullptr;
 };

@@ -1,9 +1,12 @@
 #include "ui/error_details.h"
 
 #include "document/calculator.h"
+#include "document/computed_field.h"
 #include "document/field.h"
 #include "document/input_field.h"
+#include "document/trial.h"
 #include "engine/error_slot.h"
+#include "engine/strings.h"
 #include "formula/scanner.h"
 #include "shell/controls.h"
 #include "shell/qt_text.h"
@@ -90,7 +93,7 @@ QString CompileErrorDetail(const Field& field, std::u16string_view text, std::in
 
 // What the line of a field that failed on commit held; nothing for a combobox.
 std::u16string_view InputText(const Field& field) {
-  const auto* input = dynamic_cast<const InputField*>(&field);
+  const auto* input = As<InputField>(field);
   return input != nullptr ? std::u16string_view(input->Input()) : std::u16string_view();
 }
 
@@ -107,10 +110,19 @@ void NoteCommitFailure(const Form& form, const InputFailure& failure) {
   SetErrorDetail(ErrorDetail(*failure.field, InputText(*failure.field)));
   for (const auto& field : form.fields) {
     auto* control = dynamic_cast<ChildControl*>(field->View());
-    if (field->Kind() == FieldKind::Computed && control != nullptr) {
+    if (As<ComputedField>(*field) != nullptr && control != nullptr) {
       control->ShowOutOfDate(Text(kOutOfDateText));
     }
   }
+}
+
+QString TrialFailureText(const TrialFailure& failure) {
+  const QString message = ToQString(MessageText(failure.message));
+  if (failure.field == nullptr) return message;
+  const QString label = failure.field->title.empty()
+                            ? QStringLiteral("(%1):").arg(ToQString(FieldName(*failure.field)))
+                            : ToQString(failure.field->title);
+  return label + u' ' + message;
 }
 
 }  // namespace kavel

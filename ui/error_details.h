@@ -1,6 +1,6 @@
 // What an error's box says below its message: the field that failed and, for a formula that does
 // not compile, the text at the error, with a word on the field whose name the formula could not
-// reach there.
+// reach there; and how a what-if trial's failure reads.
 #pragma once
 
 #include <QString>
@@ -11,6 +11,7 @@ namespace kavel {
 class Field;
 class Form;
 struct InputFailure;
+struct TrialFailure;
 
 // The detail of the error pending in the field's text, a formula or typed input; empty when no
 // error is pending.
@@ -20,5 +21,9 @@ QString ErrorDetail(const Field& field, std::u16string_view text);
 // fields, which it did not recalculate, show their values out of date until the next
 // recalculation.
 void NoteCommitFailure(const Form& form, const InputFailure& failure);
+
+// A what-if trial's failed input check or circular reference, as the error box words it, led by
+// the field's title (its name in brackets when it has none).
+QString TrialFailureText(const TrialFailure& failure);
 
 }  // namespace kavel

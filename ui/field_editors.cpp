@@ -10,10 +10,10 @@
 #include "document/combo_field.h"
 #include "document/computed_field.h"
 #include "document/input_field.h"
-#include "engine/conversion.h"
 #include "engine/error_slot.h"
 #include "engine/locale.h"
 #include "formula/scanner.h"
+#include "formula/value_text.h"
 #include "shell/qt_text.h"
 #include "shell/resources.h"
 #include "ui/dialog_kit.h"
@@ -24,9 +24,9 @@
 namespace kavel {
 namespace {
 
-template <class Editor, class Kind>
-int RunEditor(Kind& field, int templateId, Window* owner) {
-  Editor editor(field);
+template <class Editor, class Kind, class... More>
+int RunEditor(Kind& field, int templateId, Window* owner, More... more) {
+  Editor editor(field, more...);
   return DoModal(editor, templateId, owner);
 }
 
@@ -63,7 +63,7 @@ bool PrintedFormulas::CutTextUnchanged(const QPlainTextEdit& edit) const {
   return cut_ && edit.toPlainText() == shown_;
 }
 
-int EditProperties(Field& field, Window* owner) {
+int EditProperties(Field& field, Window* owner, FunctionChoices functionChoices) {
   int ended = kIdCancel;
   VisitField(
       field,
@@ -74,7 +74,8 @@ int EditProperties(Field& field, Window* owner) {
         ended = RunEditor<EditComboboxDialog>(combo, kEditComboboxTemplate, owner);
       },
       [&](ComputedField& computed) {
-        ended = RunEditor<EditFormulaDialog>(computed, kEditFormulaTemplate, owner);
+        ended = RunEditor<EditFormulaDialog>(computed, kEditFormulaTemplate, owner,
+                                             functionChoices);
       });
   return ended;
 }
@@ -159,8 +160,8 @@ bool EditInputLineDialog::ApplyKind() {
   return true;
 }
 
-EditFormulaDialog::EditFormulaDialog(ComputedField& field)
-    : FieldEditorDialog(field), computed_(field) {}
+EditFormulaDialog::EditFormulaDialog(ComputedField& field, FunctionChoices functionChoices)
+    : FieldEditorDialog(field), computed_(field), functionChoices_(functionChoices) {}
 
 void EditFormulaDialog::OnCreate() {
   FieldEditorDialog::OnCreate();
@@ -175,7 +176,7 @@ bool EditFormulaDialog::OnCommand(int id, int, QWidget*) {
   if (id == CommandId(Command::InsertCharacter)) {
     InsertCharacterInto(formula_, this);
   } else if (id == CommandId(Command::InsertFunction)) {
-    InsertFunctionInto(formula_, this);
+    InsertFunctionInto(formula_, this, functionChoices_);
   } else if (const QString character = CommandCharacter(id); !character.isEmpty()) {
     InsertAtCaret(formula_, character);
   } else {

@@ -6,8 +6,9 @@
 
 #include <string>
 
-#include "engine/conversion.h"
+#include "formula/value_text.h"
 #include "shell/window.h"
+#include "ui/insert_dialogs.h"
 
 class QBoxLayout;
 class QComboBox;
@@ -30,8 +31,9 @@ inline constexpr int kComboboxMenu = 2009;
 
 
 // Runs the editor of the field's kind over the owner: 1 when the field stays, 2 when it is a new
-// field the user left without title and name, which the caller drops.
-int EditProperties(Field& field, Window* owner);
+// field the user left without title and name, which the caller drops. The formula editor's
+// Insert Function keeps the choices up to date.
+int EditProperties(Field& field, Window* owner, FunctionChoices functionChoices);
 
 // The note the editors show under "Name:" for a name no formula can reach (a function's name or
 // a word of the formula language), or an empty text.
@@ -94,7 +96,7 @@ class EditInputLineDialog : public FieldEditorDialog {
 // caret of "Formula:".
 class EditFormulaDialog : public FieldEditorDialog {
  public:
-  explicit EditFormulaDialog(ComputedField& field);
+  EditFormulaDialog(ComputedField& field, FunctionChoices functionChoices);
   void OnCreate() override;
   bool OnCommand(int id, int code, QWidget* control) override;
 
@@ -106,6 +108,7 @@ class EditFormulaDialog : public FieldEditorDialog {
 
  private:
   ComputedField& computed_;
+  FunctionChoices functionChoices_;
   QPlainTextEdit* formula_ = nullptr;
   PrintedFormulas printed_;
 };

@@ -291,10 +291,12 @@ std::unique_ptr<ChildControl> FormView::MakeControl(Field& field, const QRect& r
       params.id = NextControlId();
       break;
     case FieldKind::Computed:
+      control = std::make_unique<EditControl>();
+      params.readOnly = true;
+      break;
     case FieldKind::Input:
       control = std::make_unique<EditControl>();
-      params.readOnly = field.Kind() == FieldKind::Computed;
-      params.id = params.readOnly ? 0 : NextControlId();
+      params.id = NextControlId();
       break;
   }
   control->field = &field;

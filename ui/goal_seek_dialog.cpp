@@ -11,13 +11,14 @@
 
 #include "document/goal_seek.h"
 #include "document/input_field.h"
-#include "engine/conversion.h"
+#include "document/trial.h"
 #include "engine/error_slot.h"
 #include "engine/strings.h"
+#include "formula/value_text.h"
 #include "shell/qt_text.h"
 #include "ui/dialog_kit.h"
+#include "ui/error_details.h"
 #include "ui/ui_texts.h"
-#include "ui/what_if.h"
 
 namespace kavel {
 namespace {
@@ -26,7 +27,7 @@ constexpr int kOutcomeColumns = 60;  // characters in a line of the outcome
 
 QComboBox* FieldList(const auto& fields) {
   auto* list = new QComboBox;
-  for (const Field* field : fields) list->addItem(FieldName(*field));
+  for (const Field* field : fields) list->addItem(ToQString(FieldName(*field)));
   return list;
 }
 
@@ -88,7 +89,7 @@ void GoalSeekDialog::Seek() {
   const ValueCell target = ParseValue(ToU16String(target_->text()), ParseMode::Conversion).cell;
   if (!target.IsNumeric()) {
     return Show(Text(kToValueLabelText).remove(u'&') + u' ' +
-                    ToQString(MessageText(static_cast<int>(Message::NumberExpected))),
+                    ToQString(MessageText(Message::NumberExpected)),
                 false);
   }
   GoalSeek seek;
@@ -98,8 +99,8 @@ void GoalSeekDialog::Seek() {
   seek.low = Bound(*low_);
   seek.high = Bound(*high_);
   const GoalSeekResult result = SeekGoal(calculator_, seek);
-  const std::u16string goalName = ToU16String(FieldName(*seek.goal));
-  const std::u16string byName = ToU16String(FieldName(*seek.by));
+  const std::u16string goalName = FieldName(*seek.goal);
+  const std::u16string byName = FieldName(*seek.by);
   switch (result.outcome) {
     case GoalSeekOutcome::Found: {
       const ValueCell value =

@@ -12,7 +12,6 @@
 #include "engine/strings.h"
 #include "functions/catalogue.h"
 #include "shell/qt_text.h"
-#include "ui/calc_application.h"
 #include "ui/dialog_kit.h"
 #include "ui/ui_texts.h"
 
@@ -73,10 +72,6 @@ void AddLine(QListWidget& list, const FunctionLine& line, int row) {
   list.insertItem(row, item);
 }
 
-CalcApplication& App() {
-  return *static_cast<CalcApplication*>(TheApplication());
-}
-
 }  // namespace
 
 void MoveToFront(RecentFunctions& functions, std::int32_t number) {
@@ -86,8 +81,8 @@ void MoveToFront(RecentFunctions& functions, std::int32_t number) {
   functions.front() = number;
 }
 
-InsertFunctionDialog::InsertFunctionDialog(RecentFunctions& recent, int& lastCategory)
-    : recent_(recent), lastCategory_(lastCategory) {}
+InsertFunctionDialog::InsertFunctionDialog(FunctionChoices choices)
+    : recent_(choices.recent), lastCategory_(choices.lastCategory) {}
 
 void InsertFunctionDialog::OnCreate() {
   MoveToFront(recent_, kAverageFunction);
@@ -196,9 +191,8 @@ QString CommandCharacter(int commandId) {
   return QString(QChar(kOperatorCharacters[offset]));
 }
 
-bool InsertFunctionInto(QWidget* edit, Window* owner) {
-  CalcApplication& app = App();
-  InsertFunctionDialog dialog(app.recentFunctions, app.lastFunctionCategory);
+bool InsertFunctionInto(QWidget* edit, Window* owner, FunctionChoices choices) {
+  InsertFunctionDialog dialog(choices);
   if (DoModal(dialog, kInsertFunctionTemplate, owner) != kIdOk || edit == nullptr) return false;
   const FunctionEntry& row = FunctionCatalogue()[dialog.result];
   InsertAtCaret(edit, ToQString(row.name) + QStringLiteral("()"), row.maxArgs > 0 ? 1 : 0);

@@ -22,12 +22,18 @@ inline constexpr int kAverageFunction = 5;
 // Puts the number first; the others keep their order, the last drops out when it is new.
 void MoveToFront(RecentFunctions& functions, std::int32_t number);
 
+// What Insert Function keeps up to date, handed in by whoever keeps it: the recent functions
+// (stored between runs) and the category shown last (for the next opening).
+struct FunctionChoices {
+  RecentFunctions& recent;
+  int& lastCategory;
+};
+
 // The functions by category, with their argument texts and descriptions. Ends with 1 and the
 // chosen function, moved to the front of the recent functions, or with 2.
 class InsertFunctionDialog : public Dialog {
  public:
-  // The category shown last is kept in lastCategory for the next opening.
-  InsertFunctionDialog(RecentFunctions& recent, int& lastCategory);
+  explicit InsertFunctionDialog(FunctionChoices choices);
 
   void OnCreate() override;
   void OnOK() override;
@@ -64,7 +70,7 @@ QString CommandCharacter(int commandId);
 // Run the dialog over the owner and insert its choice at the caret of the edit (an edit line or
 // a multi-line edit): a function as its name and "()", the caret between the parentheses when it
 // takes arguments. False when the dialog was cancelled.
-bool InsertFunctionInto(QWidget* edit, Window* owner);
+bool InsertFunctionInto(QWidget* edit, Window* owner, FunctionChoices choices);
 bool InsertCharacterInto(QWidget* edit, Window* owner);
 
 }  // namespace kavel

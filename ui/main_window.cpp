@@ -39,8 +39,8 @@ const QColor kButtonFace(181, 166, 98);
 
 }  // namespace
 
-MainWindow::MainWindow(QString documentsFolder)
-    : open_(*this, ToU16String(documentsFolder)) {}
+MainWindow::MainWindow(QString documentsFolder, FunctionChoices functionChoices)
+    : functionChoices_(functionChoices), open_(*this, ToU16String(documentsFolder)) {}
 
 void MainWindow::OnCreate() {
   dpi_ = LogicalDpi(Handle());
@@ -60,19 +60,18 @@ void MainWindow::OnCreate() {
 
 bool MainWindow::OnCommand(int id, int code, QWidget* control) {
   if (control != nullptr && code == kSelectionChanged) {
-    open_.ReadEveryField();
-    open_.SaveCommittedInput();
-    return true;
-  }
-  if (control != nullptr && code == kEnterHandled) {  // Enter in an input line
-    Commit(form_.FieldShownBy(control));
-    open_.SaveCommittedInput();
-    FinishCommand();
+    open_.CommitSelection();
     return true;
   }
   const bool handled = RunCommand(id, code);
   FinishCommand();
   return handled;
+}
+
+bool MainWindow::OnFieldEnter(Field& field) {
+  Commit(&field);
+  FinishCommand();
+  return true;
 }
 
 bool MainWindow::OnMessage(QEvent& event) {
@@ -155,20 +154,21 @@ std::span<const MainWindow::Handler> MainWindow::Handlers() {
       {Command::CreateClone, [](MainWindow& w) { CreateCloneCommand(w.open_); }},
       {Command::PublishWebPage, [](MainWindow& w) { PublishWebPageCommand(w.open_); }},
       {Command::Edit,
-       [](MainWindow& w) { EditCalculatorCommand(w.open_, w.form_.FocusedField()); }},
+       [](MainWindow& w) {
+         EditCalculatorCommand(w.open_, w.form_.FocusedField(), w.functionChoices_);
+       }},
       {Command::Options, [](MainWindow& w) { OptionsCommand(w.open_); }},
       {Command::About, [](MainWindow&) { AboutCommand(); }},
       {Command::Exit, [](MainWindow& w) { w.Exit(); }},
       {Command::InsertFunction,
-       [](MainWindow& w) { InsertFunctionInto(w.form_.FocusedEdit(), &w); }},
+       [](MainWindow& w) {
+         InsertFunctionInto(w.form_.FocusedEdit(), &w, w.functionChoices_);
+       }},
       {Command::ClearField, [](MainWindow& w) { w.ClearField(); }},
       {Command::ClearAllFields, [](MainWindow& w) { w.open_.ClearAllFields(); }},
       {Command::GoalSeek,
        [](MainWindow& w) {
-         GoalSeekCommand(w.open_.Current(), w.Handle(), [&w] {
-           w.Commit(nullptr);
-           w.open_.SaveCommittedInput();
-         });
+         if (GoalSeekCommand(w.open_.Current(), w.Handle())) w.Commit(nullptr);
        }},
       {Command::Plot, [](MainWindow& w) { PlotCommand(w.open_.Current(), w.Handle()); }},
   };
@@ -199,7 +199,6 @@ bool MainWindow::RunCommand(int id, int code) {
       Exit();
     } else if (code == 0 && open_.ShownForm() != nullptr) {
       Commit(form_.FocusedField());
-      open_.SaveCommittedInput();
     }
     return code == 0 || code == kCloseCode;
   }
@@ -214,8 +213,8 @@ bool MainWindow::RunCommand(int id, int code) {
   return false;
 }
 
-// The focused field is read first. After a commit that succeeded, its line is selected as when
-// it gets the focus.
+// The focused field is read first; the commit saves. After a commit that succeeded, its line is
+// selected as when it gets the focus.
 void MainWindow::Commit(Field* focused) {
   if (const std::optional<InputFailure> failure = open_.Commit(focused)) {
     NoteCommitFailure(*open_.ShownForm(), *failure);

@@ -10,6 +10,7 @@
 
 #include "shell/window.h"
 #include "ui/form_view.h"
+#include "ui/insert_dialogs.h"
 #include "ui/open_calculator.h"
 
 namespace kavel {
@@ -19,7 +20,8 @@ inline constexpr int kMainMenu = 106;
 
 class MainWindow : public Dialog, public CalculatorWindow {
  public:
-  explicit MainWindow(QString documentsFolder);
+  // Insert Function, from the Field menu and the formula editor, keeps the choices up to date.
+  MainWindow(QString documentsFolder, FunctionChoices functionChoices);
 
   // Opens the calculator of the start path, or builds the built-in one, lays it out and
   // recalculates. The window takes its size and place of the last run.
@@ -27,6 +29,8 @@ class MainWindow : public Dialog, public CalculatorWindow {
   // The OK command reaches OnCommand.
   void OnOK() override {}
   bool OnCommand(int id, int code, QWidget* control) override;
+  // Enter in an input line commits, that field first.
+  bool OnFieldEnter(Field& field) override;
   // Page keys and the wheel scroll the form; the window sees its controls' keys first.
   bool OnMessage(QEvent& event) override;
 
@@ -71,6 +75,7 @@ class MainWindow : public Dialog, public CalculatorWindow {
   void OnDestroyed();
 
   int dpi_ = 96;
+  FunctionChoices functionChoices_;
   QPointer<QWidget> notice_;
   OpenedCalculator open_;
   // After the open calculator: it goes first, and stops following the focus before the fields'

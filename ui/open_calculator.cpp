@@ -77,14 +77,16 @@ void OpenedCalculator::CloneTo(std::u16string_view path) {
 std::optional<InputFailure> OpenedCalculator::Commit(Field* focused) {
   Form* form = ShownForm();
   if (form == nullptr) return std::nullopt;
-  return CommitInputs(*form, focused);
+  std::optional<InputFailure> failure = CommitInputs(*form, focused);
+  SaveAfterCommit();
+  return failure;
 }
 
 void OpenedCalculator::ClearField(Field& field) {
   field.ClearInput();
   field.ReadInput();
   Recalculate(*calculator_);
-  SaveCommittedInput();
+  SaveAfterCommit();
 }
 
 void OpenedCalculator::ClearAllFields() {
@@ -95,30 +97,15 @@ void OpenedCalculator::ClearAllFields() {
     field->ReadInput();
   }
   Recalculate(*calculator_);
-  SaveCommittedInput();
+  SaveAfterCommit();
 }
 
-void OpenedCalculator::ReadEveryField() {
+void OpenedCalculator::CommitSelection() {
   Form* form = ShownForm();
   if (form == nullptr) return;
   for (const auto& field : form->fields) field->ReadInput();
   Recalculate(*calculator_);
-}
-
-// A calculator whose file could not be read is never saved over it. The results are painted
-// first: writing and syncing the file takes longer than showing them.
-void OpenedCalculator::SaveCommittedInput() {
-  if (calculator_ == nullptr || ErrorPending()) return;
-  if (QWidget* widget = window_.Widget()) {
-    QCoreApplication::sendPostedEvents(widget, QEvent::UpdateRequest);
-  }
-  if (!KeepsChangedFile(kReloadChangedFileText)) {
-    SaveBeforeLeaving(*calculator_);
-    return;
-  }
-  // The control that committed may still be handling its key or selection: the form is
-  // replaced once that is done.
-  QTimer::singleShot(0, &reloads_, [this] { Reload(); });
+  SaveAfterCommit();
 }
 
 bool OpenedCalculator::ChangeForm(const std::function<FormChanged(Form&)>& change) {
@@ -150,13 +137,29 @@ void OpenedCalculator::Leave() {
 
 void OpenedCalculator::SaveOnExit() {
   if (calculator_ != nullptr && !KeepsChangedFile(kKeepChangedFileText)) {
-    SaveBeforeLeaving(*calculator_);
+    SaveIfReadWhole(*calculator_);
   }
 }
 
 void OpenedCalculator::ShowTitle() {
   window_.ShowTitle(calculator_->title);
   WriteAppWndText(calculator_->title);
+}
+
+// A calculator whose file could not be read is never saved over it. The results are painted
+// first: writing and syncing the file takes longer than showing them.
+void OpenedCalculator::SaveAfterCommit() {
+  if (calculator_ == nullptr || ErrorPending()) return;
+  if (QWidget* widget = window_.Widget()) {
+    QCoreApplication::sendPostedEvents(widget, QEvent::UpdateRequest);
+  }
+  if (!KeepsChangedFile(kReloadChangedFileText)) {
+    SaveIfReadWhole(*calculator_);
+    return;
+  }
+  // The control that committed may still be handling its key or selection: the form is
+  // replaced once that is done.
+  QTimer::singleShot(0, &reloads_, [this] { Reload(); });
 }
 
 // Asks, as editors do, when another program changed the file since it was loaded or saved here:

@@ -64,19 +64,15 @@ class OpenedCalculator {
   // The open calculator, values and all, saved under the path and continued there.
   void CloneTo(std::u16string_view path);
 
-  // Commits every field's pending input, the focused field's first: the field that failed and
-  // where, or nothing. Saves nothing.
+  // Commits every field's pending input, the focused field's first, and saves: the field that
+  // failed and where, or nothing.
   std::optional<InputFailure> Commit(Field* focused);
   // Clear the input of the field or of every field, recalculate and save.
   void ClearField(Field& field);
   void ClearAllFields();
-  // Reads every field's input, errors included, and recalculates; an error waits for the next
-  // command.
-  void ReadEveryField();
-  // Committed input is on disk at once, so a crash cannot take it; a commit that failed (its
-  // error still pending) changed nothing worth keeping. When another program changed the file and
-  // the user takes that file, it replaces the calculator shown, once the current event is over.
-  void SaveCommittedInput();
+  // A combobox's new selection: every field's input read, errors included, recalculated and
+  // saved; an error waits for the next command.
+  void CommitSelection();
 
   // Refused on the built-in calculator (error 60, false). Otherwise change (a dialog) runs on the
   // form; then the form is laid out again, the field of its answer focused, the values
@@ -98,6 +94,10 @@ class OpenedCalculator {
   void ShowTitle();
 
  private:
+  // Committed input is on disk at once, so a crash cannot take it; a commit that failed (its
+  // error still pending) changed nothing worth keeping. When another program changed the file and
+  // the user takes that file, it replaces the calculator shown, once the current event is over.
+  void SaveAfterCommit();
   bool KeepsChangedFile(int question);
   void Reload();
   void Show();

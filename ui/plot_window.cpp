@@ -31,14 +31,14 @@
 #include "document/input_field.h"
 #include "document/sweep.h"
 #include "document/trial.h"
-#include "engine/conversion.h"
 #include "engine/strings.h"
 #include "engine/unicode_text.h"
+#include "formula/value_text.h"
 #include "shell/platform.h"
 #include "shell/qt_text.h"
 #include "ui/dialog_kit.h"
+#include "ui/error_details.h"
 #include "ui/ui_texts.h"
-#include "ui/what_if.h"
 
 namespace kavel {
 namespace {
@@ -49,7 +49,6 @@ constexpr int kDefaultAcross = 4;
 constexpr int kMostAcross = 100;  // a table across holds (steps + 1) times this many cells
 constexpr int kTickSpaces = 5;  // about this many spaces between an axis's labels
 constexpr double kDaysAroundADate = 365;
-constexpr int kFileCreationError = 2010;
 
 // The value as the calculator shows it, so axes follow the regional number format.
 QString ValueText(double value, bool date) {
@@ -149,7 +148,7 @@ PlotWindow::PlotWindow(Calculator& calculator, QWidget* owner)
 
 QWidget* PlotWindow::BuildChoices() {
   input_ = new QComboBox;
-  for (const InputField* input : inputs_) input_->addItem(FieldName(*input));
+  for (const InputField* input : inputs_) input_->addItem(ToQString(FieldName(*input)));
   from_ = new QLineEdit;
   to_ = new QLineEdit;
   steps_ = new QSpinBox;
@@ -158,7 +157,7 @@ QWidget* PlotWindow::BuildChoices() {
   steps_->setKeyboardTracking(false);  // a count being typed is drawn once it is complete
   fields_ = new QListWidget;
   for (std::size_t i = 0; i < results_.size(); ++i) {
-    auto* item = new QListWidgetItem(FieldName(*results_[i]), fields_);
+    auto* item = new QListWidgetItem(ToQString(FieldName(*results_[i])), fields_);
     item->setCheckState(i == 0 ? Qt::Checked : Qt::Unchecked);
   }
   fields_->setMaximumHeight(fields_->sizeHintForRow(0) * 4 + 2 * fields_->frameWidth());
@@ -203,7 +202,7 @@ QWidget* PlotWindow::BuildChartTab() {
 QWidget* PlotWindow::BuildTableTab() {
   across_ = new QComboBox;
   across_->addItem(Text(kNoAcrossText));
-  for (const InputField* input : inputs_) across_->addItem(FieldName(*input));
+  for (const InputField* input : inputs_) across_->addItem(ToQString(FieldName(*input)));
   acrossFrom_ = new QLineEdit;
   acrossTo_ = new QLineEdit;
   acrossSteps_ = new QSpinBox;
@@ -297,8 +296,8 @@ bool PlotWindow::Sweep() {
   Points points;
   points.range = walk.Range(0);
   points.dates = input->kind == KindDateTime;
-  points.header.push_back(ToU16String(FieldName(*input)));
-  for (const Field* field : fields) points.header.push_back(ToU16String(FieldName(*field)));
+  points.header.push_back(FieldName(*input));
+  for (const Field* field : fields) points.header.push_back(FieldName(*field));
   points.values.resize(fields.size());
   const bool completed = walk.OneWay(fields, [&points](const SweepRow& row) {
     points.rows.push_back(row.texts);
@@ -334,7 +333,7 @@ bool PlotWindow::SweepAcross() {
   }
   const Field& cell = *fields.front();
   const auto keep = [this](const SweepRow& row) { tableRows_.push_back(row.texts); };
-  const bool completed = walk.TwoWay(cell, ToU16String(FieldName(cell)), keep);
+  const bool completed = walk.TwoWay(cell, FieldName(cell), keep);
   if (!completed) tableNote_->setText(TrialFailureText(walk.Failure()));
   return completed;
 }
@@ -478,7 +477,7 @@ void PlotWindow::SaveImage() {
   } else {
     saved = chartView_->grab().save(*path, "PNG");
   }
-  if (!saved) Prompts().ShowMessage(this, ToQString(StringResource(kFileCreationError)), {},
+  if (!saved) Prompts().ShowMessage(this, ToQString(MessageText(Message::FileCreationError)), {},
                                     caption);
 }
 

@@ -128,7 +128,7 @@ void StopApplication(std::unique_ptr<CalcApplication>& application) {
 std::size_t InputOfGroup(const Form& form, int group) {
   int seen = -1;
   for (std::size_t i = 0; i < form.fields.size(); ++i) {
-    if (form.fields[i]->Kind() == FieldKind::Input && ++seen == group) return i;
+    if (As<InputField>(*form.fields[i]) != nullptr && ++seen == group) return i;
   }
   return 0;
 }

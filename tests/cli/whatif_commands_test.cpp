@@ -21,6 +21,7 @@ constexpr const char* kLoanJson = R"json({"fields": [
   {"kind": "InputField", "title": "Months:", "name": "months", "inputKind": "Number", "input": "360"},
   {"kind": "InputField", "title": "Amount:", "name": "amount", "inputKind": "Number", "input": "200000"},
   {"kind": "InputField", "title": "Label:", "name": "label", "inputKind": "AnyValue", "input": "loan"},
+  {"kind": "InputField", "title": "Guess:", "name": "guess", "inputKind": "Formula", "input": "=1"},
   {"kind": "ComputedField", "title": "Payment:", "name": "payment",
    "formula": "=Pmt(annual/12,months,amount)"},
   {"kind": "ComputedField", "title": "Total:", "name": "total", "formula": "=payment*months"},
@@ -96,6 +97,10 @@ TEST_F(WhatIfCommandsTest, SolveReportsWhyItFoundNothing) {
       {{"--goal", "payment=-1000", "--by", "amount", "--between", "0,100000"}, 1,
        "kavelcalc-cli: no sign change found: payment does not cross -1000 for amount between 0 "
        "and 100000\n"},
+      // The amount, 200000, lies below the range: the search starts on its low bound.
+      {{"--goal", "payment=-1000", "--by", "amount", "--between", "250000,300000"}, 1,
+       "kavelcalc-cli: no sign change found: payment does not cross -1000 for amount between "
+       "250000 and 300000\n"},
       {{"--goal", "payment=-1000", "--by", "amount", "--between", "0,lots"}, 1,
        "kavelcalc-cli: Number expected in field Amount:\n"},
       {{"--goal", "spread=100", "--by", "annual"}, 1,
@@ -106,6 +111,8 @@ TEST_F(WhatIfCommandsTest, SolveReportsWhyItFoundNothing) {
        "kavelcalc-cli: note is not a number at amount=200000 (it is \"loan, 200000\")\n"},
       {{"--goal", "payment=-1000", "--by", "payment"}, 1,
        "kavelcalc-cli: payment is not an input field\n"},
+      {{"--goal", "payment=-1000", "--by", "guess"}, 1,
+       "kavelcalc-cli: guess is an input field of formulas, not numbers\n"},
       {{"--goal", "nothing=1", "--by", "amount"}, 1, "kavelcalc-cli: no field named \"nothing\"\n"},
       {{"--goal", "payment", "--by", "amount"}, 2, "kavelcalc-cli: --goal needs NAME=VALUE\n"},
       {{"--goal", "payment=much", "--by", "amount"}, 2,
@@ -154,6 +161,20 @@ TEST_F(WhatIfCommandsTest, SweepOfTwoInputsWritesADataTable) {
             "0.06,-2220.410038833,-1432.8621169563,-1199.1010503055\n");
 }
 
+// The step between ends this far apart is past the largest number; the points are not.
+TEST_F(WhatIfCommandsTest, SweepOverTheWholeRangeOfNumbersGivesFinitePoints) {
+  const CliOutcome outcome =
+      Cli({"sweep", Loan(), "--vary", "amount=-1e308:1e308:4", "--fields", "note"});
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_EQ(outcome.out,
+            "amount,note\n"
+            "-1e308,\"loan, -1e308\"\n"
+            "-5e307,\"loan, -5e307\"\n"
+            "0,\"loan, 0\"\n"
+            "5e307,\"loan, 5e307\"\n"
+            "1e308,\"loan, 1e308\"\n");
+}
+
 TEST_F(WhatIfCommandsTest, SweepRefusesWhatItCannotRun) {
   struct Case {
     std::vector<std::string> args;
@@ -171,7 +192,14 @@ TEST_F(WhatIfCommandsTest, SweepRefusesWhatItCannotRun) {
       {{"--vary", "amount=0:1:1", "--vary", "Amount=0:1:1", "--fields", "payment"}, 1,
        "kavelcalc-cli: the two --vary name the same field\n"},
       {{"--vary", "amount=abc:1:1"}, 1, "kavelcalc-cli: Number expected in field Amount:\n"},
+      {{"--vary", "amount=0:1e400:1"}, 1, "kavelcalc-cli: Number expected in field Amount:\n"},
+      // Its header and each of its rows are held whole.
+      {{"--vary", "annual=0:1:1", "--vary", "months=0:1:999999999", "--fields", "payment"}, 2,
+       "kavelcalc-cli: a sweep of two inputs has at most 1000000 steps across: the second --vary "
+       "has 999999999\n"},
       {{"--vary", "total=0:1:1"}, 1, "kavelcalc-cli: total is not an input field\n"},
+      {{"--vary", "guess=0:1:1"}, 1,
+       "kavelcalc-cli: guess is an input field of formulas, not numbers\n"},
       {{"--vary", "amount=0:1:1", "--fields", "payment,none"}, 1,
        "kavelcalc-cli: no field named \"none\"\n"},
   };

@@ -1,6 +1,7 @@
 // Calculator files: exact bytes, round trips, load errors on damaged and hostile files, and
 // saves that fail without harming the previous file.
 #include "document/calculator_file.h"
+#include "formula/value_text.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -11,7 +12,6 @@
 
 #include "document/calculator_commands.h"
 #include "document/file_stream.h"
-#include "engine/conversion.h"
 #include "engine/opcodes.h"
 #include "engine/pools.h"
 #include "tests/document/document_test_support.h"
@@ -81,7 +81,7 @@ Bytes Prefix(const Bytes& bytes, std::size_t size) {
 std::vector<std::u16string> ItemTexts(const Calculator& calculator) {
   std::vector<std::u16string> texts;
   for (const auto& field : calculator.form->fields) {
-    if (auto* combo = dynamic_cast<const ComboField*>(field.get()))
+    if (const auto* combo = As<ComboField>(*field))
       texts.push_back(combo->ItemText().text);
   }
   return texts;
@@ -102,7 +102,9 @@ TEST_F(CalculatorFileTest, TheStandardCalculatorHasExactlyTheseBytesAndReadsBack
   EXPECT_EQ(ValueToText(read.variables.entries[1].value).text, u"=expr");
   EXPECT_EQ(read.form->fieldsStyle, FieldsStyle::TwoLines);
   ASSERT_EQ(read.form->fields.size(), 2u);
-  EXPECT_EQ(dynamic_cast<const InputField&>(*read.form->fields[0]).kind, KindFormula);
+  const InputField* expression = As<InputField>(*read.form->fields[0]);
+  ASSERT_NE(expression, nullptr);
+  EXPECT_EQ(expression->kind, KindFormula);
   EXPECT_EQ(read.form->fields[1]->title, u"Result:");
 }
 
@@ -219,7 +221,8 @@ TEST_F(CalculatorFileTest, AnItemWithoutAValueIsStoredAsNoValue) {
                              }())});
   EXPECT_NE(std::search(bytes.begin(), bytes.end(), item.begin(), item.end()), bytes.end());
   Calculator& read = OpenCalculator(calculator, PathFor("test.ca"));
-  auto& combo = dynamic_cast<ComboField&>(*read.form->fields.at(0));
+  ASSERT_NE(As<ComboField>(*read.form->fields.at(0)), nullptr);
+  auto& combo = *As<ComboField>(*read.form->fields.at(0));
   combo.AttachView(std::make_unique<RecordingView>());
   combo.PickItem(0);
   combo.ReadInput();

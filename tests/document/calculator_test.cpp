@@ -7,11 +7,11 @@
 
 #include "document/calculator_commands.h"
 #include "document/calculator_file.h"
-#include "engine/conversion.h"
 #include "engine/locale.h"
 #include "engine/opcodes.h"
 #include "engine/pools.h"
 #include "formula/printer.h"
+#include "formula/value_text.h"
 #include "support/block_builder.h"
 #include "tests/document/document_test_support.h"
 
@@ -279,7 +279,8 @@ TEST_F(CalculatorTest, TheStandardCalculatorIsBuiltAndSavedInTheDocumentsFolder)
   EXPECT_TRUE(std::filesystem::exists(folder / "_Standard.ca"));
   ASSERT_EQ(standard.form->fields.size(), 2u);
   EXPECT_EQ(standard.form->fieldsStyle, FieldsStyle::TwoLines);
-  const auto& input = dynamic_cast<const InputField&>(*standard.form->fields[0]);
+  ASSERT_NE(As<InputField>(*standard.form->fields[0]), nullptr);
+  const auto& input = *As<InputField>(*standard.form->fields[0]);
   EXPECT_EQ(input.title, u"Expression:");
   EXPECT_EQ(input.kind, KindFormula);
   EXPECT_EQ(standard.variables.entries[1].name, u"result");

@@ -4,11 +4,12 @@
 #include <limits>
 
 #include "document/calculator_file.h"
+#include "document/field_kinds.h"
 #include "document/goal_seek.h"
 #include "document/input_field.h"
 #include "document/trial.h"
 #include "document_test_support.h"
-#include "engine/conversion.h"
+#include "formula/value_text.h"
 
 namespace kavel {
 namespace {
@@ -72,7 +73,7 @@ Snapshot Take(const Calculator& calculator) {
   }
   for (const auto& field : calculator.form->fields) {
     snapshot.shown.push_back(field->DisplayText());
-    if (const auto* input = dynamic_cast<const InputField*>(field.get())) {
+    if (const auto* input = As<InputField>(*field)) {
       snapshot.shown.push_back(input->Input());
     }
   }
@@ -101,14 +102,14 @@ TEST_F(TrialTest, ATrialComputesWithItsInputsAndLeavesEverythingAsItWas) {
 TEST_F(TrialTest, AFailingInputCheckIsReportedWithItsMessageAndField) {
   Trial trial(*calculator, {amount});
   EXPECT_FALSE(trial.SetText(0, u"abc"));
-  EXPECT_EQ(trial.Failure().message, static_cast<std::int32_t>(Message::NumberExpected));
+  EXPECT_EQ(trial.Failure().message, Message::NumberExpected);
   EXPECT_EQ(trial.Failure().field, amount);
   EXPECT_FALSE(trial.SetText(0, u"=1+"));  // a formula that does not compile, as a commit finds it
-  EXPECT_EQ(trial.Failure().message, static_cast<std::int32_t>(Message::UnexpectedEnd));
+  EXPECT_EQ(trial.Failure().message, Message::UnexpectedEnd);
   EXPECT_FALSE(ErrorPending());
   Trial textual(*calculator, {label});
   EXPECT_FALSE(textual.NumberFromText(0, u"abc"));  // passes the check, but is no number
-  EXPECT_EQ(textual.Failure().message, static_cast<std::int32_t>(Message::NumberExpected));
+  EXPECT_EQ(textual.Failure().message, Message::NumberExpected);
 }
 
 TEST_F(TrialTest, ACircularReferenceFailsTheEvaluation) {
@@ -118,8 +119,24 @@ TEST_F(TrialTest, ACircularReferenceFailsTheEvaluation) {
   Trial trial(*calculator, {amount});
   trial.SetNumber(0, 1);
   EXPECT_FALSE(trial.Evaluate());
-  EXPECT_EQ(trial.Failure().message, static_cast<std::int32_t>(Message::CircularReference));
+  EXPECT_EQ(trial.Failure().message, Message::CircularReference);
   EXPECT_EQ(trial.Failure().field, nullptr);
+}
+
+// Goal Seek, Plot, solve and sweep vary the lines that take numbers and read the computed fields:
+// not a Formula line, a combobox or a field without a variable.
+TEST_F(TrialTest, WhatIfInputsAndResultsAreTheNumberLinesAndComputedFields) {
+  InputField& formula = AddInput(u"guess", KindFormula);
+  AddCombo(u"band", u"low::1||high::2");
+  Field& unbound = AddField(*calculator->form, FieldKind::Computed);
+  unbound.title = u"Unbound:";
+  EXPECT_EQ(WhatIfInputs(*calculator->form), (std::vector<InputField*>{annual, months, amount, label}));
+  EXPECT_EQ(WhatIfResults(*calculator->form), (std::vector<const Field*>{payment, summary}));
+  EXPECT_EQ(WhatIfInputNamed(*calculator->form, u"AMOUNT"), amount);
+  EXPECT_EQ(WhatIfInputNamed(*calculator->form, u"guess"), nullptr);
+  EXPECT_EQ(WhatIfInputNamed(*calculator->form, u"payment"), nullptr);
+  EXPECT_EQ(FieldName(formula), u"guess");
+  EXPECT_EQ(FieldName(unbound), u"Unbound:");
 }
 
 TEST_F(TrialTest, GoalSeekFindsTheLoanAmountOfTheClosedForm) {
@@ -186,7 +203,7 @@ TEST_F(TrialTest, GoalSeekKeepsToItsRangeAndChecksItsBounds) {
   seek.high = u"lots";
   const GoalSeekResult rejected = SeekGoal(*calculator, seek);
   EXPECT_EQ(rejected.outcome, GoalSeekOutcome::InputRejected);
-  EXPECT_EQ(rejected.failure.message, static_cast<std::int32_t>(Message::NumberExpected));
+  EXPECT_EQ(rejected.failure.message, Message::NumberExpected);
   EXPECT_EQ(rejected.failure.field, amount);
 }
 

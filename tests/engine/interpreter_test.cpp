@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <iterator>
 #include <string>
 
-#include "engine/conversion.h"
 #include "engine/interpreter.h"
 #include "engine/opcodes.h"
+#include "engine/stack_ops.h"
+#include "formula/value_text.h"
 #include "functions/catalogue.h"
 #include "support/block_builder.h"
 #include "support/engine_fixture.h"
@@ -96,6 +99,64 @@ TEST_F(InterpreterTest, OperatorsFollowTheirTables) {
     const auto [type, display] = Run(c.block());
     EXPECT_EQ(type, c.type) << c.what;
     EXPECT_EQ(display, c.display) << c.what;
+  }
+}
+
+// Every instruction the compiler emits runs its own action: a block using it gives that
+// action's result, where an opcode without one would end the run and keep the previous result.
+TEST_F(InterpreterTest, EveryInstructionTheCompilerEmitsRunsItsAction) {
+  AddVariable(u"x", NumberCell(3));
+  const struct {
+    Opcode opcode;
+    std::function<BlockBuilder()> block;
+    ValueType type;
+    std::u16string display;
+  } cases[] = {
+      {OpEnd, [] { return Num(5); }, ValueType::Number, u"5"},
+      {OpNumber, [] { return Num(2.5); }, ValueType::Number, u"2.5"},
+      {OpCall, [] { return Num(-3).Call(*FindFunction(u"Abs"), 1); }, ValueType::Number, u"3"},
+      {OpAdd, [] { return Binary(Num(1), Num(2), OpAdd); }, ValueType::Number, u"3"},
+      {OpSub, [] { return Binary(Num(1), Num(2), OpSub); }, ValueType::Number, u"-1"},
+      {OpMul, [] { return Binary(Num(2), Num(3), OpMul); }, ValueType::Number, u"6"},
+      {OpDiv, [] { return Binary(Num(1), Num(4), OpDiv); }, ValueType::Number, u"0.25"},
+      {OpPlus, [] { return Num(3).Op(OpPlus); }, ValueType::Number, u"3"},
+      {OpNeg, [] { return Num(3).Op(OpNeg); }, ValueType::Number, u"-3"},
+      {OpText, [] { return Text(u"ab"); }, ValueType::Text, u"ab"},
+      {OpEq, [] { return Binary(Num(1), Num(1), OpEq); }, ValueType::Logical, u"true"},
+      {OpLt, [] { return Binary(Num(1), Num(2), OpLt); }, ValueType::Logical, u"true"},
+      {OpGt, [] { return Binary(Num(1), Num(2), OpGt); }, ValueType::Logical, u"false"},
+      {OpLe, [] { return Binary(Num(2), Num(1), OpLe); }, ValueType::Logical, u"false"},
+      {OpGe, [] { return Binary(Num(2), Num(1), OpGe); }, ValueType::Logical, u"true"},
+      {OpNe, [] { return Binary(Num(1), Num(1), OpNe); }, ValueType::Logical, u"false"},
+      {OpConcat, [] { return Binary(Text(u"a"), Text(u"b"), OpConcat); }, ValueType::Text, u"ab"},
+      {OpPow, [] { return Binary(Num(2), Num(3), OpPow); }, ValueType::Number, u"8"},
+      {OpPercent, [] { return Num(50).Op(OpPercent); }, ValueType::Number, u"0.5"},
+      {OpParen, [] { return Num(3).Op(OpParen); }, ValueType::Number, u"3"},
+      {OpError, [] { return BlockBuilder().Error(ErrNA); }, ValueType::Error, u"!!NA"},
+      {OpLogical, [] { return Bool(true); }, ValueType::Logical, u"true"},
+      {OpDateTime, [] { return BlockBuilder().DateTime(38718); }, ValueType::DateTime, u"1/1/06"},
+      {OpJump, [] { return BlockBuilder().If(Bool(true), Num(1), Num(2)); }, ValueType::Number, u"1"},
+      {OpJumpIfFalse, [] { return BlockBuilder().If(Bool(false), Num(1), Num(2)); }, ValueType::Number, u"2"},
+      {OpVariable, [] { return BlockBuilder().Variable(0); }, ValueType::Number, u"3"},
+      {OpEmpty, [] { return Empty(); }, ValueType::Empty, u""},
+  };
+  for (const OpcodeInfo& row : kOpcodes) {
+    if (!row.emitted) continue;
+    const auto c = std::find_if(std::begin(cases), std::end(cases),
+                                [&row](const auto& c) { return c.opcode == row.opcode; });
+    ASSERT_NE(c, std::end(cases)) << row.name << " has no case here";
+    BlockBuilder block = c->block();
+    bool uses = false;
+    ForEachInstruction(block.Bytes(), [&](std::size_t, std::uint8_t op) { uses |= op == row.opcode; });
+    EXPECT_TRUE(uses || row.opcode == OpEnd) << row.name;  // Formula() appends the OpEnd
+    ValueCell formula = block.Formula();
+    FormulaRecord& record = *formula.Record();
+    record.result = ErrorCell(99);  // what a failed run would leave
+    RunFormula(record);
+    EXPECT_EQ(record.result.type, c->type) << row.name;
+    EXPECT_EQ(ValueToText(record.result).text, c->display) << row.name;
+    EXPECT_EQ(StackDepth(), 0) << row.name;
+    ReleaseValue(formula);
   }
 }
 

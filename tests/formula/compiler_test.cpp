@@ -1,4 +1,5 @@
 #include "formula/compiler.h"
+#include "formula/value_text.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/conversion.h"
 #include "engine/error_slot.h"
 #include "engine/pools.h"
 #include "support/formula_fixture.h"

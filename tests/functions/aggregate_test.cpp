@@ -1,5 +1,5 @@
 // The list functions that reduce their arguments to one number, run from formula text: which
-// cells take part, the kind of the result, and the shared median and variance helpers.
+// cells take part and the kind of the result.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "engine/value_cell.h"
-#include "functions/aggregate.h"
 #include "support/formula_fixture.h"
 
 namespace kavel {
@@ -78,27 +77,6 @@ TEST_F(AggregateTest, VariancesAreNumericallyStable) {
   ExpectValue(u"=Stdev(1.3,1.3,1.3)", ValueType::Number, 0);
   ExpectValue(u"=StdevP(0.3,0.3,0.3,0.3,0.3)", ValueType::Number, 0);
   ExpectValue(u"=Var(1,2,3,4)", ValueType::Number, 1.6666666666666667);
-}
-
-TEST(AggregateHelpers, MedianOfLeavesTheValuesAlone) {
-  const std::array<double, 4> values = {4, 1, 3, 2};
-  EXPECT_EQ(MedianOf(values), 2.5);
-  EXPECT_EQ(values, (std::array<double, 4>{4, 1, 3, 2}));
-  EXPECT_EQ(MedianOf(std::span(values).first(3)), 3);
-  EXPECT_TRUE(std::isnan(MedianOf({})));
-  // A NaN among the values sorts last instead of breaking the sort.
-  const std::vector<double> withNaN = {NAN, 5, 1, NAN, 3};
-  EXPECT_EQ(MedianOf(withNaN), 5);
-}
-
-TEST(AggregateHelpers, StableVarianceMatchesTheTextbookValues) {
-  const std::array<double, 8> values = {2, 4, 4, 4, 5, 5, 7, 9};
-  EXPECT_EQ(StableVariance(values, VarianceOf::Population), 4);
-  EXPECT_DOUBLE_EQ(StableVariance(values, VarianceOf::Sample), 32.0 / 7);
-  const std::array<double, 3> offset = {1e12 + 4, 1e12 + 7, 1e12 + 13};
-  EXPECT_EQ(StableVariance(offset, VarianceOf::Sample), 21);
-  EXPECT_TRUE(std::isnan(StableVariance(std::span(values).first(1), VarianceOf::Sample)));
-  EXPECT_TRUE(std::isnan(StableVariance({}, VarianceOf::Population)));
 }
 
 }  // namespace

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/conversion.h"
 #include "engine/value_cell.h"
+#include "formula/value_text.h"
 #include "support/formula_fixture.h"
 
 namespace kavel {

@@ -8,10 +8,10 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/conversion.h"
 #include "engine/opcodes.h"
 #include "engine/pools.h"
 #include "engine/value_cell.h"
+#include "formula/value_text.h"
 #include "support/block_builder.h"
 #include "support/formula_fixture.h"
 

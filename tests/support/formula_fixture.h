@@ -15,13 +15,13 @@
 #include <utility>
 #include <vector>
 
-#include "engine/conversion.h"
 #include "engine/error_slot.h"
 #include "engine/interpreter.h"
 #include "engine/opcodes.h"
 #include "engine/pools.h"
 #include "formula/compiler.h"
 #include "formula/printer.h"
+#include "formula/value_text.h"
 #include "support/engine_fixture.h"
 
 namespace kavel::testing {

@@ -8,7 +8,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 
-#include "engine/conversion.h"
+#include "formula/value_text.h"
 #include "tests/ui/ui_test_support.h"
 
 namespace kavel::ui_testing {

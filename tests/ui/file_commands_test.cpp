@@ -7,7 +7,7 @@
 #include <csignal>
 
 #include "document/calculator_commands.h"
-#include "engine/conversion.h"
+#include "formula/value_text.h"
 #include "shell/settings.h"
 #include "tests/ui/ui_test_support.h"
 

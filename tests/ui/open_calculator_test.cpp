@@ -104,7 +104,7 @@ TEST_F(OpenCalculatorTest, OpenShowsTheFileAndMakesItTheNextStarts) {
 }
 
 // Input set through the model, as the window, run --set and table do: a commit that succeeds is
-// on disk once saved; one that fails names the field and where, and leaves the file alone.
+// on disk; one that fails names the field and where, and leaves the file alone.
 TEST_F(OpenCalculatorTest, CommitThroughTheModelIsSavedOnlyWhenItSucceeds) {
   const QString sum = WriteSum();
   Open().OpenFirst(ToU16String(sum), true);
@@ -112,7 +112,6 @@ TEST_F(OpenCalculatorTest, CommitThroughTheModelIsSavedOnlyWhenItSucceeds) {
   form.fields[0]->EditText(u"2");
   form.fields[1]->EditText(u"3*4");
   EXPECT_EQ(Open().Commit(form.fields[1].get()), std::nullopt);
-  Open().SaveCommittedInput();
   EXPECT_EQ(Shown(*Open().Current(), u"sum"), u"14");
   const QByteArray saved = FileBytes(sum);
 
@@ -122,7 +121,6 @@ TEST_F(OpenCalculatorTest, CommitThroughTheModelIsSavedOnlyWhenItSucceeds) {
   EXPECT_EQ(failure->field, form.fields[1].get());
   EXPECT_EQ(failure->position, 2);
   EXPECT_TRUE(ErrorPending());
-  Open().SaveCommittedInput();
   ClearError();
   EXPECT_EQ(FileBytes(sum), saved);
   Forget();
@@ -133,14 +131,15 @@ TEST_F(OpenCalculatorTest, CloneIsSavedUnderTheNewNameAndContinuedThere) {
   const QString sum = WriteSum();
   Open().OpenFirst(ToU16String(sum), true);
   Form& form = *Open().ShownForm();
-  form.fields[0]->EditText(u"5");
-  ASSERT_EQ(Open().Commit(nullptr), std::nullopt);
   const QString clone = DocumentsPath(QStringLiteral("Copy.ca"));
   Open().CloneTo(ToU16String(clone));
   EXPECT_EQ(Open().Current()->path, ToU16String(clone));
   EXPECT_EQ(window.titles.back(), u"Copy");
   EXPECT_EQ(ReadAppWndText(), u"Copy");
   EXPECT_EQ(ReadLastCalc(), ToU16String(clone));
+  // A commit saves: to the clone, not to the file it came from.
+  form.fields[0]->EditText(u"5");
+  ASSERT_EQ(Open().Commit(nullptr), std::nullopt);
   Forget();
   EXPECT_EQ(Shown(*Reread(clone), u"a"), u"5");
   EXPECT_EQ(Shown(*Reread(sum), u"a"), u"");

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <utility>
 
-#include "engine/interpreter.h"
 #include "engine/pools.h"
+#include "engine/stack_ops.h"
 #include "engine/value_cell.h"
 
 namespace kavel {

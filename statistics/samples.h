@@ -1,4 +1,5 @@
-// Helpers of the aggregate family that the descriptive statistics share.
+// The samples of the aggregates and the descriptive statistics: the values a call offers,
+// collected, and their median and variance.
 #pragma once
 
 #include <cstddef>
