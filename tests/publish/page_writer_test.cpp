@@ -1,4 +1,4 @@
-#include "web/page_writer.h"
+#include "publish/page_writer.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -13,10 +13,10 @@
 
 #include "document/calculator.h"
 #include "document/field.h"
+#include "publish/sha256.h"
 #include "tests/support/exit_status_within.h"
 #include "tests/support/planted_link.h"
 #include "web/page_interface.h"
-#include "web/sha256.h"
 
 namespace kavel {
 namespace {
