@@ -235,6 +235,26 @@ TEST_F(PublishTest, WhatIsNoRegularFileIsRefusedWithoutWaiting) {
   EXPECT_TRUE(std::filesystem::is_directory(directory));
 }
 
+// The calculator is read once: the page carries the bytes a caller read and checked, whatever
+// the file holds by then; a file that cannot be read, a FIFO included, is a problem and no page.
+TEST_F(PublishTest, ThePageCarriesTheCalculatorAsReadOnce) {
+  const std::string page = Path("loan.html");
+  std::ofstream(calculator, std::ios::binary) << "changed since";
+  EXPECT_EQ(PublishCalculator(calculator, "calculator bytes", page), std::nullopt);
+  EXPECT_TRUE(IsPage(page));
+
+  const std::string fifo = Path("fifo.ca");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& unreadable : {Path("missing.ca"), fifo}) {
+    const std::string other = Path("other.html");
+    const std::optional<int> status = testing::ExitStatusWithin(std::chrono::seconds(10), [&] {
+      return PublishCalculator(unreadable, other) == "cannot read " + unreadable ? 0 : 1;
+    });
+    EXPECT_EQ(status, std::optional<int>(0)) << unreadable << (status ? "" : " hung");
+    EXPECT_FALSE(std::filesystem::exists(other));
+  }
+}
+
 TEST_F(PublishTest, AnExistingPageIsReplacedWholeWithItsPermissions) {
   const std::string page = Path("loan.html");
   std::ofstream(page, std::ios::binary) << "old page";
