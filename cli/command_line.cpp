@@ -83,14 +83,14 @@ void ReportPendingError(bool json, const Subject& subject) {
   ClearError();
   using Kind = Subject::Kind;
   if (json) {
-    nlohmann::ordered_json report = ErrorJson(slot.code, slot.position);
+    nlohmann::ordered_json report = ErrorJson(slot);
     if (subject.kind == Kind::Field) report["error"]["field"] = subject.name;
     if (subject.kind == Kind::Variable) report["error"]["variable"] = subject.name;
     if (subject.kind == Kind::File) report["error"]["file"] = subject.name;
     std::cout << Dump(report) << '\n';
     return;
   }
-  std::cerr << "kavelcalc-cli: " << ToUtf8(MessageText(slot.code));
+  std::cerr << "kavelcalc-cli: " << ToUtf8(MessageText(slot));
   switch (subject.kind) {
     case Kind::File: std::cerr << ": " << subject.name; break;
     case Kind::Field: std::cerr << " in field " << subject.name; break;

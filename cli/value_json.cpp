@@ -42,9 +42,10 @@ nlohmann::ordered_json ValueJson(const ValueCell& cell) {
   return value;
 }
 
-nlohmann::ordered_json ErrorJson(int code, int position) {
-  return {{"error",
-           {{"code", code}, {"message", ToUtf8(MessageText(code))}, {"position", position}}}};
+nlohmann::ordered_json ErrorJson(const ErrorSlot& slot) {
+  return {
+      {"error",
+       {{"code", slot.code}, {"message", ToUtf8(MessageText(slot))}, {"position", slot.position}}}};
 }
 
 }  // namespace kavel::cli

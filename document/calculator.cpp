@@ -117,13 +117,21 @@ void DeleteField(Form& form, std::size_t index) {
 
 void EvaluateFormulas(VariableList& variables) {
   variables.circularReference = false;
+  variables.orphanRead = -1;
   MarkFormulasNotEvaluated(variables);
   for (Variable& variable : variables.entries) EnsureEvaluated(variable);
   if (variables.circularReference) SetError(Message::CircularReference);
 }
 
+// A trial's results show the !!Ref of a deleted field like any error value; the calculator itself
+// says which field is gone.
 void Recalculate(Calculator& calculator) {
-  EvaluateFormulas(calculator.variables);
+  VariableList& variables = calculator.variables;
+  EvaluateFormulas(variables);
+  if (variables.orphanRead >= 0) {
+    SetErrorAbout(Message::NoLongerExists,
+                  variables.entries[static_cast<std::size_t>(variables.orphanRead)].name);
+  }
   if (calculator.form == nullptr) return;
   for (const auto& field : calculator.form->fields) field->ShowValue();
 }

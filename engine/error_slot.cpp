@@ -16,11 +16,16 @@ void SetErrorAt(Message message, std::int32_t position) {
   slot.position = position;
 }
 
+void SetErrorAbout(Message message, std::u16string_view subject) {
+  if (ErrorPending()) return;
+  SetError(message);
+  TheErrorSlot().subject = subject;
+}
+
 bool ErrorPending() { return TheErrorSlot().code != 0; }
 
 void ClearError() {
-  TheErrorSlot().code = 0;
-  TheErrorSlot().position = 0;
+  TheErrorSlot() = {};
 }
 
 }  // namespace kavel

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 namespace kavel {
 
@@ -33,11 +35,13 @@ enum class Message : std::int32_t {
   NumberExpected = 58,
   DateTimeExpected = 59,
   CannotEditStandard = 60,
+  NoLongerExists = 61,  // a formula read a variable whose field was deleted; the subject names it
 };
 
 struct ErrorSlot {
   std::int32_t code = 0;      // a Message; 0: none
   std::int32_t position = 0;  // character position of the error, 0 when none
+  std::u16string subject;     // what the message's %s stands for, when it has one
 };
 
 ErrorSlot& TheErrorSlot();
@@ -45,6 +49,7 @@ ErrorSlot& TheErrorSlot();
 // Both record only while no error is pending: the first error wins.
 void SetError(Message message);
 void SetErrorAt(Message message, std::int32_t position);
+void SetErrorAbout(Message message, std::u16string_view subject);
 bool ErrorPending();
 void ClearError();
 

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <iterator>
 
+#include "engine/error_slot.h"
+
 namespace kavel {
 namespace {
 
@@ -39,6 +41,14 @@ std::u16string MessageText(int code) {
   }
   const std::string number = std::to_string(code);
   return u"Error no. " + std::u16string(number.begin(), number.end());
+}
+
+std::u16string MessageText(const ErrorSlot& slot) {
+  std::u16string text = MessageText(slot.code);
+  if (const std::size_t mark = text.find(u"%s"); mark != std::u16string::npos) {
+    text.replace(mark, 2, slot.subject);
+  }
+  return text;
 }
 
 }  // namespace kavel

@@ -371,7 +371,7 @@ void ReportError(QWidget* owner) {
   const ErrorSlot& slot = TheErrorSlot();
   ErrorDetail detail = std::exchange(PendingErrorDetail(), {});
   if (slot.code == 0) return;
-  const QString message = ToQString(MessageText(slot.code));
+  const QString message = ToQString(MessageText(slot));
   if (detail.code != slot.code || detail.position != slot.position) detail.text.clear();
   ClearError();
   if (owner == nullptr && MainWindowObject() != nullptr) owner = MainWindowObject()->Handle();

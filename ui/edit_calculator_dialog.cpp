@@ -12,6 +12,10 @@
 #include <utility>
 
 #include "document/field_kinds.h"
+#include "document/field_readers.h"
+#include "engine/strings.h"
+#include "shell/controls.h"
+#include "shell/platform.h"
 #include "shell/qt_text.h"
 #include "ui/dialog_kit.h"
 #include "ui/field_editors.h"
@@ -43,6 +47,18 @@ QString ListText(const Field& field) {
   if (!field.title.empty()) return ToQString(field.title);
   const Variable* variable = field.BoundVariable();
   return QStringLiteral("(%1)").arg(variable != nullptr ? ToQString(variable->name) : QString());
+}
+
+// The fields' titles in quotes; past a few, how many more.
+QString Listed(const std::vector<const Field*>& fields) {
+  constexpr std::size_t kNamed = 5;
+  QStringList names;
+  for (std::size_t i = 0; i < std::min(fields.size(), kNamed); ++i) {
+    names << QStringLiteral("\"%1\"").arg(SpokenTitle(*fields[i]));
+  }
+  const QString listed = names.join(QStringLiteral(", "));
+  if (fields.size() <= kNamed) return listed;
+  return Text(kMoreFieldsText).arg(listed).arg(fields.size() - kNamed);
 }
 
 }  // namespace
@@ -191,10 +207,18 @@ void EditCalculatorDialog::EditField(int index) {
   FillList(index);
 }
 
+// A field that formulas read is deleted only once the user agrees; the list keeps its place.
 void EditCalculatorDialog::DeleteField(int index) {
+  const Field& field = *form_.fields[static_cast<std::size_t>(index)];
+  if (const std::vector<const Field*> readers = FieldsReading(form_, field); !readers.empty()) {
+    const QString question = Text(kDeleteReadFieldText).arg(SpokenTitle(field), Listed(readers));
+    if (!Prompts().AskYesNo(Handle(), question, ToQString(StringResource(kApplicationNameId)))) {
+      return;
+    }
+  }
   KeepCalculatorBeforeChanges();
   kavel::DeleteField(form_, static_cast<std::size_t>(index));
-  FillList(0);
+  FillList(std::min(index, static_cast<int>(form_.fields.size()) - 1));
 }
 
 void EditCalculatorDialog::MoveField(int index, int to) {

@@ -43,6 +43,8 @@ enum AppTextId : int {
   kFailedAtText = 93,
   kUnreachableFieldText = 94,
   kOutOfDateText = 95,
+  kDeleteReadFieldText = 96,
+  kMoreFieldsText = 97,
   kGoalSeekTitleText = 100,
   kSetFieldLabelText = 101,
   kToValueLabelText = 102,

@@ -79,9 +79,9 @@ std::int32_t Answer(std::u16string_view text) {
 // The pending error's message, the error cleared.
 std::int32_t AnswerPendingError() {
   ThePage().errorPosition = TheErrorSlot().position;
-  const int code = TheErrorSlot().code;
+  const std::u16string message = MessageText(TheErrorSlot());
   ClearError();
-  return Answer(MessageText(code));
+  return Answer(message);
 }
 
 Field* FieldAt(std::int32_t index) {

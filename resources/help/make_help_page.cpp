@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/error_slot.h"
 #include "engine/locale.h"
 #include "engine/strings.h"
 #include "functions/catalogue.h"
@@ -105,7 +106,8 @@ std::string Expand(const std::string& page) {
   auto last = page.cbegin();
   for (std::sregex_iterator it(page.begin(), page.end(), message), end; it != end; ++it) {
     out.append(last, (*it)[0].first);
-    out += Html(MessageText(std::stoi((*it)[1].str())));
+    // A message about a name shows the word "name" in its place.
+    out += Html(MessageText(ErrorSlot{.code = std::stoi((*it)[1].str()), .subject = u"name"}));
     last = (*it)[0].second;
   }
   out.append(last, page.cend());
