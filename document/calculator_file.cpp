@@ -9,15 +9,6 @@
 namespace kavel {
 namespace {
 
-void WriteVariable(RecordWriter& out, const Variable& variable) {
-  out.Record(TagVariable, [&variable](RecordWriter& body) {
-    body.CountedString(variable.name);
-    body.U8(variable.orphaned ? 1 : 0);
-    body.Value(variable.value);
-  });
-  out.TextLiterals(variable.value);
-}
-
 bool ReadHeader(RecordReader& in) {
   const std::uint16_t tag = in.U16();
   in.U16();  // the header's length is not used
@@ -30,10 +21,7 @@ bool ReadHeader(RecordReader& in) {
 }
 
 void ReadVariable(RecordReader& in, Calculator& calculator) {
-  Variable& variable = calculator.variables.entries.emplace_back();
-  variable.name = in.CountedString();
-  variable.orphaned = in.U8() != 0;
-  in.Value(variable.value, ValueSlot::Variable);
+  ReadVariableBody(in, calculator.variables.entries.emplace_back());
 }
 
 void ReadField(RecordReader& in, Calculator& calculator, FieldKind kind) {
@@ -86,6 +74,21 @@ bool ReadRecord(RecordReader& in, Calculator& calculator, bool& ended) {
 
 }  // namespace
 
+void WriteVariableRecord(RecordWriter& out, const Variable& variable) {
+  out.Record(TagVariable, [&variable](RecordWriter& body) {
+    body.CountedString(variable.name);
+    body.U8(variable.orphaned ? 1 : 0);
+    body.Value(variable.value);
+  });
+  out.TextLiterals(variable.value);
+}
+
+void ReadVariableBody(RecordReader& in, Variable& variable) {
+  variable.name = in.CountedString();
+  variable.orphaned = in.U8() != 0;
+  in.Value(variable.value, ValueSlot::Variable);
+}
+
 // Once saved, the file holds the whole calculator again.
 bool SaveCalculator(Calculator& calculator) {
   ReplacingFile file(calculator.path);
@@ -114,7 +117,7 @@ bool WriteCalculator(const Calculator& calculator, FileStream& stream) {
   RecordWriter out(stream);
   out.Record(TagHeader, [](RecordWriter& body) { body.U16(kFileVersion); });
   out.Record(TagPath, [&calculator](RecordWriter& body) { body.CountedString(calculator.path); });
-  for (const Variable& variable : calculator.variables.entries) WriteVariable(out, variable);
+  for (const Variable& variable : calculator.variables.entries) WriteVariableRecord(out, variable);
   out.Record(TagFormBegin);
   const Form* form = calculator.form.get();
   const FieldsStyle style = form != nullptr ? form->fieldsStyle : FieldsStyle::Auto;

@@ -68,6 +68,8 @@ class ChildControl : public Window, public FieldView {
   void ShowUpToDate();
 
   std::optional<QPalette> upToDatePalette_;  // the line's own colours, while it shows out of date
+  bool editedSinceShown_ = false;            // the user typed since the line was last shown
+  friend void CreateChild(ChildControl&, const ControlParams&, Window&, QWidget&);
 };
 
 // Selects its whole text when it gets the focus, unless it is read-only or the select-all

@@ -76,6 +76,18 @@ enum AppTextId : int {
   kPublishTitleText = 130,
   kWebPageFilterText = 131,
   kPageWrittenText = 132,
+  kUndoItemText = 150,
+  kRedoItemText = 151,
+  kInputStepText = 152,
+  kInputsStepText = 153,
+  kClearStepText = 154,
+  kClearAllStepText = 155,
+  kAddStepText = 156,
+  kEditStepText = 157,
+  kDeleteStepText = 158,
+  kMoveUpStepText = 159,
+  kMoveDownStepText = 160,
+  kOptionsStepText = 161,
 };
 
 }  // namespace kavel
