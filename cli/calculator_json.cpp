@@ -1,14 +1,17 @@
 #include "cli/calculator_json.h"
 
 #include <array>
+#include <cstring>
 #include <limits>
 
+#include "cli/properties_json.h"
 #include "cli/value_json.h"
 #include "document/combo_field.h"
 #include "document/computed_field.h"
 #include "document/field_kinds.h"
 #include "engine/error_slot.h"
 #include "engine/unicode_text.h"
+#include "formula/printer.h"
 #include "formula/value_text.h"
 
 namespace kavel::cli {
@@ -36,6 +39,35 @@ std::optional<OutputJson> VariableJson(const Variable& variable) {
   return entry;
 }
 
+// Whether typing the text into the line and committing it gives back exactly this value.
+bool ReadsBackAs(const InputField& input, std::u16string_view text, const ValueCell& value) {
+  if (ErrorPending()) return false;
+  Variable typed;
+  input.Convert(typed, text);
+  const bool same =
+      !ErrorPending() && typed.value.type == value.type &&
+      (value.type == ValueType::Text
+           ? TextOf(typed.value) == TextOf(value)
+           : std::memcmp(typed.value.payload, value.payload, sizeof value.payload) == 0);
+  ReleaseValue(typed.value);
+  ClearError();
+  return same;
+}
+
+// The text to type into the line for its value, so that import gives it back: the text the line
+// shows, or, for a text that would read as something else (a number, a formula, a name in a
+// formula line), the same text as plain text.
+PrintedText InputText(const InputField& input, const ValueCell& value) {
+  PrintedText shown = ValueToText(value);
+  if (shown.cut || value.type != ValueType::Text || ReadsBackAs(input, shown.text, value)) {
+    return shown;
+  }
+  std::u16string plain =
+      input.kind == KindFormula ? TextLiteral(shown.text) : u"'" + shown.text;
+  if (ReadsBackAs(input, plain, value)) shown.text = std::move(plain);
+  return shown;
+}
+
 // Nothing when a formula, the computed field's or an item's, is too long to print.
 std::optional<OutputJson> FieldJson(const Field& field) {
   OutputJson entry = {{"kind", KindName(field)}, {"title", ToUtf8(field.title)}};
@@ -44,8 +76,12 @@ std::optional<OutputJson> FieldJson(const Field& field) {
   bool cut = false;
   VisitField(
       field,
-      [&entry](const InputField& input) {
+      [&entry, &cut, variable](const InputField& input) {
         entry["inputKind"] = kInputKindNames[static_cast<std::size_t>(input.kind)];
+        if (variable == nullptr) return;
+        const PrintedText typed = InputText(input, variable->value);
+        cut = typed.cut;
+        entry["input"] = ToUtf8(typed.text);
       },
       [&entry, &cut](const ComboField& combo) {
         const PrintedText items = combo.ItemText();
@@ -60,23 +96,11 @@ std::optional<OutputJson> FieldJson(const Field& field) {
           entry["formula"] = ToUtf8(formula.text);
         }
       });
-  if (cut) return std::nullopt;
+  if (cut || !AddPropertiesJson(entry, field.properties)) return std::nullopt;
   return entry;
 }
 
 // --- import --------------------------------------------------------------------------------------
-
-// Looks up an optional text member; a member of another type is a problem.
-std::optional<std::string> ReadText(const json& object, const char* key, std::u16string& out) {
-  const auto member = object.find(key);
-  if (member == object.end()) return std::nullopt;
-  if (!member->is_string()) return std::string(key) + " must be a text";
-  const std::string& text = member->get_ref<const std::string&>();
-  // The engine's texts end at a NUL: the rest would be dropped without a word.
-  if (text.find('\0') != std::string::npos) return std::string(key) + " must not contain a NUL character";
-  out = FromUtf8(text);
-  return std::nullopt;
-}
 
 template <std::size_t N>
 std::optional<int> IndexOfName(const std::array<const char*, N>& names, const json& value) {
@@ -121,6 +145,7 @@ std::optional<std::string> ReadFieldSpec(const json& object, FieldSpec& spec) {
   spec.kind = row->kind;
   if (auto problem = ReadText(object, "title", spec.title)) return problem;
   if (auto problem = ReadText(object, "name", spec.name)) return problem;
+  if (auto problem = ReadPropertiesSpec(object, spec.kind, spec.properties)) return problem;
   switch (spec.kind) {
     case FieldKind::Input: return ReadInputMembers(object, spec);
     case FieldKind::Combo: return ReadComboMembers(object, spec);
@@ -130,6 +155,17 @@ std::optional<std::string> ReadFieldSpec(const json& object, FieldSpec& spec) {
 }
 
 }  // namespace
+
+std::optional<std::string> ReadText(const json& object, const char* key, std::u16string& out) {
+  const auto member = object.find(key);
+  if (member == object.end()) return std::nullopt;
+  if (!member->is_string()) return std::string(key) + " must be a text";
+  const std::string& text = member->get_ref<const std::string&>();
+  // The engine's texts end at a NUL: the rest would be dropped without a word.
+  if (text.find('\0') != std::string::npos) return std::string(key) + " must not contain a NUL character";
+  out = FromUtf8(text);
+  return std::nullopt;
+}
 
 const char* KindName(const Field& field) {
   return KindRow(field.Kind()).jsonName;

@@ -90,8 +90,10 @@ void ReportPendingError(bool json, const Subject& subject) {
     std::cout << Dump(report) << '\n';
     return;
   }
-  std::cerr << "kavelcalc-cli: " << ToUtf8(MessageText(slot));
-  switch (subject.kind) {
+  std::cerr << "kavelcalc-cli: " << ToUtf8(ErrorMessage(slot));
+  // A rule's words name their field already.
+  const bool namesItsField = static_cast<Message>(slot.code) == Message::InputRuleBroken;
+  switch (namesItsField ? Kind::Nothing : subject.kind) {
     case Kind::File: std::cerr << ": " << subject.name; break;
     case Kind::Field: std::cerr << " in field " << subject.name; break;
     case Kind::Variable: std::cerr << " in variable " << subject.name; break;

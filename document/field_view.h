@@ -20,6 +20,8 @@ class FieldView {
   // Drop-down lists; -1 selects nothing.
   virtual void ShowItems(std::span<const std::u16string> texts) = 0;
   virtual void ShowSelection(int index) = 0;
+  // The field is shown again, or hidden: its visibleWhen changed its answer.
+  virtual void ShowVisible(bool) {}
 };
 
 }  // namespace kavel

@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
-namespace kavel {
+#include "engine/error_slot.h"
 
-struct ErrorSlot;
+namespace kavel {
 
 inline constexpr int kApplicationNameId = 100;
 inline constexpr int kMessageBaseId = 2000;       // + error code
@@ -18,7 +18,8 @@ std::u16string_view StringResource(int id);
 // The message for an error code: string 2000 + code, or "Error no. %i" with the code when the
 // table has none.
 std::u16string MessageText(int code);
-// The message of the error in the slot, its subject in place of the message's "%s".
-std::u16string MessageText(const ErrorSlot& slot);
+inline std::u16string MessageText(Message message) { return MessageText(static_cast<int>(message)); }
+// What the slot's error says: its own words when it has them, else its code's message.
+std::u16string ErrorMessage(const ErrorSlot& slot);
 
 }  // namespace kavel

@@ -73,15 +73,6 @@ class Printer {
   OutputArea output_;
 };
 
-std::u16string Quoted(std::u16string_view text) {
-  std::u16string quoted = u"\"";
-  for (const char16_t c : text) {
-    if (c == u'"') quoted += u'"';
-    quoted += c;
-  }
-  return quoted + u'"';
-}
-
 // Whole numbers divided (or subtracted) in a chain, with the locale's date separator as the
 // operator, would read back as a date literal: 10/4/6 is a date. A space after the operator
 // that precedes "digits, separator" keeps the chain a chain.
@@ -202,7 +193,7 @@ void Printer::Primary() {
       output_.Prepend(ErrorDisplayText(ReadU16(Operand())));
       break;
     case OpText:
-      output_.Prepend(Quoted(Strings().Text(ReadS32(Operand()))));
+      output_.Prepend(TextLiteral(Strings().Text(ReadS32(Operand()))));
       break;
     case OpVariable:
       output_.Prepend(VariableName(ReadU16(Operand())));
@@ -252,5 +243,14 @@ void Printer::Call() {
 }
 
 }  // namespace
+
+std::u16string TextLiteral(std::u16string_view text) {
+  std::u16string quoted = u"\"";
+  for (const char16_t c : text) {
+    if (c == u'"') quoted += u'"';
+    quoted += c;
+  }
+  return quoted + u'"';
+}
 
 }  // namespace kavel

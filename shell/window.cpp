@@ -373,7 +373,7 @@ void ReportError(QWidget* owner) {
   const ErrorSlot& slot = TheErrorSlot();
   ErrorDetail detail = std::exchange(PendingErrorDetail(), {});
   if (slot.code == 0) return;
-  const QString message = ToQString(MessageText(slot));
+  const QString message = ToQString(ErrorMessage(slot));
   if (detail.code != slot.code || detail.position != slot.position) detail.text.clear();
   ClearError();
   if (owner == nullptr && MainWindowObject() != nullptr) owner = MainWindowObject()->Handle();

@@ -16,6 +16,7 @@
 #include "engine/error_slot.h"
 #include "engine/locale.h"
 #include "engine/strings.h"
+#include "engine/unicode_text.h"
 #include "functions/catalogue.h"
 
 namespace {
@@ -27,35 +28,9 @@ using namespace kavel;
 constexpr int kFirstCategory = CategoryMathTrig;
 constexpr int kLastCategory = CategoryInformation;
 
-std::string Utf8(std::u16string_view text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char32_t c = text[i];
-    if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size()) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
-    }
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
-}
-
 std::string Html(std::u16string_view text) {
   std::string out;
-  for (const char c : Utf8(text)) {
+  for (const char c : ToUtf8(text)) {
     switch (c) {
       case '&':
         out += "&amp;";
@@ -107,7 +82,11 @@ std::string Expand(const std::string& page) {
   for (std::sregex_iterator it(page.begin(), page.end(), message), end; it != end; ++it) {
     out.append(last, (*it)[0].first);
     // A message about a name shows the word "name" in its place.
-    out += Html(MessageText(ErrorSlot{.code = std::stoi((*it)[1].str()), .subject = u"name"}));
+    std::u16string text = MessageText(std::stoi((*it)[1].str()));
+    if (const std::size_t mark = text.find(u"%s"); mark != std::u16string::npos) {
+      text.replace(mark, 2, u"name");
+    }
+    out += Html(text);
     last = (*it)[0].second;
   }
   out.append(last, page.cend());

@@ -97,6 +97,10 @@ TEST_F(WhatIfCommandsTest, SolveReportsWhyItFoundNothing) {
       {{"--goal", "payment=-1000", "--by", "amount", "--between", "0,100000"}, 1,
        "kavelcalc-cli: no sign change found: payment does not cross -1000 for amount between 0 "
        "and 100000\n"},
+      // The amount, 200000, lies below the range: the search starts on its low bound.
+      {{"--goal", "payment=-1000", "--by", "amount", "--between", "250000,300000"}, 1,
+       "kavelcalc-cli: no sign change found: payment does not cross -1000 for amount between "
+       "250000 and 300000\n"},
       {{"--goal", "payment=-1000", "--by", "amount", "--between", "0,lots"}, 1,
        "kavelcalc-cli: Number expected in field Amount:\n"},
       {{"--goal", "spread=100", "--by", "annual"}, 1,
@@ -157,6 +161,20 @@ TEST_F(WhatIfCommandsTest, SweepOfTwoInputsWritesADataTable) {
             "0.06,-2220.410038833,-1432.8621169563,-1199.1010503055\n");
 }
 
+// The step between ends this far apart is past the largest number; the points are not.
+TEST_F(WhatIfCommandsTest, SweepOverTheWholeRangeOfNumbersGivesFinitePoints) {
+  const CliOutcome outcome =
+      Cli({"sweep", Loan(), "--vary", "amount=-1e308:1e308:4", "--fields", "note"});
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_EQ(outcome.out,
+            "amount,note\n"
+            "-1e308,\"loan, -1e308\"\n"
+            "-5e307,\"loan, -5e307\"\n"
+            "0,\"loan, 0\"\n"
+            "5e307,\"loan, 5e307\"\n"
+            "1e308,\"loan, 1e308\"\n");
+}
+
 TEST_F(WhatIfCommandsTest, SweepRefusesWhatItCannotRun) {
   struct Case {
     std::vector<std::string> args;
@@ -174,6 +192,11 @@ TEST_F(WhatIfCommandsTest, SweepRefusesWhatItCannotRun) {
       {{"--vary", "amount=0:1:1", "--vary", "Amount=0:1:1", "--fields", "payment"}, 1,
        "kavelcalc-cli: the two --vary name the same field\n"},
       {{"--vary", "amount=abc:1:1"}, 1, "kavelcalc-cli: Number expected in field Amount:\n"},
+      {{"--vary", "amount=0:1e400:1"}, 1, "kavelcalc-cli: Number expected in field Amount:\n"},
+      // Its header and each of its rows are held whole.
+      {{"--vary", "annual=0:1:1", "--vary", "months=0:1:999999999", "--fields", "payment"}, 2,
+       "kavelcalc-cli: a sweep of two inputs has at most 1000000 steps across: the second --vary "
+       "has 999999999\n"},
       {{"--vary", "total=0:1:1"}, 1, "kavelcalc-cli: total is not an input field\n"},
       {{"--vary", "guess=0:1:1"}, 1,
        "kavelcalc-cli: guess is an input field of formulas, not numbers\n"},

@@ -67,7 +67,7 @@ TEST_F(CalculatorTest, ANewFieldTakesOverTheIndexOfADeletedOne) {
   EXPECT_EQ(TheForm().fields[0].get(), &doubled);
   Recalculate(*calculator);
   EXPECT_EQ(ViewOf(doubled).text, u"!!Ref");
-  EXPECT_EQ(MessageText(TheErrorSlot()), u"x no longer exists");
+  EXPECT_EQ(ErrorMessage(TheErrorSlot()), u"x no longer exists");
   ClearError();
 
   InputField& revived = AddInput(u"X");
