@@ -142,21 +142,24 @@ void ChildControl::OnEdited(const QString& text) {
   if (field != nullptr) field->EditText(ToU16String(text));
 }
 
+// Greyed in the colour groups the line is drawn with while enabled: setting a colour for every
+// group would also overwrite the disabled grey that the next failure takes.
 void ChildControl::ShowOutOfDate(const QString& description) {
   QLineEdit* edit = Edit();
-  if (edit == nullptr || upToDateColour_) return;
-  QPalette colours = edit->palette();
-  upToDateColour_ = colours.color(QPalette::Text);
-  colours.setColor(QPalette::Text, colours.color(QPalette::Disabled, QPalette::Text));
+  if (edit == nullptr || upToDatePalette_) return;
+  upToDatePalette_ = edit->palette();
+  QPalette colours = *upToDatePalette_;
+  const QColor grey = colours.color(QPalette::Disabled, QPalette::Text);
+  for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+    colours.setColor(group, QPalette::Text, grey);
+  }
   edit->setPalette(colours);
   edit->setAccessibleDescription(description);
 }
 
 void ChildControl::ShowUpToDate() {
-  if (!upToDateColour_ || Edit() == nullptr) return;
-  QPalette colours = Edit()->palette();
-  colours.setColor(QPalette::Text, *std::exchange(upToDateColour_, std::nullopt));
-  Edit()->setPalette(colours);
+  if (!upToDatePalette_ || Edit() == nullptr) return;
+  Edit()->setPalette(*std::exchange(upToDatePalette_, std::nullopt));
   Edit()->setAccessibleDescription(help_);
 }
 

@@ -5,7 +5,7 @@
 // ellipsis, and its whole text in the tooltip.
 #pragma once
 
-#include <QColor>
+#include <QPalette>
 #include <QRect>
 #include <QString>
 #include <functional>
@@ -48,6 +48,7 @@ class ChildControl : public Window, public FieldView {
   void ShowText(std::u16string_view text) override { ShowInput(text, text); }
   // While it has the focus an input line shows the text, else the formatted value.
   void ShowInput(std::u16string_view text, std::u16string_view formatted) override;
+  void ShowTextUnchanged() override { ShowUpToDate(); }
   void ShowItems(std::span<const std::u16string> texts) override;
   void ShowSelection(int index) override;
   void ShowVisible(bool) override;
@@ -82,7 +83,7 @@ class ChildControl : public Window, public FieldView {
   void Display(const QString& shown);
   void OnEdited(const QString& text);
 
-  std::optional<QColor> upToDateColour_;  // the text's own colour, while it shows out of date
+  std::optional<QPalette> upToDatePalette_;  // the line's own colours, while it shows out of date
   QString help_;  // the accessible description while the value is up to date
   QString text_;       // what the line holds: the pending input
   QString formatted_;  // what it shows without the focus; the user's edits are shown as typed

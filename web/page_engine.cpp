@@ -4,7 +4,6 @@
 // window's controls would. Texts travel as UTF-8: the page writes into the buffer kp_buffer
 // returns, and a call that answers with a text leaves it at kp_text for kp_text_length bytes.
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <span>
 #include <string>
@@ -16,7 +15,6 @@
 #include "document/combo_field.h"
 #include "document/field.h"
 #include "document/field_view.h"
-#include "document/file_stream.h"
 #include "engine/error_slot.h"
 #include "engine/locale_data.h"
 #include "engine/strings.h"
@@ -136,9 +134,8 @@ KAVEL_EXPORT(kp_load) std::int32_t kp_load(std::int32_t length) {
   page.views.clear();
   page.calculator.reset();
   page.calculator = CreateCalculator(u"page.ca");
-  std::FILE* file = fmemopen(page.in.data(), static_cast<std::size_t>(length), "rb");
-  FileStream stream(file);
-  const bool read = ReadCalculator(*page.calculator, stream);
+  const bool read = ReadCalculatorBytes(
+      *page.calculator, std::string_view(page.in).substr(0, static_cast<std::size_t>(length)));
   if (!read) {
     AnswerPendingError();
     page.calculator.reset();
