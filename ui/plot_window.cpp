@@ -50,9 +50,23 @@ constexpr int kMostAcross = 100;  // a table across holds (steps + 1) times this
 constexpr int kTickSpaces = 5;  // about this many spaces between an axis's labels
 constexpr double kDaysAroundADate = 365;
 
-// The value as the calculator shows it, so axes follow the regional number format.
-QString ValueText(double value, bool date) {
-  return ToQString(ValueToText(date ? DateTimeCell(value) : NumberCell(value)).text);
+// The value as the field shows it (in its format), so axes follow the form and the regional
+// settings; as the engine shows it without a field.
+QString ValueText(double value, bool date, const Field* shownAs) {
+  const ValueCell cell = date ? DateTimeCell(value) : NumberCell(value);
+  return ToQString(shownAs != nullptr ? FieldValueText(*shownAs, cell) : ValueToText(cell).text);
+}
+
+// The field whose format the value axis shows: the one the fields plotted share, none when
+// their formats differ.
+const Field* SharedFormat(const std::vector<const Field*>& fields) {
+  if (fields.empty()) return nullptr;
+  for (const Field* field : fields) {
+    if (field->properties.format.Code() != fields.front()->properties.format.Code()) {
+      return nullptr;
+    }
+  }
+  return fields.front();
 }
 
 // Round values (1, 2 or 5 times a power of ten apart) from below low to above high.
@@ -78,13 +92,13 @@ std::vector<double> Ticks(double low, double high) {
   return ticks;
 }
 
-QCategoryAxis* Axis(double low, double high, bool dates) {
+QCategoryAxis* Axis(double low, double high, bool dates, const Field* shownAs) {
   auto* axis = new QCategoryAxis;
   axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
   const std::vector<double> ticks = Ticks(low, high);
   axis->setRange(ticks.front(), ticks.back());
   axis->setStartValue(ticks.front());
-  for (double tick : ticks) axis->append(ValueText(tick, dates), tick);
+  for (double tick : ticks) axis->append(ValueText(tick, dates, shownAs), tick);
   return axis;
 }
 
@@ -111,8 +125,11 @@ void ShowDefaultRange(const InputField& input, QLineEdit& from, QLineEdit& to) {
     low = std::min(0.0, 2 * now);
     high = std::max(0.0, 2 * now);
   }
-  from.setText(ValueText(low, dates));
-  to.setText(ValueText(high, dates));
+  const auto typed = [&input, dates](double value) {
+    return ToQString(input.EditableText(dates ? DateTimeCell(value) : NumberCell(value)).text);
+  };
+  from.setText(typed(low));
+  to.setText(typed(high));
 }
 
 }  // namespace
@@ -376,8 +393,9 @@ void PlotWindow::DrawChart() {
   }
   const bool any = !points_.rows.empty();
   QCategoryAxis* x = Axis(any ? std::min(points_.range.from, points_.range.to) : 0,
-                          any ? std::max(points_.range.from, points_.range.to) : 1, points_.dates);
-  QCategoryAxis* y = Axis(lowest, highest, false);
+                          any ? std::max(points_.range.from, points_.range.to) : 1, points_.dates,
+                          CurrentInput());
+  QCategoryAxis* y = Axis(lowest, highest, false, SharedFormat(ChosenFields()));
   chart->addAxis(x, Qt::AlignBottom);
   chart->addAxis(y, Qt::AlignLeft);
   for (QAbstractSeries* series : chart->series()) {
