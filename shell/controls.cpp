@@ -88,6 +88,12 @@ class ResultLine : public QLineEdit {
   }
 };
 
+void SetItalic(QWidget& widget, bool italic) {
+  QFont font = widget.font();
+  font.setItalic(italic);
+  widget.setFont(font);
+}
+
 QWidget* MakeWidget(const ControlParams& params, QWidget& parent) {
   if (params.kind == ControlClass::DropDownList) {
     auto* list = new QComboBox(&parent);
@@ -122,8 +128,9 @@ void ChildControl::ShowText(std::u16string_view text) {
   QAccessible::updateAccessibility(&changed);
 }
 
-// Greyed in the colour groups the line is drawn with while enabled: setting a colour for every
-// group would also overwrite the disabled grey that the next failure takes.
+// Greyed in the colour groups the line is drawn with while enabled (setting a colour for every
+// group would also overwrite the disabled grey that the next failure takes), and in italics, so
+// that it does not differ by colour alone.
 void ChildControl::ShowOutOfDate(const QString& description) {
   QLineEdit* edit = Edit();
   if (edit == nullptr || upToDatePalette_) return;
@@ -134,12 +141,14 @@ void ChildControl::ShowOutOfDate(const QString& description) {
     colours.setColor(group, QPalette::Text, grey);
   }
   edit->setPalette(colours);
+  SetItalic(*edit, true);
   edit->setAccessibleDescription(description);
 }
 
 void ChildControl::ShowUpToDate() {
   if (!upToDatePalette_ || Edit() == nullptr) return;
   Edit()->setPalette(*std::exchange(upToDatePalette_, std::nullopt));
+  SetItalic(*Edit(), false);
   Edit()->setAccessibleDescription(help_);
 }
 

@@ -65,6 +65,7 @@ class MainWindow : public Dialog, public CalculatorWindow {
 
  private:
   void BuildClientArea();
+  void FollowDesktopColours();
   void ConnectMenu();
   bool RunCommand(int id, int code);
   void Commit(Field* focused);

@@ -458,6 +458,7 @@ void PlotWindow::SaveImage() {
   request.filter = Text(kImageFilterText);
   request.folder = QFileInfo(ToQString(calculator_.path)).absolutePath();
   request.defaultExtension = QStringLiteral("png");
+  request.fileName = ToQString(calculator_.title) + QStringLiteral(".png");
   const std::optional<QString> path = ChooseSavePath(this, request);
   if (!path) return;
   const QString caption = ToQString(StringResource(kApplicationNameId));

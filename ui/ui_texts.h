@@ -88,6 +88,7 @@ enum AppTextId : int {
   kMoveUpStepText = 159,
   kMoveDownStepText = 160,
   kOptionsStepText = 161,
+  kCopyNameText = 162,
 };
 
 }  // namespace kavel

@@ -474,6 +474,8 @@ TEST_F(WhatIfTest, PlotSavesAsPngAndSvg) {
     Click(dialog, QStringLiteral("Close"));
   }});
   Command(Command::Plot);
+  ASSERT_EQ(prompts.fileRequests.size(), 2u);
+  EXPECT_EQ(prompts.fileRequests[0].fileName, QStringLiteral("Loan.png"));  // the title's
   const QImage image(png);
   EXPECT_FALSE(image.isNull());
   EXPECT_GT(image.width(), 100);
