@@ -180,7 +180,8 @@ std::span<const MainWindow::Handler> MainWindow::Handlers() {
        [](MainWindow& w) {
          if (GoalSeekCommand(w.open_.Current(), w.Handle())) w.Commit(nullptr);
        }},
-      {Command::Plot, [](MainWindow& w) { PlotCommand(w.open_.Current(), w.Handle()); }},
+      {Command::Plot,
+       [](MainWindow& w) { PlotCommand(w.open_.Current(), w.Handle(), w.plotChoices_); }},
   };
   return kHandlers;
 }

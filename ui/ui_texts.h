@@ -89,6 +89,7 @@ enum AppTextId : int {
   kMoveDownStepText = 160,
   kOptionsStepText = 161,
   kCopyNameText = 162,
+  kPlotChartTitleText = 163,
 };
 
 }  // namespace kavel
