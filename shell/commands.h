@@ -18,6 +18,7 @@ enum class Command : int {
   Exit = 40024,
   Undo = 40300,
   Redo = 40301,
+  Help = 40302,
   InsertFunction = 40045,
   ClearField = 40078,
   ClearAllFields = 40094,

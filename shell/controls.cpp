@@ -88,6 +88,12 @@ class ResultLine : public QLineEdit {
   }
 };
 
+void SetItalic(QWidget& widget, bool italic) {
+  QFont font = widget.font();
+  font.setItalic(italic);
+  widget.setFont(font);
+}
+
 QWidget* MakeWidget(const ControlParams& params, QWidget& parent) {
   if (params.kind == ControlClass::DropDownList) {
     auto* list = new QComboBox(&parent);
@@ -143,8 +149,9 @@ void ChildControl::OnEdited(const QString& text) {
   if (field != nullptr) field->EditText(ToU16String(text));
 }
 
-// Greyed in the colour groups the line is drawn with while enabled: setting a colour for every
-// group would also overwrite the disabled grey that the next failure takes.
+// Greyed in the colour groups the line is drawn with while enabled (setting a colour for every
+// group would also overwrite the disabled grey that the next failure takes), and in italics, so
+// that it does not differ by colour alone.
 void ChildControl::ShowOutOfDate(const QString& description) {
   QLineEdit* edit = Edit();
   if (edit == nullptr || upToDatePalette_) return;
@@ -155,12 +162,14 @@ void ChildControl::ShowOutOfDate(const QString& description) {
     colours.setColor(group, QPalette::Text, grey);
   }
   edit->setPalette(colours);
+  SetItalic(*edit, true);
   edit->setAccessibleDescription(description);
 }
 
 void ChildControl::ShowUpToDate() {
   if (!upToDatePalette_ || Edit() == nullptr) return;
   Edit()->setPalette(*std::exchange(upToDatePalette_, std::nullopt));
+  SetItalic(*Edit(), false);
   Edit()->setAccessibleDescription(help_);
 }
 

@@ -12,6 +12,7 @@
 #include "ui/form_view.h"
 #include "ui/insert_dialogs.h"
 #include "ui/open_calculator.h"
+#include "ui/plot_window.h"
 
 namespace kavel {
 
@@ -65,6 +66,7 @@ class MainWindow : public Dialog, public CalculatorWindow {
 
  private:
   void BuildClientArea();
+  void FollowDesktopColours();
   void ConnectMenu();
   bool RunCommand(int id, int code);
   void Commit(Field* focused);
@@ -77,6 +79,7 @@ class MainWindow : public Dialog, public CalculatorWindow {
 
   int dpi_ = 96;
   FunctionChoices functionChoices_;
+  PlotMemory plotChoices_;
   QPointer<QWidget> notice_;
   OpenedCalculator open_;
   // After the open calculator: it goes first, and stops following the focus before the fields'

@@ -88,6 +88,8 @@ enum AppTextId : int {
   kMoveUpStepText = 159,
   kMoveDownStepText = 160,
   kOptionsStepText = 161,
+  kCopyNameText = 162,
+  kPlotChartTitleText = 163,
 };
 
 }  // namespace kavel
