@@ -15,6 +15,11 @@ LookupClass LookupClassOf(const ValueCell& cell) {
   }
 }
 
+// Most lines hold one class: room for the whole line in the maps, the lists grow as needed.
+void LineIndex::Reserve(std::size_t length) {
+  firstNumber_.reserve(length);
+}
+
 void LineIndex::Add(std::int32_t place, const ValueCell& cell) {
   const LookupClass lookupClass = LookupClassOf(cell);
   if (lookupClass == LookupClass::None) return;

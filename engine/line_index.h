@@ -33,6 +33,7 @@ class LineIndex {
   // From the cells cellAt(0) .. cellAt(length - 1).
   template <class CellAt>
   LineIndex(std::size_t length, CellAt cellAt) {
+    Reserve(length);
     for (std::size_t place = 0; place < length; ++place)
       Add(static_cast<std::int32_t>(place), cellAt(place));
   }
@@ -46,6 +47,7 @@ class LineIndex {
   std::optional<std::int32_t> FirstLogical(bool value) const;
 
  private:
+  void Reserve(std::size_t length);
   void Add(std::int32_t place, const ValueCell& cell);
 
   ClassCells classes_[3];

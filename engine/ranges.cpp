@@ -40,6 +40,9 @@ void RangeArgument::Resolve(const TableRange& range) {
   columns_ = lastColumn - range.firstColumn + 1;
   firstRow_ = allRows ? 0 : static_cast<int>(range.row);
   rows_ = allRows ? table_->Rows() : 1;
+  stride_ = static_cast<std::size_t>(table_->Columns());
+  // A table without rows has no cell to point at; nothing reads one then.
+  first_ = rows_ > 0 ? &table_->Cell(firstRow_, firstColumn_) : &value_;
 }
 
 RangeArgument::~RangeArgument() {
@@ -70,14 +73,10 @@ const LineIndex& RangeArgument::RowLine(int row) const {
 RangeNumbers NumbersOf(const RangeArgument& range) {
   RangeNumbers numbers;
   numbers.values.reserve(range.Size());
-  for (std::size_t place = 0; place < range.Size(); ++place) {
-    const ValueCell& cell = range.At(place);
+  range.ForEach([&](const ValueCell& cell) {
     if (cell.IsNumeric()) numbers.values.push_back(cell.Double());
-    if (cell.type == ValueType::Error) {
-      numbers.error = cell.Int32();
-      break;
-    }
-  }
+    if (cell.type == ValueType::Error && numbers.error == 0) numbers.error = cell.Int32();
+  });
   return numbers;
 }
 
@@ -87,20 +86,15 @@ NumberPairs CollectPairs(const RangeArgument& first, const RangeArgument& second
     pairs.error = ErrValue;
     return pairs;
   }
-  for (std::size_t place = 0; place < first.Size(); ++place) {
-    const ValueCell& x = first.At(place);
-    const ValueCell& y = second.At(place);
-    for (const ValueCell* cell : {&x, &y}) {
-      if (cell->type == ValueType::Error) {
-        pairs.error = cell->Int32();
-        return pairs;
-      }
-    }
-    if (x.IsNumeric() && y.IsNumeric()) {
+  ForEachPlace(first, second, [&](const ValueCell& x, const ValueCell& y) {
+    if (pairs.error != 0) return;
+    if (x.type == ValueType::Error || y.type == ValueType::Error) {
+      pairs.error = (x.type == ValueType::Error ? x : y).Int32();
+    } else if (x.IsNumeric() && y.IsNumeric()) {
       pairs.x.push_back(x.Double());
       pairs.y.push_back(y.Double());
     }
-  }
+  });
   return pairs;
 }
 

@@ -25,6 +25,7 @@ class RangeArgument {
   explicit RangeArgument(const ValueCell& cell);
   ~RangeArgument();
   RangeArgument(const RangeArgument&) = delete;
+  RangeArgument(RangeArgument&&) = delete;
   RangeArgument& operator=(const RangeArgument&) = delete;
 
   int Rows() const { return rows_; }
@@ -36,13 +37,22 @@ class RangeArgument {
   // The range as its table's block, with its columns as they stand; only for OfTable().
   const TableRange& Block() const { return block_; }
 
-  const ValueCell& At(int row, int column) const {
-    return table_ ? table_->Cell(firstRow_ + row, firstColumn_ + column) : value_;
-  }
+  const ValueCell& At(int row, int column) const { return Row(row)[column]; }
   // In reading order: row by row.
   const ValueCell& At(std::size_t place) const {
     const auto columns = static_cast<std::size_t>(columns_);
     return At(static_cast<int>(place / columns), static_cast<int>(place % columns));
+  }
+  // The Columns() cells of a row, side by side; the next row's are Stride() cells on.
+  const ValueCell* Row(int row) const { return first_ + static_cast<std::size_t>(row) * stride_; }
+  std::size_t Stride() const { return stride_; }
+  // visit(cell) for every cell, in reading order.
+  template <class Visit>
+  void ForEach(Visit visit) const {
+    const ValueCell* row = first_;
+    for (int r = 0; r < rows_; ++r, row += stride_) {
+      for (int c = 0; c < columns_; ++c) visit(row[c]);
+    }
   }
   // The name of one of its columns; a single value's column has none.
   std::u16string_view ColumnName(int column) const;
@@ -65,6 +75,8 @@ class RangeArgument {
 
   ValueCell value_;  // a value taken as a range
   bool ownsValue_ = true;
+  const ValueCell* first_ = &value_;  // the top left cell
+  std::size_t stride_ = 1;
   mutable std::unique_ptr<LineIndex> made_;
 };
 
@@ -80,6 +92,20 @@ class TakenValue {
  private:
   ValueCell cell_;
 };
+
+// visit(a cell, b cell) for the cells at each place of two ranges of one size, in reading order.
+template <class Visit>
+void ForEachPlace(const RangeArgument& a, const RangeArgument& b, Visit visit) {
+  if (a.Rows() != b.Rows() || a.Columns() != b.Columns()) {
+    for (std::size_t place = 0; place < a.Size(); ++place) visit(a.At(place), b.At(place));
+    return;
+  }
+  const ValueCell* rowA = a.Row(0);
+  const ValueCell* rowB = b.Row(0);
+  for (int r = 0; r < a.Rows(); ++r, rowA += a.Stride(), rowB += b.Stride()) {
+    for (int c = 0; c < a.Columns(); ++c) visit(rowA[c], rowB[c]);
+  }
+}
 
 // The numbers and dates of a range in reading order; its first error is the answer's error.
 struct RangeNumbers {
@@ -117,14 +143,13 @@ void WalkArguments(RangeErrors errors, Direct direct, InRange inRange) {
     }
     const RangeArgument range;
     const ValueCell* firstError = nullptr;
-    for (std::size_t place = 0; place < range.Size(); ++place) {
-      const ValueCell& cell = range.At(place);
+    range.ForEach([&](const ValueCell& cell) {
       if (errors == RangeErrors::Result && cell.type == ValueType::Error) {
         if (firstError == nullptr) firstError = &cell;
-        continue;
+        return;
       }
       inRange(cell);
-    }
+    });
     if (firstError != nullptr) SetPendingError(firstError->Int32());
   }
 }

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/evaluator_shapes.h"
 #include "engine/ranges.h"
 #include "engine/stack_ops.h"
 #include "functions/catalogue.h"
@@ -30,9 +31,7 @@ void Countif() {
   if (CriterionIsResult(criterion)) return;
   const Criterion test(criterion.Cell());
   int count = 0;
-  for (std::size_t place = 0; place < range.Size(); ++place) {
-    if (test.Matches(range.At(place))) ++count;
-  }
+  range.ForEach([&](const ValueCell& cell) { count += test.Matches(cell) ? 1 : 0; });
   PushNumber(count);
 }
 
@@ -49,13 +48,49 @@ void Sumif() {
     return PushError(ErrValue);
   const Criterion test(criterion.Cell());
   double sum = 0;
-  for (std::size_t place = 0; place < tested.Size(); ++place) {
-    if (!test.Matches(tested.At(place))) continue;
-    const ValueCell& value = values.At(place);
-    if (value.type == ValueType::Error) return PushError(value.Int32());
+  std::int32_t error = 0;
+  ForEachPlace(tested, values, [&](const ValueCell& cell, const ValueCell& value) {
+    if (error != 0 || !test.Matches(cell)) return;
+    if (value.type == ValueType::Error) error = value.Int32();
     if (value.IsNumeric()) sum += value.Double();
-  }
+  });
+  if (error != 0) return PushError(error);
   PushNumber(sum);
+}
+
+// The ranges' rows, stepping on together.
+struct RowCursors {
+  std::array<const ValueCell*, 256> rows{};
+  std::array<std::size_t, 256> strides{};
+  std::size_t count = 0;
+  int height = 0;
+  int width = 0;
+};
+
+// The sum over the places of the product of the ranges' cells; kCount, when not 0, is the number
+// of ranges, known when compiled so the loop over them unrolls.
+template <std::size_t kCount>
+NumberResult SumOfProducts(RowCursors cursors) {
+  const std::size_t count = kCount != 0 ? kCount : cursors.count;
+  double sum = 0;
+  for (int r = 0; r < cursors.height; ++r) {
+    for (int c = 0; c < cursors.width; ++c) {
+      double product = 1;
+      for (std::size_t k = 0; k < count; ++k) {
+        const ValueCell& cell = cursors.rows[k][c];
+        if (cell.IsNumeric()) {
+          product *= cell.Double();
+        } else if (cell.type == ValueType::Error) {
+          return NumberResult::Error(cell.Int32());
+        } else {
+          product = 0;
+        }
+      }
+      sum += product;
+    }
+    for (std::size_t k = 0; k < count; ++k) cursors.rows[k] += cursors.strides[k];
+  }
+  return sum;
 }
 
 // Each argument a range; all of one shape. Cells that hold no number count as 0; the first
@@ -65,21 +100,17 @@ void Sumproduct() {
   for (auto range = ranges.rbegin(); range != ranges.rend(); ++range)
     *range = std::make_unique<RangeArgument>();
   if (!CheckPendingError()) return;
-  for (const auto& range : ranges) {
-    if (range->Rows() != ranges.front()->Rows() || range->Columns() != ranges.front()->Columns())
+  RowCursors cursors;
+  cursors.count = ranges.size();
+  cursors.height = ranges.front()->Rows();
+  cursors.width = ranges.front()->Columns();
+  for (std::size_t k = 0; k < ranges.size(); ++k) {
+    if (ranges[k]->Rows() != cursors.height || ranges[k]->Columns() != cursors.width)
       return PushError(ErrValue);
+    cursors.rows[k] = ranges[k]->Row(0);
+    cursors.strides[k] = ranges[k]->Stride();
   }
-  double sum = 0;
-  for (std::size_t place = 0; place < ranges.front()->Size(); ++place) {
-    double product = 1;
-    for (const auto& range : ranges) {
-      const ValueCell& cell = range->At(place);
-      if (cell.type == ValueType::Error) return PushError(cell.Int32());
-      product *= cell.IsNumeric() ? cell.Double() : 0;
-    }
-    sum += product;
-  }
-  PushNumber(sum);
+  PushResult(cursors.count == 2 ? SumOfProducts<2>(cursors) : SumOfProducts<0>(cursors));
 }
 
 template <double (*term)(double, double)>

@@ -273,11 +273,10 @@ void Npv() {
     if (cell.type != ValueType::RangeRef) continue;
     // A range gives its numbers and dates in reading order; its first error is the result.
     const RangeArgument range(cell);
-    for (std::size_t place = 0; place < range.Size(); ++place) {
-      const ValueCell& inRange = range.At(place);
+    range.ForEach([&](const ValueCell& inRange) {
       if (inRange.IsNumeric()) values.push_back(inRange.Double());
       if (inRange.type == ValueType::Error && rangeError == 0) rangeError = inRange.Int32();
-    }
+    });
     if (PendingError() != 0 && rangeError == 0) rangeError = PendingError();
     if (rangeError != 0) break;
   }

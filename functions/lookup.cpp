@@ -197,11 +197,10 @@ void Countblank() {
   const RangeArgument range;
   if (!CheckPendingError()) return;
   int count = 0;
-  for (std::size_t place = 0; place < range.Size(); ++place) {
-    const ValueCell& cell = range.At(place);
+  range.ForEach([&](const ValueCell& cell) {
     if (cell.type == ValueType::Empty || (cell.type == ValueType::Text && TextOf(cell).empty()))
       ++count;
-  }
+  });
   PushNumber(count);
 }
 
