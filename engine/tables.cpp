@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cstring>
+#include <utility>
 
 namespace kavel {
 
@@ -12,11 +13,47 @@ Table::~Table() {
   for (ValueCell& cell : cells_) ReleaseValue(cell);
 }
 
+Table::Table(Table&& other) noexcept
+    : names_(std::move(other.names_)),
+      rows_(std::exchange(other.rows_, 0)),
+      cells_(std::move(other.cells_)) {
+  other.names_.assign(1, u"");
+  other.cells_.clear();
+}
+
+Table& Table::operator=(Table&& other) noexcept {
+  if (this == &other) return *this;
+  for (ValueCell& cell : cells_) ReleaseValue(cell);
+  names_ = std::move(other.names_);
+  rows_ = std::exchange(other.rows_, 0);
+  cells_ = std::move(other.cells_);
+  other.names_.assign(1, u"");
+  other.cells_.clear();
+  Changed();
+  return *this;
+}
+
 void Table::SetCell(int row, int column, ValueCell value) {
   ValueCell& cell = cells_[At(row, column)];
   ReleaseValue(cell);
   cell = value;
   Changed();
+}
+
+void Table::AppendRow(std::span<const ValueCell> values) {
+  assert(values.size() == names_.size());
+  cells_.insert(cells_.end(), values.begin(), values.end());
+  ++rows_;
+  Changed();
+}
+
+Table Table::Copy() const {
+  Table copy(Columns());
+  copy.names_ = names_;
+  copy.rows_ = rows_;
+  copy.cells_.resize(cells_.size());
+  for (std::size_t i = 0; i < cells_.size(); ++i) CopyValue(cells_[i], copy.cells_[i]);
+  return copy;
 }
 
 void Table::RenameColumn(int column, std::u16string name) {

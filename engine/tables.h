@@ -31,6 +31,9 @@ class Table {
   ~Table();
   Table(const Table&) = delete;
   Table& operator=(const Table&) = delete;
+  // A table read elsewhere replaces this one's content whole (its cells are released).
+  Table(Table&& other) noexcept;
+  Table& operator=(Table&& other) noexcept;
 
   int Rows() const { return rows_; }
   int Columns() const { return static_cast<int>(names_.size()); }
@@ -40,6 +43,10 @@ class Table {
   }
   // The cell takes over what value owns; the value it replaces is released.
   void SetCell(int row, int column, ValueCell value);
+  // A row at the end; its cells take over what the values own (Columns() of them).
+  void AppendRow(std::span<const ValueCell> values);
+  // Another table with the same names and values (texts gain a reference).
+  Table Copy() const;
 
   std::span<const std::u16string> ColumnNames() const { return names_; }
   void RenameColumn(int column, std::u16string name);
