@@ -41,9 +41,10 @@ TableRead Read(std::string_view bytes) {
   return read;
 }
 
-// Every cell as the text it shows, an apostrophe before it so it reads back as that text.
+// Every cell as the text it shows, an apostrophe before it so it reads back as that text. A byte
+// order mark comes first, so that a first name starting with one is not taken for it.
 std::string Written(const Table& table) {
-  std::string out;
+  std::string out = "\xEF\xBB\xBF";
   for (int column = 0; column < table.Columns(); ++column) {
     if (column > 0) out += ',';
     AppendCsvField(out, ToUtf8(table.ColumnNames()[static_cast<std::size_t>(column)]));
