@@ -74,6 +74,28 @@ enum AppTextId : int {
   kPublishTitleText = 130,
   kWebPageFilterText = 131,
   kPageWrittenText = 132,
+  kFieldTabText = 140,
+  kFormatTabText = 141,
+  kRulesTabText = 142,
+  kShownTabText = 143,
+  kFormatLabelText = 144,
+  kPresetLabelText = 145,
+  kFirstPresetText = 146,  // "None", "Number with 2 decimals", ..., "Date", then "Custom"
+  kCustomPresetText = 152,
+  kPreviewText = 153,
+  kSamplePreviewText = 154,
+  kFormatErrorText = 155,
+  kMinimumLabelText = 156,
+  kMaximumLabelText = 157,
+  kWholeNumberText = 158,
+  kRequiredText = 159,
+  kValidWhenLabelText = 160,
+  kInvalidMessageLabelText = 161,
+  kVisibleWhenLabelText = 162,
+  kHelpLabelText = 163,
+  kMinimumAboveMaximumText = 164,
+  kBoundHintText = 165,
+  kConditionHintText = 166,
 };
 
 }  // namespace kavel
