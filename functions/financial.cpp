@@ -15,7 +15,7 @@
 
 #include "engine/evaluator_shapes.h"
 #include "engine/stack_ops.h"
-#include "functions/double_double.h"
+#include "statistics/double_double.h"
 #include "functions/families.h"
 
 namespace kavel {
