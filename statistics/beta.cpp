@@ -17,7 +17,8 @@ namespace {
 constexpr double kBetaAsymptoticShape = 100;
 
 Tails BetaTails(double a, double b, DoubleDouble x, DoubleDouble y, const double* knownPrefix);
-double PrefixOf(double a, double b, DoubleDouble x, DoubleDouble y);
+bool BothLarge(double a, double b) { return a >= kStirlingShape && b >= kStirlingShape; }
+double PrefixOf(const BetaShapes& shapes, DoubleDouble x, DoubleDouble y);
 DoubleDouble LogInverseBeta(double a, double b);
 double Digamma(double s);
 DoubleDouble DistanceBelowMean(double a, double b, DoubleDouble x, DoubleDouble y);
@@ -26,7 +27,8 @@ bool UsesGammaExpansion(double large, double small, double distance);
 double BetaGammaExpansion(double a, double b, DoubleDouble x, DoubleDouble y,
                           const double* knownPrefix);
 bool UsesPowerSeries(double a, double small, double x);
-double BetaPowerSeries(double a, double b, DoubleDouble x, DoubleDouble y);
+double BetaPowerSeries(double a, double b, DoubleDouble x, DoubleDouble y,
+                       const double* knownPrefix);
 double BetaUniformAsymptotic(double a, double b, DoubleDouble lambda);
 
 }  // namespace
@@ -52,28 +54,33 @@ Tails RegularizedBeta(double a, double b, double x, double y, double prefix) {
 // Directly when both shapes are below 10; otherwise Stirling's series for the large ones, the
 // logarithms taken relative to the mean so that nothing cancels. The exponent in double-double.
 // Relative error below 1e-15 wherever the result is a normal double.
-double BetaPrefix(double a, double b, double x, double y) {
-  return PrefixOf(a, b, {x, 0}, {y, 0});
+double BetaPrefix(const BetaShapes& shapes, double x, double y) {
+  return PrefixOf(shapes, {x, 0}, {y, 0});
+}
+
+BetaShapes BetaShapesOf(double a, double b) {
+  if (BothLarge(a, b)) {
+    return {a, b, {StirlingCorrection(a + b) - StirlingCorrection(a) - StirlingCorrection(b), 0}};
+  }
+  return {a, b, LogInverseBeta(a, b)};
 }
 
 namespace {
 
-double PrefixOf(double a, double b, DoubleDouble x, DoubleDouble y) {
+double PrefixOf(const BetaShapes& shapes, DoubleDouble x, DoubleDouble y) {
   if (x.hi == 0 || y.hi == 0) return 0;
-  const bool largeA = a >= kStirlingShape;
-  const bool largeB = b >= kStirlingShape;
-  const double sum = a + b;
-  if (largeA && largeB) {
+  const double a = shapes.a;
+  const double b = shapes.b;
+  if (BothLarge(a, b)) {
     // x/(a/sum) − 1 = −λ/a and y/(b/sum) − 1 = λ/b.
     const DoubleDouble lambda = DistanceBelowMean(a, b, x, y);
-    const DoubleDouble exponent = LogRatioExcess(-lambda / a) * a + LogRatioExcess(lambda / b) * b +
-                                  (StirlingCorrection(sum) - StirlingCorrection(a) -
-                                   StirlingCorrection(b));
-    return std::sqrt(a * b / (2 * kPi * sum)) * Exp(exponent);
+    const DoubleDouble exponent =
+        LogRatioExcess(-lambda / a) * a + LogRatioExcess(lambda / b) * b + shapes.constant.hi;
+    return std::sqrt(a * b / (2 * kPi * (a + b))) * Exp(exponent);
   }
   const DoubleDouble logX = LogDoubleDouble(x.hi <= 0.5 ? x : 1 - y);
   const DoubleDouble logY = LogDoubleDouble(y.hi <= 0.5 ? y : 1 - x);
-  return Exp((logX * a + logY * b) + LogInverseBeta(a, b));
+  return Exp((logX * a + logY * b) + shapes.constant);
 }
 
 }  // namespace
@@ -115,15 +122,15 @@ Tails BetaTails(double a, double b, DoubleDouble exactX, DoubleDouble exactY,
     return {1 - upper, upper};
   }
   if (UsesPowerSeries(a, b, x)) {
-    const double lower = BetaPowerSeries(a, b, exactX, exactY);
+    const double lower = BetaPowerSeries(a, b, exactX, exactY, knownPrefix);
     return {lower, 1 - lower};
   }
   if (UsesPowerSeries(b, a, y)) {
-    const double upper = BetaPowerSeries(b, a, exactY, exactX);
+    const double upper = BetaPowerSeries(b, a, exactY, exactX, knownPrefix);
     return {1 - upper, upper};
   }
   const double prefix =
-      knownPrefix != nullptr ? *knownPrefix : PrefixOf(a, b, exactX, exactY);
+      knownPrefix != nullptr ? *knownPrefix : PrefixOf(BetaShapesOf(a, b), exactX, exactY);
   if (x < (a + 1) / (a + b + 2)) {
     const double lower = prefix * BetaContinuedFraction(a, b, x, y, lambda);
     return {lower, 1 - lower};
@@ -232,7 +239,8 @@ double BetaGammaExpansion(double a, double b, DoubleDouble exactX, DoubleDouble 
     constexpr int kShift = 20;
     // x^a y^b/B(a, b) is the same with the shapes and the points exchanged: a caller's prefix
     // serves either way round.
-    double term = (knownPrefix != nullptr ? *knownPrefix : PrefixOf(a, b, exactX, exactY)) / a;
+    double term =
+        (knownPrefix != nullptr ? *knownPrefix : PrefixOf(BetaShapesOf(a, b), exactX, exactY)) / a;
     double steps = 0;
     for (int i = 0; i < kShift; ++i) {
       steps += term;
@@ -290,7 +298,8 @@ bool UsesPowerSeries(double a, double small, double x) {
 
 // I_x(a, b) = x^a/B(a, b) · (1/a + Σ c_j x^j/(a + j)), c_j = (1 − b)(2 − b)…(j − b)/j!: every term
 // is positive for b < 1 and falls at least as x, so at most 130 of them for x <= 0.7.
-double BetaPowerSeries(double a, double b, DoubleDouble exactX, DoubleDouble exactY) {
+double BetaPowerSeries(double a, double b, DoubleDouble exactX, DoubleDouble exactY,
+                       const double* knownPrefix) {
   const double x = exactX.hi;
   double sum = 1 / a;
   double coefficient = 1;  // c_j x^j
@@ -300,7 +309,9 @@ double BetaPowerSeries(double a, double b, DoubleDouble exactX, DoubleDouble exa
     sum += term;
     if (term <= kSeriesTolerance * sum) break;
   }
-  return PrefixOf(a, b, exactX, exactY) / Pow(exactY.hi, b) * sum;
+  const double prefix =
+      knownPrefix != nullptr ? *knownPrefix : PrefixOf(BetaShapesOf(a, b), exactX, exactY);
+  return prefix / Pow(exactY.hi, b) * sum;
 }
 
 // I_x(a, b) for a, b >= 100 and 0 <= λ = a·y − b·x <= 0.03·min(a, b), by the asymptotic expansion

@@ -40,15 +40,21 @@ Tails RegularizedGamma(double a, double x, double prefix) {
 // Directly for small a; for a >= 10 by Stirling's series with ln(x/a) − (x/a − 1) formed
 // without cancellation, the exponent in double-double. Relative error below 1e-15 wherever the
 // result is a normal double.
-ScaledPrefix GammaPrefixParts(double a, DoubleDouble x) {
-  if (a < kStirlingShape) return {1, (LogDoubleDouble(x) * a - x) - LogGammaDoubleDouble(a)};
-  const DoubleDouble excess = (x - a) / a;  // x/a − 1
-  return {std::sqrt(a / (2 * kPi)), LogRatioExcess(excess) * a - StirlingCorrection(a)};
+GammaShape GammaShapeOf(double a) {
+  if (a < kStirlingShape) return {a, 1, LogGammaDoubleDouble(a)};
+  return {a, std::sqrt(a / (2 * kPi)), {StirlingCorrection(a), 0}};
 }
 
-double GammaPrefix(double a, double x) {
+ScaledPrefix GammaPrefixParts(const GammaShape& shape, DoubleDouble x) {
+  const double a = shape.a;
+  if (a < kStirlingShape) return {1, (LogDoubleDouble(x) * a - x) - shape.constant};
+  const DoubleDouble excess = (x - a) / a;  // x/a − 1
+  return {shape.factor, LogRatioExcess(excess) * a - shape.constant.hi};
+}
+
+double GammaPrefix(const GammaShape& shape, double x) {
   if (x == 0 || std::isinf(x)) return 0;
-  const ScaledPrefix parts = GammaPrefixParts(a, {x, 0});
+  const ScaledPrefix parts = GammaPrefixParts(shape, {x, 0});
   return parts.factor * Exp(parts.exponent);
 }
 

@@ -116,8 +116,9 @@ double InverseRegularizedGamma(double a, double p, double q) {
     const double z = InverseStandardNormal(q / 2);
     return z * z / 2;
   }
+  const GammaShape shape = GammaShapeOf(a);
   const auto sample = [&](double x) {
-    const double prefix = GammaPrefix(a, x);  // x·|dP/dx|
+    const double prefix = GammaPrefix(shape, x);  // x·|dP/dx|
     const Tails tails = RegularizedGamma(a, x, prefix);
     const double tail = lowerTail ? tails.lower : tails.upper;
     const double slope = prefix / tail;
@@ -308,9 +309,10 @@ double GammaGuess(double a, double p, double q) {
 // x with I_x(a, b) = p, solved for in x from the start x0.
 BetaPoint SolveInX(double a, double b, double p, double q, double x0) {
   const bool lowerTail = p <= q;
+  const BetaShapes shapes = BetaShapesOf(a, b);
   const auto sample = [&](double x) {
     const double y = 1 - x;
-    const double prefix = BetaPrefix(a, b, x, y);  // x·y·|dI/dx|
+    const double prefix = BetaPrefix(shapes, x, y);  // x·y·|dI/dx|
     const Tails tails = RegularizedBeta(a, b, x, y, prefix);
     const double tail = lowerTail ? tails.lower : tails.upper;
     const double slope = prefix / (y * tail);
