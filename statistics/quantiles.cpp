@@ -118,10 +118,10 @@ double InverseRegularizedGamma(double a, double p, double q) {
   }
   const GammaShape shape = GammaShapeOf(a);
   const auto sample = [&](double x) {
-    const double prefix = GammaPrefix(shape, x);  // x·|dP/dx|
+    const DoubleDouble prefix = GammaPrefix(shape, x);  // x·|dP/dx|
     const Tails tails = RegularizedGamma(a, x, prefix);
     const double tail = lowerTail ? tails.lower : tails.upper;
-    const double slope = prefix / tail;
+    const double slope = prefix.hi / tail;
     return std::array<double, 3>{tail, lowerTail ? slope : -slope, a - x};
   };
   double guess = GammaGuess(a, p, q);
@@ -312,10 +312,10 @@ BetaPoint SolveInX(double a, double b, double p, double q, double x0) {
   const BetaShapes shapes = BetaShapesOf(a, b);
   const auto sample = [&](double x) {
     const double y = 1 - x;
-    const double prefix = BetaPrefix(shapes, x, y);  // x·y·|dI/dx|
+    const DoubleDouble prefix = BetaPrefix(shapes, x, y);  // x·y·|dI/dx|
     const Tails tails = RegularizedBeta(a, b, x, y, prefix);
     const double tail = lowerTail ? tails.lower : tails.upper;
-    const double slope = prefix / (y * tail);
+    const double slope = prefix.hi / (y * tail);
     return std::array<double, 3>{tail, lowerTail ? slope : -slope, a - (b - 1) * x / y};
   };
   const double x = SolveTail(lowerTail ? p : q, lowerTail, x0, 0, 1, sample);
