@@ -130,6 +130,11 @@ struct BetaPoint {
   double y;
 };
 BetaPoint InverseRegularizedBeta(double a, double b, double p, double q);
+// y/x in double-double, the smaller of the two taken as exact and the other as 1 minus it; x > 0.
+inline DoubleDouble ComplementRatio(BetaPoint point) {
+  if (point.x <= point.y) return TwoSum(1, -point.x) / point.x;
+  return DoubleDouble{point.y, 0} / TwoSum(1, -point.y);
+}
 // The t >= 0 with P(|T| > t) = p for Student's t with nu degrees of freedom.
 double InverseStudentTwoTail(double nu, double p);
 

@@ -36,6 +36,7 @@ template <class Sample>
 double SolveTail(double target, bool increasing, double guess, double lo, double hi, Sample sample);
 double LogRatio(double x, double y);
 double ExpNearZero(double s);
+double ExpMinusOneNearZero(double s);
 double GammaGuess(double a, double p, double q);
 BetaPoint SolveBeta(double a, double b, double p, double q, BetaPoint guess);
 BetaPoint BetaGuess(double a, double b, double p, double q);
@@ -180,7 +181,8 @@ double InverseStudentTwoTail(double nu, double p) {
     if (powerLaw < 0.01) guess = {powerLaw, 1 - powerLaw};
   }
   const BetaPoint root = SolveBeta(half, 0.5, p, 1 - p, guess);
-  return std::sqrt(nu * root.y / root.x);
+  if (root.x == 0) return kInfinity;
+  return SquareRoot(ComplementRatio(root) * nu).Value();
 }
 
 namespace {
@@ -264,8 +266,10 @@ double SolveTail(double target, bool increasing, double guess, double lo, double
       u = bisect();
       continue;
     }
-    const double next = u * ExpNearZero(-std::clamp<double>(shift, -kLargestStep, kLargestStep));
-    if (std::fabs(miss) < 1e-7) return next;
+    const double clamped = std::clamp<double>(shift, -kLargestStep, kLargestStep);
+    // The last step as a correction to u, rounded once.
+    if (std::fabs(miss) < 1e-7) return u + u * ExpMinusOneNearZero(-clamped);
+    const double next = u * ExpNearZero(-clamped);
     // A bracket that no double divides any more (in the subnormals, where the tail may never
     // come within the tolerance) holds the root.
     if (!(std::nextafter(lo, hi) < hi)) return u;
@@ -289,6 +293,12 @@ double LogRatio(double x, double y) {
 double ExpNearZero(double s) {
   if (!(std::fabs(s) < kSeriesReach)) return Exp(s);
   return 1 + s * (1 + s * (0.5 + s * (1.0 / 6 + s / 24)));
+}
+
+// e^s − 1, the same way.
+double ExpMinusOneNearZero(double s) {
+  if (!(std::fabs(s) < kSeriesReach)) return Expm1(s);
+  return s * (1 + s * (0.5 + s * (1.0 / 6 + s / 24)));
 }
 
 double GammaGuess(double a, double p, double q) {
