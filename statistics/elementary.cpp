@@ -208,15 +208,14 @@ DoubleDouble LogRatioExcess(DoubleDouble e) {
   const DoubleDouble s = e / (2 + e);
   const DoubleDouble cube = s * s * s;
   const double square = s.hi * s.hi;
-  // 2/5 + 2s²/7 + …, to the term below 2^-60 of the sum (s² <= 1/81: at most 10 terms).
-  double rest = 0.4;
-  double power = 1;
-  for (int k = 3; k <= 12; ++k) {
-    power *= square;
-    const double term = power * (2.0 / (2 * k + 1));
-    rest += term;
-    if (term < 0x1p-60 * rest) break;
-  }
+  // 2/5 + 2s²/7 + … + 2s^20/25 (s² <= 1/81: the next term lies below 2^-63 of the sum), in
+  // Estrin's order.
+  const double s4 = square * square;
+  const double s8 = s4 * s4;
+  const double rest =
+      ((2.0 / 5 + square * (2.0 / 7)) + s4 * (2.0 / 9 + square * (2.0 / 11))) +
+      s8 * (((2.0 / 13 + square * (2.0 / 15)) + s4 * (2.0 / 17 + square * (2.0 / 19))) +
+            s8 * ((2.0 / 21 + square * (2.0 / 23)) + s4 * (2.0 / 25)));
   return (cube * 2) / 3 - e * s + cube.hi * square * rest;
 }
 
