@@ -39,8 +39,8 @@ double BetaUniformAsymptotic(double a, double b, DoubleDouble lambda);
 // asymptotic expansion near the mean when a, b >= 100, their expansion in incomplete gamma
 // functions beside a large shape when the other is at most 1, and the power series beside a
 // shape below 0.1, so that no tail is found as 1 minus a value near 1. Relative error below
-// 4e-15 for a, b > 0 and 0 <= x <= 1: a few units in the last place, up to about twenty after
-// the slowest continued fractions and expansions near the mean.
+// 4e-15 for a, b > 0 and 0 <= x <= 1; where the fraction decides, within a unit in the last
+// place or two (its sum and the prefix times it in double-double), more near the mean.
 Tails RegularizedBeta(double a, double b, double x, double y) {
   return BetaTails(a, b, {x, 0}, {y, 0}, nullptr);
 }

@@ -27,8 +27,8 @@ Tails GammaUniformAsymptotic(double a, DoubleDouble x);
 // Series for x < a + 1, Legendre's continued fraction above, Temme's uniform expansion for
 // a >= 20 and 0.7a <= x <= 1.4a, finite sums for whole and half-whole a up to 40 (the degrees
 // of freedom and counts) from x = a on; for a < 0.1, Q on its own where P is near 1.
-// Relative error below 4e-15 for any a > 0 and x >= 0: a few units in the last place, up to
-// about twenty after the slowest continued fractions (x near a + 1 with a below 1).
+// Relative error below 4e-15 for any a > 0 and x >= 0; where the series or the fraction decides,
+// within a unit in the last place or two, the finite sums and Temme's expansion a few.
 Tails RegularizedGamma(double a, double x) { return GammaTails(a, {x, 0}, nullptr); }
 
 Tails RegularizedGamma(double a, DoubleDouble x) { return GammaTails(a, x, nullptr); }
