@@ -166,6 +166,7 @@ TEST_F(PropertyEditorsTest, TheVisibilityFormulaTakesTheInsertMenuAndCancelLeave
     ShowPage(editor, QStringLiteral("Show"));
     auto* shown = LabelledAs<QPlainTextEdit>(editor, QStringLiteral("Shown when:"));
     shown->setFocus();
+    QTRY_VERIFY(shown->hasFocus());  // the Insert menu writes where the focus went
     shown->setPlainText(QStringLiteral("=insured"));
     shown->moveCursor(QTextCursor::End);
     TriggerMenuItem(editor, QStringLiteral("+"));
@@ -182,6 +183,7 @@ TEST_F(PropertyEditorsTest, TheVisibilityFormulaTakesTheInsertMenuAndCancelLeave
     ShowPage(editor, QStringLiteral("Show"));
     auto* shown = LabelledAs<QPlainTextEdit>(editor, QStringLiteral("Shown when:"));
     shown->setFocus();
+    QTRY_VERIFY(shown->hasFocus());
     TriggerMenuItem(editor, QStringLiteral("("));  // the combobox editor's Formula menu
     EXPECT_EQ(shown->toPlainText(), QStringLiteral("("));
     Leave(editor, WayOut::CancelButton);
