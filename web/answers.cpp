@@ -9,8 +9,10 @@
 //   read CODE TEXT            the number a Number input with the format reads from TEXT
 //   numbers COUNT SEED        COUNT pseudo-random decimal numbers read the same way
 //   calculator HEX            a .ca file's bytes: loaded and recalculated, each field shown
+//                             (a hidden one marked so)
 //   set NAME TEXT             typed into the field bound to NAME (an item's text for a combobox)
-//   commit                    the fields committed as the OK command does, each field shown
+//   commit                    the fields committed as the OK command does, each field shown; a
+//                             failure as its code, position and words
 //   chain FIELDS PASSES       a chain of computed fields recalculated PASSES times after as many
 //                             passes to warm up; the time per pass goes to stderr
 // With --locale-data NAME it prints the settings of the locale instead, as one locale command.
@@ -42,6 +44,7 @@
 #include "engine/locale.h"
 #include "engine/locale_data.h"
 #include "engine/number_format.h"
+#include "engine/strings.h"
 #include "engine/unicode_text.h"
 #include "engine/variables.h"
 #include "formula/compiler.h"
@@ -85,7 +88,8 @@ std::string Shown(const ValueCell& cell) {
 
 std::string PendingErrorText() {
   const std::string text = "error " + std::to_string(TheErrorSlot().code) + " at " +
-                           std::to_string(TheErrorSlot().position);
+                           std::to_string(TheErrorSlot().position) + ": " +
+                           ToUtf8(ErrorMessage(TheErrorSlot()));
   ClearError();
   return text;
 }
@@ -278,8 +282,10 @@ class Answers {
   }
 
   void ShowFields() {
-    for (const auto& field : calculator_->form->fields)
-      std::cout << ToUtf8(field->title) << '\t' << ToUtf8(field->DisplayText()) << '\n';
+    for (const auto& field : calculator_->form->fields) {
+      std::cout << ToUtf8(field->title) << '\t' << ToUtf8(field->DisplayText())
+                << (field->visible ? "" : "\thidden") << '\n';
+    }
   }
 
   // Field i holds =f(i-1)+1: a full recalculation runs every formula once.

@@ -78,9 +78,9 @@ std::int32_t Answer(std::u16string_view text) {
 // The pending error's message, the error cleared.
 std::int32_t AnswerPendingError() {
   ThePage().errorPosition = TheErrorSlot().position;
-  const int code = TheErrorSlot().code;
+  const std::u16string message = ErrorMessage(TheErrorSlot());
   ClearError();
-  return Answer(MessageText(code));
+  return Answer(message);
 }
 
 Field* FieldAt(std::int32_t index) {
@@ -167,6 +167,18 @@ KAVEL_EXPORT(kp_name) std::int32_t kp_name(std::int32_t index) {
   const Field* field = FieldAt(index);
   const Variable* variable = field != nullptr ? field->BoundVariable() : nullptr;
   return Answer(variable != nullptr ? std::u16string_view(variable->name) : u"");
+}
+
+// The field's help text, for the hint line under its control.
+KAVEL_EXPORT(kp_help) std::int32_t kp_help(std::int32_t index) {
+  const Field* field = FieldAt(index);
+  return Answer(field != nullptr ? std::u16string_view(field->properties.help) : u"");
+}
+
+// 1 while the field is shown, 0 while its visibleWhen hides it.
+KAVEL_EXPORT(kp_visible) std::int32_t kp_visible(std::int32_t index) {
+  const Field* field = FieldAt(index);
+  return field != nullptr && field->visible ? 1 : 0;
 }
 
 // The text an input line or computed field shows.

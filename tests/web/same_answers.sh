@@ -2,9 +2,9 @@
 # The WebAssembly build gives the same answers as the desktop build: builds the wasm preset, runs
 # one corpus through kavel_answers natively and as WebAssembly under node, in en_US and de_DE,
 # and compares the outputs byte for byte. The corpus: every formula literal of the engine's,
-# functions' and statistics' tests, the edge cases beside this script, pseudo-random decimal
-# numbers, and the calculators in calculators/ (built with kavelcalc-cli import, then given the
-# inputs of their .steps files).
+# functions' and statistics' tests and of the financial reference tables, the edge cases beside
+# this script, pseudo-random decimal numbers, and the calculators in calculators/ (built with
+# kavelcalc-cli import, then given the inputs of their .steps files).
 # usage: same_answers.sh SOURCE_DIR NATIVE_KAVEL_ANSWERS KAVELCALC_CLI
 set -euo pipefail
 source=$1
@@ -44,7 +44,7 @@ calculator_lines() {
   for locale in en_US de_DE; do
     "$native" --locale-data "$locale"
     formula_literals "$source"/tests/{engine,formula,functions,statistics}/*_test.cpp \
-      "$source"/tests/support/formula_corpus.h
+      "$source"/tests/functions/reference/*.inc "$source"/tests/support/formula_corpus.h
     cat "$here/edge_cases.txt"
     for json in "$here"/calculators/*.json; do calculator_lines "$json"; done
   done
