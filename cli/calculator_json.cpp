@@ -157,7 +157,7 @@ std::optional<nlohmann::ordered_json> CalculatorJson(const Calculator& calculato
     std::optional<OutputJson> entry = FieldJson(*field);
     if (!entry) {
       SetError(Message::FormulaTooComplex);
-      unprintable = {Subject::Kind::Field, Label(*field)};
+      unprintable = {Subject::Kind::Field, ToUtf8(FieldTitle(*field))};
       return std::nullopt;
     }
     fields.push_back(std::move(*entry));

@@ -45,7 +45,9 @@ InputField* NamedInput(Form& form, const std::string& name, bool json) {
   if (InputField* input = WhatIfInputNamed(form, FromUtf8(name))) return input;
   const Field* field = FieldNamed(form, FromUtf8(name));
   if (field == nullptr) {
-    ReportProblem(json, "no field named \"" + name + "\"");
+    std::vector<std::u16string> inputs;
+    for (const InputField* input : WhatIfInputs(form)) inputs.push_back(FieldName(*input));
+    ReportProblem(json, WithNamesToChoose("no field named \"" + name + "\"", name, inputs));
   } else if (As<InputField>(*field) != nullptr) {
     ReportProblem(json, name + " is an input field of formulas, not numbers");
   } else {
@@ -61,12 +63,16 @@ int ReportTrialFailure(const TrialFailure& failure, bool json) {
   if (failure.field == nullptr) {
     ReportPendingError(json);
   } else {
-    ReportPendingError(json, {Subject::Kind::Field, Label(*failure.field)});
+    ReportPendingError(json, {Subject::Kind::Field, ToUtf8(FieldTitle(*failure.field))});
   }
   return kExitError;
 }
 
 std::string NameOf(const Field& field) { return ToUtf8(FieldName(field)); }
+
+std::string NoFieldNamed(const Form& form, const std::string& name) {
+  return WithNamesToChoose("no field named \"" + name + "\"", name, FieldNames(form));
+}
 
 // --- solve ---------------------------------------------------------------------------------------
 
@@ -86,12 +92,12 @@ std::optional<std::string> ParseSolveArguments(std::span<const std::string> args
   const OptionSet options{.textOptions = {"--goal", "--by", "--between"}, .takesSettings = false};
   Arguments arguments;
   if (auto problem = ParseArguments(args, options, arguments)) return problem;
-  if (arguments.words.size() != 1) return "solve needs one FILE.ca";
+  if (arguments.words.size() != 1) return "needs one FILE.ca";
   out.file = arguments.words[0];
   const auto goal = arguments.texts.find("--goal");
   const auto by = arguments.texts.find("--by");
   if (goal == arguments.texts.end() || by == arguments.texts.end()) {
-    return "solve needs --goal NAME=VALUE and --by INPUT";
+    return "needs --goal NAME=VALUE and --by INPUT";
   }
   const std::size_t equals = goal->second.find('=');
   if (equals == std::string::npos || equals == 0) return "--goal needs NAME=VALUE";
@@ -124,7 +130,7 @@ int Solve(const SolveArguments& arguments, bool json) {
   if (calculator == nullptr) return kExitError;
   Form& form = *calculator->form;
   const Field* goal = FieldNamed(form, FromUtf8(arguments.goal));
-  if (goal == nullptr) return ReportProblem(json, "no field named \"" + arguments.goal + "\"");
+  if (goal == nullptr) return ReportProblem(json, NoFieldNamed(form, arguments.goal));
   InputField* by = NamedInput(form, arguments.by, json);
   if (by == nullptr) return kExitError;
   GoalSeek seek;
@@ -210,8 +216,8 @@ std::optional<std::string> ParseSweepArguments(std::span<const std::string> args
   const OptionSet options{.textOptions = {"--fields"}, .takesSettings = false};
   Arguments arguments;
   if (auto problem = ParseArguments(rest, options, arguments)) return problem;
-  if (arguments.words.size() != 1) return "sweep needs one FILE.ca";
-  if (out.varies.empty() || out.varies.size() > 2) return "sweep needs one or two --vary";
+  if (arguments.words.size() != 1) return "needs one FILE.ca";
+  if (out.varies.empty() || out.varies.size() > 2) return "needs one or two --vary";
   out.file = arguments.words[0];
   const auto fields = arguments.texts.find("--fields");
   if (fields != arguments.texts.end()) out.fields = fields->second;
@@ -230,7 +236,7 @@ std::optional<std::vector<const Field*>> Outputs(Form& form,
     const Field* field = FieldNamed(form, FromUtf8(name));
     if (field == nullptr) {
       found = false;
-      ReportProblem(false, "no field named \"" + name + "\"");
+      ReportProblem(false, NoFieldNamed(form, name));
     }
     outputs.push_back(field);
     if (comma == std::string::npos) break;
@@ -322,7 +328,7 @@ int SolveCommand(std::span<const std::string> args, bool json) {
 }
 
 int SweepCommand(std::span<const std::string> args, bool json) {
-  if (json) return UsageError("sweep writes CSV; --json does not apply to it");
+  if (json) return UsageError("writes CSV; --json does not apply to it");
   SweepArguments arguments;
   if (const auto problem = ParseSweepArguments(args, arguments)) return UsageError(*problem);
   return RunSweep(arguments);

@@ -6,6 +6,7 @@
 
 #include "document/records.h"
 #include "engine/interpreter.h"
+#include "engine/locale.h"
 
 namespace kavel {
 namespace {
@@ -44,6 +45,22 @@ std::int32_t Field::ReadVariableIndex(RecordReader& in) const {
     return -1;
   }
   return index;
+}
+
+std::u16string FieldTitle(const Field& field) {
+  std::u16string_view title = field.title;
+  const auto trim = [&title] {
+    while (!title.empty() && IsSpace(title.front())) title.remove_prefix(1);
+    while (!title.empty() && IsSpace(title.back())) title.remove_suffix(1);
+  };
+  trim();
+  if (title.ends_with(u':')) {
+    title.remove_suffix(1);
+    trim();
+  }
+  if (!title.empty()) return std::u16string(title);
+  const Variable* variable = field.BoundVariable();
+  return variable != nullptr ? variable->name : std::u16string();
 }
 
 void StoreFormulaResult(FormulaRecord& record, ValueCell& destination) {

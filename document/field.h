@@ -124,6 +124,10 @@ const KindClass* As(const Field& field) {
   return field.Kind() == KindClass::kKind ? static_cast<const KindClass*>(&field) : nullptr;
 }
 
+// How messages and screen readers name a field: its title without the closing colon, or its
+// variable's name when the title is empty.
+std::u16string FieldTitle(const Field& field);
+
 // Runs the formula once and gives the destination a copy of its result, releasing what the
 // destination held.
 void StoreFormulaResult(FormulaRecord& record, ValueCell& destination);

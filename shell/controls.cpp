@@ -240,11 +240,7 @@ void ShowLabelText(QLabel& label, std::u16string_view text) {
 }
 
 QString SpokenTitle(const Field& field) {
-  QString title = ToQString(field.title).trimmed();
-  if (title.endsWith(u':')) title = title.chopped(1).trimmed();
-  if (!title.isEmpty()) return title;
-  const Variable* variable = field.BoundVariable();
-  return variable != nullptr ? ToQString(variable->name) : QString();
+  return ToQString(FieldTitle(field));
 }
 
 }  // namespace kavel

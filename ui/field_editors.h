@@ -35,8 +35,8 @@ inline constexpr int kComboboxMenu = 2009;
 // Insert Function keeps the choices up to date.
 int EditProperties(Field& field, Window* owner, FunctionChoices functionChoices);
 
-// The note the editors show under "Name:" for a name no formula can reach (a function's name or
-// a word of the formula language), or an empty text.
+// The note the editors show under "Name:" for a name no formula can reach (true, false), or an
+// empty text.
 std::u16string UnreachableNameNote(std::u16string_view name);
 
 // Formulas printed into an editor's text. One too long to print stands cut, and the cut text

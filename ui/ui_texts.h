@@ -26,7 +26,6 @@ enum AppTextId : int {
   kFormulaLabelText = 37,
   kItemsLabelText = 38,
   kItemsSyntaxText = 39,
-  kFunctionNameNoteText = 40,
   kKeywordNameNoteText = 41,
   kCategoryLabelText = 50,
   kFunctionLabelText = 51,

@@ -17,6 +17,7 @@
 #include "document/field.h"
 #include "document/field_view.h"
 #include "document/file_stream.h"
+#include "document/input_field.h"
 #include "engine/error_slot.h"
 #include "engine/locale_data.h"
 #include "engine/strings.h"
@@ -54,6 +55,7 @@ struct Page {
   std::unique_ptr<Calculator> calculator;
   std::vector<RecordingView*> views;  // owned by their fields, one per field in form order
   std::int32_t errorPosition = 0;
+  std::u16string hint;  // what the last failed commit's message adds
 };
 
 // The page's first call sets the engine up: its functions are installed before any formula runs.
@@ -224,14 +226,19 @@ KAVEL_EXPORT(kp_pick) void kp_pick(std::int32_t index, std::int32_t item) {
 
 // Commits every field's input, the focused field's (or none: -1) first. Answers -1 when all went
 // well, the failing field's index, or -2 for an error of no field (a circular reference); on a
-// failure the message is at kp_text and the position in the field's text at kp_error_position.
+// failure the message is at kp_text, the position in the field's text at kp_error_position and
+// what the message adds to say what to do at kp_hint.
 KAVEL_EXPORT(kp_commit) std::int32_t kp_commit(std::int32_t focused) {
   Page& page = ThePage();
+  page.hint.clear();
   if (!page.calculator) return -1;
   Form& form = *page.calculator->form;
   ClearError();
   const std::optional<InputFailure> failure = CommitInputs(form, FieldAt(focused));
   if (!ErrorPending()) return -1;
+  if (const auto* input = failure ? As<InputField>(*failure->field) : nullptr) {
+    page.hint = input->FailureHint();
+  }
   AnswerPendingError();
   if (!failure) return -2;
   for (std::size_t i = 0; i < form.fields.size(); ++i) {
@@ -244,3 +251,9 @@ KAVEL_EXPORT(kp_commit) std::int32_t kp_commit(std::int32_t focused) {
 }
 
 KAVEL_EXPORT(kp_error_position) std::int32_t kp_error_position() { return ThePage().errorPosition; }
+
+// The last failed commit's hint at kp_text: the names close to an unknown one, how a date was
+// read; empty when it has none.
+KAVEL_EXPORT(kp_hint) std::int32_t kp_hint() {
+  return Answer(ThePage().hint);
+}

@@ -333,13 +333,12 @@ TEST_F(EditCalculatorTest, NameNoFormulaCanReachIsAcceptedWithANote) {
     QString name;
     QString note;
   };
-  const QString function =
-      QStringLiteral("Formulas cannot use this name: it is the name of a function.");
   const QString word =
       QStringLiteral("Formulas cannot use this name: it is a word of the formula language.");
+  // Names of functions and keywords are read as the field unless a "(" follows.
   const Case cases[] = {
-      {"sum", function}, {"N", function}, {"rate", function}, {"if", function}, {"while", word},
-      {"TRUE", word},    {"rate1", ""},   {"summe", ""},      {"", ""},
+      {"sum", ""},    {"N", ""},       {"rate", ""},  {"if", ""}, {"while", ""},
+      {"TRUE", word}, {"false", word}, {"summe", ""}, {"", ""},
   };
   ModalSteps steps({[&](QWidget* dialog) {
                       AddKind(dialog, 0);
