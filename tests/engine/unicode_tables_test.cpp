@@ -142,6 +142,10 @@ TEST(LocaleDataTest, SettingsSurviveTheirTextForm) {
     EXPECT_EQ(read->pmDesignator, loaded.pmDesignator);
     EXPECT_EQ(read->shortDateFormat, loaded.shortDateFormat);
     EXPECT_EQ(read->timeFormat, loaded.timeFormat);
+    EXPECT_EQ(read->monthNames, loaded.monthNames);
+    EXPECT_EQ(read->shortMonthNames, loaded.shortMonthNames);
+    EXPECT_EQ(read->dayNames, loaded.dayNames);
+    EXPECT_EQ(read->shortDayNames, loaded.shortDayNames);
   }
   LoadLocaleInfoFor("en_US");
 }
@@ -160,6 +164,9 @@ TEST(LocaleDataTest, MalformedTextIsRefused) {
   EXPECT_FALSE(LocaleInfoFromText(replaced("timeFormat=", "unknown=1\ntimeFormat=")));
   EXPECT_FALSE(LocaleInfoFromText(replaced("listSeparator=,\n", "")));
   EXPECT_FALSE(LocaleInfoFromText("no equals sign"));
+  // A list of names must have all its names.
+  EXPECT_FALSE(LocaleInfoFromText(replaced("\\tSaturday\n", "\n")));
+  EXPECT_FALSE(LocaleInfoFromText(replaced("\\tSaturday\n", "\\tSaturday\\tEighth\n")));
   // A designator with the characters the text form escapes.
   LocaleInfo odd;
   odd.amDesignator = u"a\\m\tx\ny";
