@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "document/file_system.h"
+#include "engine/unicode_text.h"
 #include "functions/catalogue.h"
 #include "shell/application.h"
 #include "shell/command_line.h"

@@ -19,6 +19,7 @@
 #include "document/input_field.h"
 #include "engine/error_slot.h"
 #include "engine/locale.h"
+#include "engine/shown_digits.h"
 
 namespace kavel {
 namespace {
@@ -63,10 +64,9 @@ std::unique_ptr<Calculator> ChainCalculator() {
   return calculator;
 }
 
-// Round(x, 2) as the calculator rounds: halves toward plus infinity.
+// Round(x, 2) as the calculator rounds: the number as shown, halves toward plus infinity.
 double RoundToHundredths(double x) {
-  const double unit = 0.01;
-  return std::floor((x + 0.5 * unit) / unit) * unit;
+  return RoundedAsShown(x, 2, Rounding::HalfUp);
 }
 
 void NativeChain(std::vector<double>& x) {

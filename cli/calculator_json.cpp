@@ -1,6 +1,7 @@
 #include "cli/calculator_json.h"
 
 #include <array>
+#include <cstring>
 #include <limits>
 
 #include "cli/value_json.h"
@@ -9,6 +10,7 @@
 #include "document/field_kinds.h"
 #include "engine/error_slot.h"
 #include "engine/unicode_text.h"
+#include "formula/printer.h"
 #include "formula/value_text.h"
 
 namespace kavel::cli {
@@ -36,6 +38,35 @@ std::optional<OutputJson> VariableJson(const Variable& variable) {
   return entry;
 }
 
+// Whether typing the text into the line and committing it gives back exactly this value.
+bool ReadsBackAs(const InputField& input, std::u16string_view text, const ValueCell& value) {
+  if (ErrorPending()) return false;
+  Variable typed;
+  input.Convert(typed, text);
+  const bool same =
+      !ErrorPending() && typed.value.type == value.type &&
+      (value.type == ValueType::Text
+           ? TextOf(typed.value) == TextOf(value)
+           : std::memcmp(typed.value.payload, value.payload, sizeof value.payload) == 0);
+  ReleaseValue(typed.value);
+  ClearError();
+  return same;
+}
+
+// The text to type into the line for its value, so that import gives it back: the text the line
+// shows, or, for a text that would read as something else (a number, a formula, a name in a
+// formula line), the same text as plain text.
+PrintedText InputText(const InputField& input, const ValueCell& value) {
+  PrintedText shown = ValueToText(value);
+  if (shown.cut || value.type != ValueType::Text || ReadsBackAs(input, shown.text, value)) {
+    return shown;
+  }
+  std::u16string plain =
+      input.kind == KindFormula ? TextLiteral(shown.text) : u"'" + shown.text;
+  if (ReadsBackAs(input, plain, value)) shown.text = std::move(plain);
+  return shown;
+}
+
 // Nothing when a formula, the computed field's or an item's, is too long to print.
 std::optional<OutputJson> FieldJson(const Field& field) {
   OutputJson entry = {{"kind", KindName(field)}, {"title", ToUtf8(field.title)}};
@@ -44,8 +75,12 @@ std::optional<OutputJson> FieldJson(const Field& field) {
   bool cut = false;
   VisitField(
       field,
-      [&entry](const InputField& input) {
+      [&entry, &cut, variable](const InputField& input) {
         entry["inputKind"] = kInputKindNames[static_cast<std::size_t>(input.kind)];
+        if (variable == nullptr) return;
+        const PrintedText typed = InputText(input, variable->value);
+        cut = typed.cut;
+        entry["input"] = ToUtf8(typed.text);
       },
       [&entry, &cut](const ComboField& combo) {
         const PrintedText items = combo.ItemText();

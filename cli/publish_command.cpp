@@ -5,6 +5,7 @@
 #include "cli/commands.h"
 #include "document/file_system.h"
 #include "engine/error_slot.h"
+#include "engine/unicode_text.h"
 #include "web/page_writer.h"
 
 namespace kavel::cli {

@@ -1,8 +1,6 @@
 // TableRun: a calculator's rows, edited in, committed and written out.
 #include "cli/table.h"
 
-#include <unicode/ustring.h>
-
 #include <algorithm>
 #include <utility>
 
@@ -23,44 +21,6 @@ namespace {
 constexpr std::string_view kErrorColumn = "error";
 // What makes a spreadsheet run a cell as a formula when it starts one.
 constexpr std::string_view kFormulaStarts = "=+-@\t\r";
-
-bool IsAscii(std::string_view text) {
-  return std::all_of(text.begin(), text.end(), [](char c) { return (c & 0x80) == 0; });
-}
-
-bool IsAscii(std::u16string_view text) {
-  return std::all_of(text.begin(), text.end(), [](char16_t c) { return c < 0x80; });
-}
-
-// Into a buffer that keeps its capacity from row to row; malformed bytes become U+FFFD. Plain
-// ASCII, what tables of numbers hold, is widened without a call into ICU.
-void Utf8ToUtf16(std::string_view text, std::u16string& out) {
-  out.resize(text.size());
-  if (IsAscii(text)) {
-    std::copy(text.begin(), text.end(), out.begin());
-    return;
-  }
-  std::int32_t length = 0;
-  UErrorCode status = U_ZERO_ERROR;
-  u_strFromUTF8WithSub(out.data(), static_cast<std::int32_t>(out.size()), &length, text.data(),
-                       static_cast<std::int32_t>(text.size()), 0xFFFD, nullptr, &status);
-  out.resize(U_SUCCESS(status) ? static_cast<std::size_t>(length) : 0);
-}
-
-void Utf16ToUtf8(std::u16string_view text, std::string& out) {
-  if (IsAscii(text)) {
-    out.resize(text.size());
-    std::transform(text.begin(), text.end(), out.begin(),
-                   [](char16_t c) { return static_cast<char>(c); });
-    return;
-  }
-  out.resize(text.size() * 3);
-  std::int32_t length = 0;
-  UErrorCode status = U_ZERO_ERROR;
-  u_strToUTF8WithSub(out.data(), static_cast<std::int32_t>(out.size()), &length, text.data(),
-                     static_cast<std::int32_t>(text.size()), 0xFFFD, nullptr, &status);
-  out.resize(U_SUCCESS(status) ? static_cast<std::size_t>(length) : 0);
-}
 
 std::string VariableName(const Field& field) {
   const Variable* variable = field.BoundVariable();
@@ -126,7 +86,7 @@ TableRun::Row TableRun::AppendRow(const CsvRecord& row, std::string& out) {
   if (problem.empty()) problem = Commit();
   const Field* showingError = problem.empty() ? ShowingErrorValue() : nullptr;
   if (showingError != nullptr && options_.strict) {
-    Utf16ToUtf8(showingError->DisplayText(), shown_);
+    ToUtf8(showingError->DisplayText(), shown_);
     problem = VariableName(*showingError) + " shows " + shown_;
   }
   // The input columns as the header has them, so that every output row lines up with it.
@@ -153,7 +113,7 @@ std::string TableRun::EditRow(const CsvRecord& row) {
   if (row.Text().find('\0') != std::string_view::npos) return NulProblem(row);
   for (std::size_t i = 0; i < row.Size(); ++i) {
     Field& field = *columns_.inputs[i];
-    Utf8ToUtf16(row.Field(i), typed_);
+    FromUtf8(row.Field(i), typed_);
     bool found = true;
     VisitField(
         field, [this](InputField& input) { input.EditText(typed_); },
@@ -197,7 +157,7 @@ const Field* TableRun::ShowingErrorValue() const {
 
 // After the separator the caller has written.
 void TableRun::AppendShownText(const Field& field, std::string& out) {
-  Utf16ToUtf8(field.DisplayText(), shown_);
+  ToUtf8(field.DisplayText(), shown_);
   AppendCell(out, shown_, true);
 }
 
@@ -213,7 +173,7 @@ void TableRun::AppendCell(std::string& out, std::string_view cell, bool first) {
 bool TableRun::RunsAsFormula(std::string_view cell) {
   if (cell.empty() || kFormulaStarts.find(cell.front()) == std::string_view::npos) return false;
   if (cell.front() != '+' && cell.front() != '-') return true;
-  Utf8ToUtf16(cell, typed_);
+  FromUtf8(cell, typed_);
   ParsedValue parsed = ParseValue(typed_, ParseMode::Conversion);
   const bool number = parsed.cell.type == ValueType::Number;
   ReleaseValue(parsed.cell);

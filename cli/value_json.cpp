@@ -11,17 +11,6 @@ namespace kavel::cli {
 
 namespace {
 
-const char* TypeName(ValueType type) {
-  switch (type) {
-    case ValueType::Logical: return "Logical";
-    case ValueType::Error: return "Error";
-    case ValueType::Text: return "Text";
-    case ValueType::Number: return "Number";
-    case ValueType::DateTime: return "DateTime";
-    default: return "Empty";
-  }
-}
-
 // The shortest text that reads back as the same double: whole numbers within the exact integer
 // range as integers, everything else as nlohmann's shortest round-trip form.
 nlohmann::ordered_json NumberJson(double x) {
@@ -34,7 +23,7 @@ nlohmann::ordered_json NumberJson(double x) {
 }  // namespace
 
 nlohmann::ordered_json ValueJson(const ValueCell& cell) {
-  nlohmann::ordered_json value = {{"type", TypeName(cell.type)},
+  nlohmann::ordered_json value = {{"type", ValueTypeName(cell.type).value_or("Empty")},
                                   {"display", ToUtf8(ValueToText(cell).text)}};
   if (cell.IsNumeric()) value["number"] = NumberJson(cell.Double());
   if (cell.type == ValueType::Logical) value["logical"] = cell.Int32() != 0;

@@ -24,6 +24,8 @@ namespace {
 using OutputJson = nlohmann::ordered_json;
 
 constexpr std::size_t kOutputFlushBytes = std::size_t{64} << 10;
+// A data table's header and each of its rows are held whole, one cell per step across.
+constexpr long kMostStepsAcross = 1'000'000;
 
 // The calculator of FILE.ca, recalculated; none (reported) when it cannot be read or has a
 // circular reference.
@@ -59,7 +61,7 @@ InputField* NamedInput(Form& form, const std::string& name, bool json) {
 // A failed input check or a circular reference, reported as a commit's error is.
 int ReportTrialFailure(const TrialFailure& failure, bool json) {
   ClearError();
-  SetErrorAt(static_cast<Message>(failure.message), failure.position);
+  SetErrorAt(failure.message, failure.position);
   if (failure.field == nullptr) {
     ReportPendingError(json);
   } else {
@@ -218,6 +220,10 @@ std::optional<std::string> ParseSweepArguments(std::span<const std::string> args
   if (auto problem = ParseArguments(rest, options, arguments)) return problem;
   if (arguments.words.size() != 1) return "needs one FILE.ca";
   if (out.varies.empty() || out.varies.size() > 2) return "needs one or two --vary";
+  if (out.varies.size() == 2 && out.varies[1].steps > kMostStepsAcross) {
+    return "a sweep of two inputs has at most " + std::to_string(kMostStepsAcross) +
+           " steps across: the second --vary has " + std::to_string(out.varies[1].steps);
+  }
   out.file = arguments.words[0];
   const auto fields = arguments.texts.find("--fields");
   if (fields != arguments.texts.end()) out.fields = fields->second;

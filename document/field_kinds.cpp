@@ -1,4 +1,4 @@
-// The rows of the field kinds, checked against FieldKind when compiled.
+// The field kinds' factories; the rows, checked against FieldKind when compiled.
 #include "document/field_kinds.h"
 
 #include <algorithm>
@@ -6,23 +6,16 @@
 #include "document/combo_field.h"
 #include "document/computed_field.h"
 #include "document/input_field.h"
-#include "document/records.h"
 
 namespace kavel {
-namespace {
 
-template <class Kind>
-std::unique_ptr<Field> Make(Form& form) {
-  return std::make_unique<Kind>(form);
+template <class KindClass>
+std::unique_ptr<Field> MakeField(Form& form) {
+  return std::make_unique<KindClass>(form);
 }
-
-}  // namespace
-
-constexpr std::array<FieldKindRow, kFieldKindCount> kFieldKinds = {{
-    {FieldKind::Input, TagInputField, "InputField", 26, Make<InputField>},
-    {FieldKind::Combo, TagComboField, "ComboField", 27, Make<ComboField>},
-    {FieldKind::Computed, TagComputedField, "ComputedField", 28, Make<ComputedField>},
-}};
+template std::unique_ptr<Field> MakeField<InputField>(Form& form);
+template std::unique_ptr<Field> MakeField<ComboField>(Form& form);
+template std::unique_ptr<Field> MakeField<ComputedField>(Form& form);
 
 constexpr bool RowsInKindOrder() {
   for (std::size_t i = 0; i < kFieldKinds.size(); ++i) {

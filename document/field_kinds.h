@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "document/field.h"
+#include "document/records.h"
 
 namespace kavel {
 
@@ -19,10 +20,18 @@ struct FieldKindRow {
   std::unique_ptr<Field> (*make)(Form& form);
 };
 
-inline constexpr std::size_t kFieldKindCount = 3;
+// An empty field of the kind's class (defined for each kind in field_kinds.cpp).
+template <class KindClass>
+std::unique_ptr<Field> MakeField(Form& form);
 
 // In FieldKind order.
-extern const std::array<FieldKindRow, kFieldKindCount> kFieldKinds;
+inline constexpr std::array kFieldKinds = {
+    FieldKindRow{FieldKind::Input, TagInputField, "InputField", 26, MakeField<InputField>},
+    FieldKindRow{FieldKind::Combo, TagComboField, "ComboField", 27, MakeField<ComboField>},
+    FieldKindRow{FieldKind::Computed, TagComputedField, "ComputedField", 28,
+                 MakeField<ComputedField>},
+};
+inline constexpr std::size_t kFieldKindCount = kFieldKinds.size();
 
 const FieldKindRow& KindRow(FieldKind kind);
 // The row of the kind whose fields are stored under the tag, or none.

@@ -12,6 +12,7 @@
 
 #include "document/file_system.h"
 #include "engine/error_slot.h"
+#include "engine/unicode_text.h"
 
 namespace kavel {
 namespace {
@@ -183,9 +184,15 @@ ReplacingFile::ReplacingFile(std::u16string_view path) {
     return;
   }
   target_ = *target;
-  // The new file keeps the permissions of the one it replaces.
+  // Only a regular file is replaced: the rename would put the new file in the place of a FIFO
+  // another program waits on, or of a device.
   struct stat existing;
   const bool replaces = stat(target_.c_str(), &existing) == 0;
+  if (replaces && !S_ISREG(existing.st_mode)) {
+    SetError(Message::FileCreationError);
+    return;
+  }
+  // The new file keeps the permissions of the one it replaces.
   const mode_t mode = replaces ? existing.st_mode & 07777 : 0666;
   const int descriptor = CreateTemporary(target_, mode, temporary_);
   std::FILE* file = descriptor >= 0 ? fdopen(descriptor, "wb") : nullptr;

@@ -54,7 +54,8 @@ class FileStream {
 // the target once every write succeeded; otherwise the temporary file is removed and the previous
 // file stays as it was. Writers at once each write their own file and the last rename wins. A
 // target that is a link is replaced at the file the link names, where the system would follow
-// that link: a link planted by another user in a shared sticky folder (/tmp) is error 10.
+// that link: a link planted by another user in a shared sticky folder (/tmp) is error 10, and so
+// is a target that is no regular file (a FIFO, a device, a folder).
 class ReplacingFile {
  public:
   explicit ReplacingFile(std::u16string_view path);  // error 10 when it cannot be created

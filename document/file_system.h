@@ -1,5 +1,5 @@
-// Paths as the system knows them: file names are bytes, which a UTF-16 path carries without loss
-// (PathFromBytes, PathBytes), and what identifies one file on disk (FileIdentity).
+// What identifies one file on disk (FileIdentity). File names are bytes, which a UTF-16 path
+// carries without loss (PathFromBytes and PathBytes, engine/unicode_text.h).
 #pragma once
 
 #include <cstdint>
@@ -7,13 +7,9 @@
 #include <string>
 #include <string_view>
 
-namespace kavel {
+#include "engine/unicode_text.h"
 
-// Valid UTF-8 becomes its characters; each byte of a sequence that is not valid UTF-8 becomes the
-// lone surrogate U+DC80 + (byte - 0x80), so that PathBytes gives back exactly the bytes given.
-std::u16string PathFromBytes(std::string_view bytes);
-// UTF-8, except that the lone surrogates PathFromBytes makes become their bytes again.
-std::string PathBytes(std::u16string_view path);
+namespace kavel {
 
 // One version of one file: which file (device and inode) and what it held when seen (size and
 // time of the last change).

@@ -1,6 +1,8 @@
 // InputField: reading typed text into the variable, display, file record.
 #include "document/input_field.h"
 
+#include <optional>
+
 #include "document/records.h"
 #include "engine/error_slot.h"
 #include "formula/compiler.h"
@@ -96,9 +98,16 @@ void InputField::ReadFormula(Variable& variable, std::u16string_view text) const
   ReleaseValue(formula);
 }
 
-// A text that does not compile leaves the variable Empty with the compile error pending.
+// A text that does not compile leaves the variable Empty with the compile error pending. A
+// Number input also takes digits in groups of three ("250,000").
 void InputField::ReadValue(Variable& variable, std::u16string_view text) const {
   ValueCell parsed = ParseValue(text, ParseMode::Input).cell;
+  if (kind == KindNumber && parsed.type == ValueType::Text) {
+    if (const std::optional<double> grouped = ReadGroupedNumber(text)) {
+      ReleaseValue(parsed);
+      parsed = NumberCell(*grouped);
+    }
+  }
   ReleaseValue(variable.value);
   if (parsed.type == ValueType::Formula) {
     StoreFormulaResult(*parsed.Record(), variable.value);

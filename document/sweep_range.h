@@ -2,18 +2,20 @@
 // the app's plot and table so that both evaluate the very same numbers.
 #pragma once
 
+#include <cmath>
+
 namespace kavel {
 
-// FROM + (TO - FROM) * i / STEPS for i from 0 to STEPS: both ends exact, no error carried from
-// point to point.
+// FROM + (TO - FROM) * i / STEPS for i from 0 to STEPS, as std::lerp computes it: both ends
+// exact, in order, no error carried from point to point, and finite between finite ends however
+// far apart they are (TO - FROM itself may overflow).
 struct SweepRange {
   double from = 0;
   double to = 0;
   long steps = 1;
 
   double At(long i) const {
-    return i == steps ? to
-                      : from + (to - from) * static_cast<double>(i) / static_cast<double>(steps);
+    return std::lerp(from, to, static_cast<double>(i) / static_cast<double>(steps));
   }
 };
 

@@ -54,7 +54,7 @@ bool Trial::SetText(std::size_t input, std::u16string_view text) {
   if (variable == nullptr) return true;
   field.Convert(*variable, text);
   if (!ErrorPending()) return true;
-  failure_ = {TheErrorSlot().code, &field, TheErrorSlot().position};
+  failure_ = {static_cast<Message>(TheErrorSlot().code), &field, TheErrorSlot().position};
   ClearError();
   return false;
 }
@@ -64,7 +64,7 @@ std::optional<double> Trial::NumberFromText(std::size_t input, std::u16string_vi
   const InputField& field = *inputs_[input];
   const ValueCell* value = FieldValue(field);
   if (value != nullptr && value->IsNumeric()) return value->Double();
-  failure_ = {static_cast<std::int32_t>(Message::NumberExpected), &field, 0};
+  failure_ = {Message::NumberExpected, &field, 0};
   return std::nullopt;
 }
 
@@ -80,7 +80,7 @@ void Trial::SetNumber(std::size_t input, double value) {
 bool Trial::Evaluate() {
   EvaluateFormulas(calculator_.variables);
   if (!ErrorPending()) return true;
-  failure_ = {TheErrorSlot().code, nullptr, TheErrorSlot().position};
+  failure_ = {static_cast<Message>(TheErrorSlot().code), nullptr, TheErrorSlot().position};
   ClearError();
   return false;
 }

@@ -20,7 +20,7 @@ class InputField;
 // Why a trial has no results: a message, the input whose check failed (none for a circular
 // reference) and the position in its text.
 struct TrialFailure {
-  std::int32_t message = 0;  // 0: none
+  Message message{};  // none until a failure
   const Field* field = nullptr;
   std::int32_t position = 0;
 };

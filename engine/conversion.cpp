@@ -149,4 +149,50 @@ std::u16string CellText(const ValueCell& cell) {
   }
 }
 
+namespace {
+
+bool IsSpaceGrouping(char16_t c) {
+  return c == u' ' || c == u'\u00A0' || c == u'\u202F';
+}
+
+// Spaces of any width are one kind of group separator; the locale's own is another.
+int GroupSeparatorKind(char16_t c) {
+  if (IsSpaceGrouping(c)) return 1;
+  return c == TheLocaleInfo().thousandsSeparator ? 2 : 0;
+}
+
+std::size_t DigitsAt(std::u16string_view text, std::size_t at) {
+  std::size_t end = at;
+  while (end < text.size() && text[end] >= u'0' && text[end] <= u'9') ++end;
+  return end - at;
+}
+
+}  // namespace
+
+std::optional<double> ReadGroupedNumber(std::u16string_view text) {
+  while (!text.empty() && IsSpaceGrouping(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsSpaceGrouping(text.back())) text.remove_suffix(1);
+  // The number without its separators, read as if typed so.
+  std::u16string plain;
+  std::size_t at = 0;
+  if (at < text.size() && (text[at] == u'+' || text[at] == u'-')) plain += text[at++];
+  const std::size_t first = DigitsAt(text, at);
+  if (first < 1 || first > 3) return std::nullopt;
+  plain += text.substr(at, first);
+  at += first;
+  int separator = 0;
+  while (at < text.size() && GroupSeparatorKind(text[at]) != 0 &&
+         (separator == 0 || GroupSeparatorKind(text[at]) == separator)) {
+    if (DigitsAt(text, at + 1) != 3) return std::nullopt;
+    separator = GroupSeparatorKind(text[at]);
+    plain += text.substr(at + 1, 3);
+    at += 4;
+  }
+  if (separator == 0) return std::nullopt;
+  plain += text.substr(at);
+  const ParsedValue parsed = ParseLiteral(plain, ParseMode::Conversion);
+  if (parsed.cell.type != ValueType::Number) return std::nullopt;
+  return parsed.cell.Double();
+}
+
 }  // namespace kavel

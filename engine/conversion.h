@@ -1,6 +1,7 @@
 // Text to value and value to text, following the regional settings.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -30,5 +31,14 @@ ParsedValue ParseLiteral(std::u16string_view text, ParseMode mode);
 std::u16string CellText(const ValueCell& cell);
 // 14 significant digits, fixed between 0.0001 and 1e10 in magnitude, exponent notation outside.
 std::u16string FormatNumber(double x);
+
+// A number written with its integer digits in groups of three, as a Number input takes it: the
+// first group of one to three digits, then groups of exactly three, each after the locale's
+// thousands separator or after a space (also a no-break space), the same kind throughout; then
+// what a plain number may have after its integer digits (decimals, a %). "250,000" and
+// "1,234.5" in en_US, "250.000" and "1.234,5" in de_DE, "1 500" in both. None for a text
+// without a group separator, or with a group of another length ("1,5", "1,0000"): ParseValue
+// reads those.
+std::optional<double> ReadGroupedNumber(std::u16string_view text);
 
 }  // namespace kavel

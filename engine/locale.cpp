@@ -22,8 +22,9 @@ std::uint32_t localeInfoGeneration = 0;
 constexpr const char* kFallbackLocale = "en_US";
 
 std::string NormalizedLocaleName(std::string_view name);
-std::optional<std::u16string> FieldText(char16_t letter, std::size_t count,
-                                        const CalendarFields& fields);
+void AppendDigits(std::u16string& text, unsigned value, std::size_t minimumWidth);
+std::optional<unsigned> NumberField(char16_t letter, const CalendarFields& fields);
+const std::u16string* NameField(char16_t letter, bool full, const CalendarFields& fields);
 
 }  // namespace
 
@@ -99,14 +100,33 @@ std::u16string FormatCalendarFields(std::u16string_view format, const CalendarFi
     std::size_t runEnd = position + 1;
     while (runEnd < format.size() && format[runEnd] == letter) ++runEnd;
     const std::size_t count = runEnd - position;
-    if (auto field = FieldText(letter, count, fields)) {
-      text += *field;
-    } else {
-      text += format.substr(position, count);
-    }
+    if (!AppendCalendarField(text, letter, count, fields)) text += format.substr(position, count);
     position = runEnd;
   }
   return text;
+}
+
+bool AppendCalendarField(std::u16string& text, char16_t letter, std::size_t count,
+                         const CalendarFields& fields) {
+  if (letter == u'y') {
+    if (count != 2 && count != 4) return false;
+    AppendDigits(text, count == 2 ? fields.year % 100 : fields.year, count);
+    return true;
+  }
+  if (letter == u't') {
+    if (count != 2) return false;
+    text += fields.hour < 12 ? theLocaleInfo.amDesignator : theLocaleInfo.pmDesignator;
+    return true;
+  }
+  if (count == 3 || count == 4) {
+    const std::u16string* name = NameField(letter, count == 4, fields);
+    if (name != nullptr) text += *name;
+    return name != nullptr;
+  }
+  const std::optional<unsigned> value = NumberField(letter, fields);
+  if (!value || count > 2) return false;
+  AppendDigits(text, *value, count);
+  return true;
 }
 
 namespace {
@@ -118,14 +138,15 @@ std::string NormalizedLocaleName(std::string_view name) {
   return std::string(name);
 }
 
-std::u16string Digits(unsigned value, std::size_t minimumWidth) {
-  std::u16string text;
+void AppendDigits(std::u16string& text, unsigned value, std::size_t minimumWidth) {
+  char16_t digits[8];
+  std::size_t length = 0;
   do {
-    text.insert(text.begin(), static_cast<char16_t>(u'0' + value % 10));
+    digits[length++] = static_cast<char16_t>(u'0' + value % 10);
     value /= 10;
   } while (value != 0);
-  if (text.size() < minimumWidth) text.insert(0, minimumWidth - text.size(), u'0');
-  return text;
+  if (length < minimumWidth) text.append(minimumWidth - length, u'0');
+  while (length > 0) text += digits[--length];
 }
 
 unsigned TwelveHour(unsigned hour) {
@@ -152,21 +173,16 @@ std::optional<unsigned> NumberField(char16_t letter, const CalendarFields& field
   }
 }
 
-// The text for a run of one format letter, or nothing when the run is not a field.
-std::optional<std::u16string> FieldText(char16_t letter, std::size_t count,
-                                        const CalendarFields& fields) {
-  if (letter == u'y') {
-    if (count == 2) return Digits(fields.year % 100, 2);
-    if (count == 4) return Digits(fields.year, 4);
-    return std::nullopt;
+// The names of MMM, MMMM, ddd and dddd; fields out of range have none.
+const std::u16string* NameField(char16_t letter, bool full, const CalendarFields& fields) {
+  if (letter == u'M' && fields.month >= 1 && fields.month <= 12) {
+    const auto& names = full ? theLocaleInfo.monthNames : theLocaleInfo.shortMonthNames;
+    return &names[fields.month - 1];
   }
-  if (letter == u't') {
-    if (count != 2) return std::nullopt;
-    return fields.hour < 12 ? theLocaleInfo.amDesignator : theLocaleInfo.pmDesignator;
+  if (letter == u'd' && fields.dayOfWeek <= 6) {
+    return &(full ? theLocaleInfo.dayNames : theLocaleInfo.shortDayNames)[fields.dayOfWeek];
   }
-  const std::optional<unsigned> value = NumberField(letter, fields);
-  if (!value || count > 2) return std::nullopt;
-  return Digits(*value, count);
+  return nullptr;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // build the settings are data given to UseLocaleInfo and the text services come from tables.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -22,6 +23,16 @@ struct LocaleInfo {
   std::u16string pmDesignator = u"PM";
   std::u16string shortDateFormat = u"M/d/yy";
   std::u16string timeFormat = u"H:mm:ss";
+  // January first; Sunday first. The short forms are those that stand alone ("Mär", not "März").
+  std::array<std::u16string, 12> monthNames = {u"January",   u"February", u"March",    u"April",
+                                               u"May",       u"June",     u"July",     u"August",
+                                               u"September", u"October",  u"November", u"December"};
+  std::array<std::u16string, 12> shortMonthNames = {u"Jan", u"Feb", u"Mar", u"Apr", u"May", u"Jun",
+                                                    u"Jul", u"Aug", u"Sep", u"Oct", u"Nov", u"Dec"};
+  std::array<std::u16string, 7> dayNames = {u"Sunday",   u"Monday", u"Tuesday", u"Wednesday",
+                                            u"Thursday", u"Friday", u"Saturday"};
+  std::array<std::u16string, 7> shortDayNames = {u"Sun", u"Mon", u"Tue", u"Wed",
+                                                 u"Thu", u"Fri", u"Sat"};
   std::string localeName = "en_US";  // the ICU locale id the settings came from
 };
 
@@ -68,8 +79,12 @@ struct CalendarFields {
 // The local date and time now, with milliseconds.
 CalendarFields LocalNow();
 
-// Fills a date or time format's letters (M, MM, d, dd, yy, yyyy, H, HH, h, hh, m, mm, s, ss, tt)
-// from the fields; every other character is kept.
+// Fills a date or time format's letters (M, MM, d, dd, yy, yyyy, H, HH, h, hh, m, mm, s, ss, tt,
+// and the names MMM, MMMM, ddd, dddd) from the fields; every other character is kept.
 std::u16string FormatCalendarFields(std::u16string_view format, const CalendarFields& fields);
+// Appends the field a run of `count` letters names; false, appending nothing, when the run is
+// not a field.
+bool AppendCalendarField(std::u16string& text, char16_t letter, std::size_t count,
+                         const CalendarFields& fields);
 
 }  // namespace kavel

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <map>
+#include <span>
 
 #include "engine/unicode_text.h"
 
@@ -41,6 +42,35 @@ bool ForEachTextField(LocaleInfo& info, Visit visit) {
          visit("shortDateFormat", info.shortDateFormat) && visit("timeFormat", info.timeFormat);
 }
 
+// Each list is one value, its names separated by tabs (which the text escapes).
+template <typename Visit>
+bool ForEachNameList(LocaleInfo& info, Visit visit) {
+  return visit("monthNames", std::span(info.monthNames)) &&
+         visit("shortMonthNames", std::span(info.shortMonthNames)) &&
+         visit("dayNames", std::span(info.dayNames)) &&
+         visit("shortDayNames", std::span(info.shortDayNames));
+}
+
+std::string JoinedNames(std::span<const std::u16string> names) {
+  std::string joined;
+  for (const std::u16string& name : names) {
+    if (!joined.empty()) joined += '\t';
+    joined += ToUtf8(name);
+  }
+  return joined;
+}
+
+// Exactly as many names as the list holds.
+bool SplitNames(std::string_view joined, std::span<std::u16string> names) {
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const std::size_t tab = joined.find('\t');
+    if ((tab == std::string_view::npos) != (i + 1 == names.size())) return false;
+    names[i] = FromUtf8(joined.substr(0, tab));
+    joined.remove_prefix(tab == std::string_view::npos ? joined.size() : tab + 1);
+  }
+  return true;
+}
+
 template <typename Visit>
 bool ForEachCharacterField(LocaleInfo& info, Visit visit) {
   return visit("decimalSeparator", info.decimalSeparator) && visit("cPoint", info.cPoint) &&
@@ -61,6 +91,10 @@ std::string LocaleInfoToText(const LocaleInfo& info) {
   });
   ForEachTextField(fields, [&text](const char* name, const std::u16string& value) {
     text += std::string(name) + "=" + Escaped(ToUtf8(value)) + "\n";
+    return true;
+  });
+  ForEachNameList(fields, [&text](const char* name, std::span<std::u16string> names) {
+    text += std::string(name) + "=" + Escaped(JoinedNames(names)) + "\n";
     return true;
   });
   return text;
@@ -107,7 +141,12 @@ std::optional<LocaleInfo> LocaleInfoFromText(std::string_view text) {
     out = FromUtf8(value);
     return true;
   });
-  if (!characters || !texts || !remaining.empty()) return std::nullopt;
+  const bool names =
+      ForEachNameList(info, [&field](const char* name, std::span<std::u16string> out) {
+        std::string value;
+        return field(name, value) && SplitNames(value, out);
+      });
+  if (!characters || !texts || !names || !remaining.empty()) return std::nullopt;
   return info;
 }
 

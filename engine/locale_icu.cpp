@@ -10,6 +10,7 @@
 #include <unicode/uchar.h>
 #include <unicode/ustring.h>
 
+#include <array>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -184,7 +185,17 @@ void ReadNumberSymbols(const icu::Locale& locale, LocaleInfo& info) {
                   info.thousandsSeparator);
 }
 
-void ReadDesignators(const icu::Locale& locale, LocaleInfo& info) {
+// ICU's weekdays start at index 1; `first` says where the names start.
+template <std::size_t N>
+void CopyNames(const icu::UnicodeString* strings, int32_t count, int32_t first,
+               std::array<std::u16string, N>& names) {
+  if (strings == nullptr || count < first + static_cast<int32_t>(N)) return;
+  for (std::size_t i = 0; i < N; ++i) names[i] = ToU16(strings[first + static_cast<int32_t>(i)]);
+}
+
+// Full names as they stand in a date ("d MMMM"), short ones as they stand alone: the short
+// forms of a format context carry abbreviation points in many languages ("Jan.", "So.").
+void ReadDateNames(const icu::Locale& locale, LocaleInfo& info) {
   UErrorCode status = U_ZERO_ERROR;
   const icu::DateFormatSymbols symbols(locale, status);
   if (U_FAILURE(status)) return;
@@ -192,6 +203,15 @@ void ReadDesignators(const icu::Locale& locale, LocaleInfo& info) {
   const icu::UnicodeString* strings = symbols.getAmPmStrings(count);
   info.amDesignator = Designator(strings, count, 0, info.amDesignator);
   info.pmDesignator = Designator(strings, count, 1, info.pmDesignator);
+  using Symbols = icu::DateFormatSymbols;
+  strings = symbols.getMonths(count, Symbols::FORMAT, Symbols::WIDE);
+  CopyNames(strings, count, 0, info.monthNames);
+  strings = symbols.getMonths(count, Symbols::STANDALONE, Symbols::ABBREVIATED);
+  CopyNames(strings, count, 0, info.shortMonthNames);
+  strings = symbols.getWeekdays(count, Symbols::FORMAT, Symbols::WIDE);
+  CopyNames(strings, count, 1, info.dayNames);
+  strings = symbols.getWeekdays(count, Symbols::STANDALONE, Symbols::ABBREVIATED);
+  CopyNames(strings, count, 1, info.shortDayNames);
 }
 
 LocaleInfo ReadLocaleInfo(const icu::Locale& locale) {
@@ -205,7 +225,7 @@ LocaleInfo ReadLocaleInfo(const icu::Locale& locale) {
     info.dateOrder = PatternDateOrder(datePattern);
   }
   info.timeSeparator = PatternSeparator(ShortPattern(locale, false), info.timeSeparator);
-  ReadDesignators(locale, info);
+  ReadDateNames(locale, info);
   info.shortDateFormat = ShortDateFormat(info.dateOrder, info.dateSeparator);
   info.timeFormat = WithSeparator(u"H:mm:ss", u':', info.timeSeparator);
   return info;

@@ -47,11 +47,4 @@ std::u16string FoldCase(std::u16string_view text) {
   return tables::FoldCase(text);
 }
 
-std::string ToUtf8(std::u16string_view text) {
-  return tables::ToUtf8(text);
-}
-std::u16string FromUtf8(std::string_view text) {
-  return tables::FromUtf8(text);
-}
-
 }  // namespace kavel

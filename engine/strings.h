@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/error_slot.h"
+
 namespace kavel {
 
 inline constexpr int kApplicationNameId = 100;
@@ -16,5 +18,6 @@ std::u16string_view StringResource(int id);
 // The message for an error code: string 2000 + code, or "Error no. %i" with the code when the
 // table has none.
 std::u16string MessageText(int code);
+inline std::u16string MessageText(Message message) { return MessageText(static_cast<int>(message)); }
 
 }  // namespace kavel

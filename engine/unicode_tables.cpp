@@ -29,7 +29,6 @@ struct FullMapping {
 
 constexpr char32_t kCapitalSigma = 0x3A3;
 constexpr char16_t kFinalSigma = 0x3C2;
-constexpr char32_t kReplacement = 0xFFFD;
 
 bool InRanges(std::span<const CodeRange> ranges, char32_t c) {
   const auto range = std::upper_bound(ranges.begin(), ranges.end(), c,
@@ -78,15 +77,6 @@ char32_t CodePointBefore(std::u16string_view text, std::size_t end, std::size_t&
   return CodePointAt(text, start, length);
 }
 
-void Append(std::u16string& out, char32_t c) {
-  if (c < 0x10000) {
-    out += static_cast<char16_t>(c);
-  } else {
-    out += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
-    out += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
-  }
-}
-
 // Whether the nearest code point that is not case-ignorable, searching from `at` in the
 // direction given, is cased.
 bool CasedLetterBeside(std::u16string_view text, std::size_t at, bool forward) {
@@ -124,45 +114,6 @@ std::u16string MapFull(std::span<const FullMapping> mappings, std::u16string_vie
   return out;
 }
 
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
-struct Utf8Lead {
-  int continuations;     // bytes that follow the lead
-  std::uint8_t low;      // the range of the first of them; later ones are 0x80 to 0xBF
-  std::uint8_t high;
-  char32_t bits;         // the lead's payload
-};
-
-// The well-formed sequences of Unicode's table of UTF-8 byte sequences; none for a byte that
-// cannot start one.
-bool LeadOf(std::uint8_t byte, Utf8Lead& lead) {
-  if (byte >= 0xC2 && byte <= 0xDF) lead = {1, 0x80, 0xBF, char32_t{byte} & 0x1Fu};
-  else if (byte == 0xE0) lead = {2, 0xA0, 0xBF, 0};
-  else if (byte == 0xED) lead = {2, 0x80, 0x9F, 0xD};
-  else if (byte >= 0xE1 && byte <= 0xEF) lead = {2, 0x80, 0xBF, char32_t{byte} & 0x0Fu};
-  else if (byte == 0xF0) lead = {3, 0x90, 0xBF, 0};
-  else if (byte >= 0xF1 && byte <= 0xF3) lead = {3, 0x80, 0xBF, char32_t{byte} & 0x07u};
-  else if (byte == 0xF4) lead = {3, 0x80, 0x8F, 4};
-  else return false;
-  return true;
-}
-
 }  // namespace
 
 bool IsSpace(char16_t c) {
@@ -195,47 +146,6 @@ std::u16string FoldCase(std::u16string_view text) {
 int CompareIgnoringCase(std::u16string_view a, std::u16string_view b) {
   const int order = FoldCase(a).compare(FoldCase(b));
   return (order > 0) - (order < 0);
-}
-
-std::string ToUtf8(std::u16string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t at = 0; at < text.size();) {
-    std::size_t length = 0;
-    const char32_t c = CodePointAt(text, at, length);
-    AppendUtf8(out, c >= 0xD800 && c <= 0xDFFF ? kReplacement : c);
-    at += length;
-  }
-  return out;
-}
-
-std::u16string FromUtf8(std::string_view text) {
-  std::u16string out;
-  out.reserve(text.size());
-  std::size_t at = 0;
-  while (at < text.size()) {
-    const auto byte = static_cast<std::uint8_t>(text[at++]);
-    Utf8Lead lead{};
-    if (byte < 0x80) {
-      out += byte;
-      continue;
-    }
-    if (!LeadOf(byte, lead)) {
-      Append(out, kReplacement);
-      continue;
-    }
-    char32_t c = lead.bits;
-    int taken = 0;
-    for (; taken < lead.continuations && at < text.size(); ++taken, ++at) {
-      const auto next = static_cast<std::uint8_t>(text[at]);
-      const std::uint8_t low = taken == 0 ? lead.low : 0x80;
-      const std::uint8_t high = taken == 0 ? lead.high : 0xBF;
-      if (next < low || next > high) break;
-      c = (c << 6) | (next & 0x3Fu);
-    }
-    Append(out, taken == lead.continuations ? c : kReplacement);
-  }
-  return out;
 }
 
 }  // namespace kavel::tables

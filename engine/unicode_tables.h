@@ -1,4 +1,4 @@
-// Character classes, case mapping and UTF-8 conversion without ICU, from tables made from ICU's
+// Character classes and case mapping without ICU, from tables made from ICU's
 // data by web/make_unicode_tables: the WebAssembly build's text services. They give ICU's answers
 // for the locales without language-specific case rules (not Turkish, Azeri, Lithuanian or Greek);
 // a test holds them to ICU.
@@ -21,9 +21,5 @@ std::u16string ToUpperText(std::u16string_view text);
 std::u16string FoldCase(std::u16string_view text);
 // The folded texts in code unit order: negative, zero or positive.
 int CompareIgnoringCase(std::u16string_view a, std::u16string_view b);
-
-// Unpaired surrogates and malformed bytes become U+FFFD (one for each maximal ill-formed part).
-std::string ToUtf8(std::u16string_view text);
-std::u16string FromUtf8(std::string_view text);
 
 }  // namespace kavel::tables

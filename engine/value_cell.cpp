@@ -24,6 +24,18 @@ std::u16string ErrorDisplayText(std::int32_t code) {
   return std::u16string(digits.begin(), digits.end());
 }
 
+std::optional<std::string_view> ValueTypeName(ValueType type) {
+  switch (type) {
+    case ValueType::Empty: return "Empty";
+    case ValueType::Logical: return "Logical";
+    case ValueType::Error: return "Error";
+    case ValueType::Text: return "Text";
+    case ValueType::Number: return "Number";
+    case ValueType::DateTime: return "DateTime";
+    default: return std::nullopt;
+  }
+}
+
 namespace {
 
 // Records are handed out from slabs in the order they are made, so a recalculation walks them

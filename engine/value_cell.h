@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -95,6 +96,10 @@ inline ValueCell TextCell(std::int32_t index) { ValueCell c; c.SetInt32(ValueTyp
 
 // "!!Div0" and the like; any code without a name displays as "Err%i".
 std::u16string ErrorDisplayText(std::int32_t code);
+
+// The name of each type a value shown to the user can have ("Empty", "Logical", "Error", "Text",
+// "Number", "DateTime"), as JSON and the build comparison write it; none for the others.
+std::optional<std::string_view> ValueTypeName(ValueType type);
 
 enum class EvalState : std::uint8_t { NotEvaluated = 0, Evaluating = 1, Evaluated = 2 };
 

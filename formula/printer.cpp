@@ -98,15 +98,6 @@ class Printer {
   std::vector<WholeNumber> wholeNumbers_;  // right to left, as printed
 };
 
-std::u16string Quoted(std::u16string_view text) {
-  std::u16string quoted = u"\"";
-  for (const char16_t c : text) {
-    if (c == u'"') quoted += u'"';
-    quoted += c;
-  }
-  return quoted + u'"';
-}
-
 // A date literal reads back as the same date: two-digit years where they expand to the year
 // itself, four digits for every other year and for dates before 1900 (which the display leaves
 // out). A time of day alone needs no date.
@@ -216,7 +207,7 @@ void Printer::Primary() {
       output_.Prepend(ErrorDisplayText(ReadU16(Operand())));
       break;
     case OpText:
-      output_.Prepend(Quoted(Strings().Text(ReadS32(Operand()))));
+      output_.Prepend(TextLiteral(Strings().Text(ReadS32(Operand()))));
       break;
     case OpVariable:
       output_.Prepend(VariableName(ReadU16(Operand())));
@@ -304,5 +295,14 @@ void Printer::Call() {
 }
 
 }  // namespace
+
+std::u16string TextLiteral(std::u16string_view text) {
+  std::u16string quoted = u"\"";
+  for (const char16_t c : text) {
+    if (c == u'"') quoted += u'"';
+    quoted += c;
+  }
+  return quoted + u'"';
+}
 
 }  // namespace kavel

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "engine/value_cell.h"
 
@@ -19,5 +20,8 @@ struct PrintedText {
 // the formula without its leading "=". A block of more instructions than the printer indexes is
 // cut to the empty text.
 PrintedText PrintFormula(const FormulaRecord& record);
+
+// The text as a formula's text literal: in quotes, with every quote inside doubled.
+std::u16string TextLiteral(std::u16string_view text);
 
 }  // namespace kavel

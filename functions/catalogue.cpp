@@ -29,7 +29,7 @@ struct CatalogueRow {
 // The row index is the FunctionNumber that compiled code and calculator files store: rows are
 // never inserted, removed or moved.
 // clang-format off
-constexpr std::array<CatalogueRow, kFunctionCount> kRows = {{
+constexpr CatalogueRow kRows[] = {
     {u"Abs", 1, 1, 3000, 5523, CategoryMathTrig, Evaluated},  // 0
     {u"Count", 1, 30, 3001, 5500, CategoryStatistical, Evaluated},  // 1
     {u"CountA", 1, 30, 3001, 5600, CategoryStatistical, Evaluated},  // 2
@@ -237,7 +237,7 @@ constexpr std::array<CatalogueRow, kFunctionCount> kRows = {{
     {u"StdevA", 1, 30, 3001, 5701, CategoryStatistical, Evaluated},  // 204
     {u"VarA", 1, 30, 3001, 5702, CategoryStatistical, Evaluated},  // 205
     {u"Subtotal", 2, 30, 3144, 5761, CategoryMathTrig, NoEvaluation},  // 206
-}};
+};
 // clang-format on
 static_assert(kRows[kIfFunction].name == std::u16string_view(u"If"),
               "kIfFunction names the catalogue's If row");
@@ -256,33 +256,34 @@ constexpr bool NameEqual(std::u16string_view a, std::u16string_view b) {
 }
 
 // Row numbers ordered by name, for the binary search the scanner runs on every name it reads.
-constexpr std::array<FunctionNumber, kFunctionCount> SortByName() {
-  std::array<FunctionNumber, kFunctionCount> order{};
+constexpr std::array<FunctionNumber, std::size(kRows)> SortByName() {
+  std::array<FunctionNumber, std::size(kRows)> order{};
   std::iota(order.begin(), order.end(), FunctionNumber{0});
   std::ranges::sort(order, NameLess, [](FunctionNumber n) { return kRows[n].name; });
   return order;
 }
 
-constexpr std::array<FunctionNumber, kFunctionCount> kRowsByName = SortByName();
+constexpr std::array<FunctionNumber, std::size(kRows)> kRowsByName = SortByName();
 
 static_assert(std::ranges::adjacent_find(kRowsByName, NameEqual,
                                          [](FunctionNumber n) { return kRows[n].name; }) ==
                   kRowsByName.end(),
               "names must differ even when case is ignored");
-static_assert(std::ranges::count(kRows, Evaluated, &CatalogueRow::evaluation) == 156);
 
-std::array<FunctionEntry, kFunctionCount> BindEvaluators();
+std::array<FunctionEntry, std::size(kRows)> BindEvaluators();
 
 }  // namespace
 
+const FunctionNumber kFunctionCount = std::size(kRows);
+
 std::span<const FunctionEntry> FunctionCatalogue() {
-  static const std::array<FunctionEntry, kFunctionCount> catalogue = BindEvaluators();
+  static const std::array<FunctionEntry, std::size(kRows)> catalogue = BindEvaluators();
   return catalogue;
 }
 
 void InstallFunctionEvaluators() {
-  static const std::array<Evaluator, kFunctionCount> evaluators = [] {
-    std::array<Evaluator, kFunctionCount> byNumber{};
+  static const std::array<Evaluator, std::size(kRows)> evaluators = [] {
+    std::array<Evaluator, std::size(kRows)> byNumber{};
     std::ranges::transform(FunctionCatalogue(), byNumber.begin(), &FunctionEntry::evaluator);
     return byNumber;
   }();
@@ -302,7 +303,7 @@ bool IsEvaluated(FunctionNumber number) {
 
 namespace {
 
-void Bind(std::array<FunctionEntry, kFunctionCount>& entries, const EvaluatorBinding& binding) {
+void Bind(std::array<FunctionEntry, std::size(kRows)>& entries, const EvaluatorBinding& binding) {
   const std::optional<FunctionNumber> number = FindFunction(binding.name);
   assert(number && kRows[*number].name == binding.name && "binding names no catalogue row");
   if (!number) return;
@@ -311,8 +312,8 @@ void Bind(std::array<FunctionEntry, kFunctionCount>& entries, const EvaluatorBin
   if (IsEvaluated(*number)) entries[*number].evaluator = binding.evaluate;
 }
 
-std::array<FunctionEntry, kFunctionCount> BindEvaluators() {
-  std::array<FunctionEntry, kFunctionCount> entries{};
+std::array<FunctionEntry, std::size(kRows)> BindEvaluators() {
+  std::array<FunctionEntry, std::size(kRows)> entries{};
   std::ranges::transform(kRows, entries.begin(), [](const CatalogueRow& row) {
     return FunctionEntry{nullptr,        row.minArgs,       row.maxArgs, row.name,
                          row.argsHelpId, row.descriptionId, row.category};

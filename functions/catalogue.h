@@ -1,4 +1,4 @@
-// The function catalogue: 207 rows in fixed order, each with its bounds, texts and evaluator.
+// The function catalogue: its rows in fixed order, each with its bounds, texts and evaluator.
 #pragma once
 
 #include <cstdint>
@@ -33,7 +33,8 @@ struct FunctionEntry {
   std::uint16_t category;
 };
 
-inline constexpr int kFunctionCount = 207;
+// The number of rows, counted in the table.
+extern const FunctionNumber kFunctionCount;
 
 std::span<const FunctionEntry> FunctionCatalogue();
 // Hands the rows' evaluators, by function number, to the interpreter. Every program that runs
@@ -41,8 +42,8 @@ std::span<const FunctionEntry> FunctionCatalogue();
 void InstallFunctionEvaluators();
 // Case-insensitive lookup by name.
 std::optional<FunctionNumber> FindFunction(std::u16string_view name);
-// Whether the row has an evaluation in this system (156 rows do). The others compile like any
-// call; no family binds an evaluator to them.
+// Whether the row has an evaluation in this system. The others compile like any call; no family
+// binds an evaluator to them.
 bool IsEvaluated(FunctionNumber number);
 
 }  // namespace kavel

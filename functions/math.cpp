@@ -1,16 +1,20 @@
 // Math, trigonometry and rounding: Abs, Sin, Cos, Tan, Asin, Acos, Atan, Atan2, Sinh, Cosh,
 // Tanh, Asinh, Acosh, Atanh, Pi, Radians, Degrees, Sqrt, Exp, Ln, Log10, Log, Power, Sign, Mod,
 // Int, Trunc, Round, RoundUp, RoundDown, Ceiling, Floor, Even, Odd, Fact, Permut, Combin, Rand;
-// and the helpers SignOf and PowerOfTen, which follow the evaluator table. The counts of Fact,
-// Permut and Combin are statistics/combinations.h.
+// and the helper SignOf, which follows the evaluator table. The counts of Fact, Permut and Combin
+// are statistics/combinations.h. The rounding functions take their number as shown
+// (engine/shown_digits.h), so the decimal the user typed and sees decides, not the binary value
+// beneath it.
 #include "functions/math.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <random>
+#include <string_view>
 
 #include "engine/evaluator_shapes.h"
+#include "engine/shown_digits.h"
 #include "engine/stack_ops.h"
 #include "functions/families.h"
 #include "statistics/combinations.h"
@@ -22,45 +26,54 @@ namespace {
 constexpr double kPi = 3.1415926535898;  // the 14-digit value the calculator has always shown
 constexpr double kDegreesToRadians = 0.017453292519943295;
 constexpr double kRadiansToDegrees = 57.29577951308232;
-constexpr double kWholeNumberTolerance = 1e-11;
 
 NumberResult PowerOf(double base, double exponent) {
   if (base == 0) return exponent == 0 ? NumberResult::Error(ErrNum) : NumberResult(0.0);
   return std::pow(base, exponent);
 }
 
-// The powers of ten from 1e-22 to 1e22, each the double pow gives for it.
-constexpr int kTabledPowers = 22;
-constexpr double kPowersOfTen[2 * kTabledPowers + 1] = {
-    1e-22, 1e-21, 1e-20, 1e-19, 1e-18, 1e-17, 1e-16, 1e-15, 1e-14, 1e-13, 1e-12, 1e-11, 1e-10,
-    1e-9, 1e-8, 1e-7, 1e-6, 1e-5, 1e-4, 1e-3, 1e-2, 1e-1, 1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6,
-    1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+// From 324 digits on pow(10, -digits) is 0: Round's unit vanishes and its result is 0.
+constexpr double kVanishingUnitDigits = 324;
+// RoundUp and RoundDown with no digits count a value within 1e-11 of a whole number as that
+// number: these are 1e-11 and 1 - 1e-11 as fractions of a unit.
+constexpr std::string_view kWholeNumberTolerance = "00000000001";
+constexpr std::string_view kBelowWholeNumberTolerance = "99999999999";
+
+// Digit counts beyond any double's digits round alike; NaN stays NaN.
+int DigitCount(double digits) {
+  return static_cast<int>(std::clamp(std::trunc(digits), -1000.0, 1000.0));
+}
 
 // Halves go toward plus infinity: Round(-2.5, 0) is -2.
 double RoundHalfUp(double number, double numDigits) {
-  const double unit = PowerOfTen(-std::trunc(numDigits));
-  if (unit == 0) return 0;
-  return std::floor((number + 0.5 * unit) / unit) * unit;
+  if (std::isnan(numDigits)) return numDigits;
+  if (std::trunc(numDigits) >= kVanishingUnitDigits) return 0;
+  return RoundedAsShown(number, DigitCount(numDigits), Rounding::HalfUp);
 }
 
 double TruncateDigits(double number, double digits) {
-  const double scale = PowerOfTen(std::trunc(digits));
-  return (SignOf(number) / scale) * std::floor(std::fabs(number) * scale);
+  if (std::isnan(digits)) return digits;
+  return RoundedAsShown(number, DigitCount(digits), Rounding::TowardZero);
 }
 
 enum class Direction { AwayFromZero, TowardZero };
 
-// With no digits a value within 1e-11 of a whole number counts as that whole number.
 double RoundDigits(double number, std::int32_t numDigits, Direction direction) {
-  const double sign = SignOf(number);
-  const double magnitude = std::fabs(number);
   const bool away = direction == Direction::AwayFromZero;
-  if (numDigits == 0) {
-    return sign * (away ? std::ceil(magnitude - kWholeNumberTolerance)
-                        : std::floor(magnitude + kWholeNumberTolerance));
+  if (numDigits != 0 || !std::isfinite(number)) {
+    return RoundedAsShown(number, numDigits, away ? Rounding::AwayFromZero : Rounding::TowardZero);
   }
-  const double scale = PowerOfTen(numDigits);
-  return (sign / scale) * (away ? std::ceil(scale * magnitude) : std::floor(scale * magnitude));
+  const ShownDigits shown = DigitsAsShown(number);
+  const bool up = away ? CompareFractionAt(shown, 0, kWholeNumberTolerance) > 0
+                       : CompareFractionAt(shown, 0, kBelowWholeNumberTolerance) >= 0;
+  return NearestDouble(
+      RoundedAt(shown, 0, up ? Rounding::AwayFromZero : Rounding::TowardZero));
+}
+
+// The quotient is taken as shown too: 0.7/0.1 is 6.999999999999999 in binary, and Floor(0.7,
+// 0.1) would give 0.6.
+double QuotientAsShown(double number, double significance) {
+  return AsShown(AsShown(number) / significance);
 }
 
 NumberResult CeilingOf(double number, double significance) {
@@ -68,23 +81,25 @@ NumberResult CeilingOf(double number, double significance) {
   if ((significance < 0 && number > 0) || (significance > 0 && number < 0)) {
     return NumberResult::Error(ErrValue);
   }
-  return std::ceil(number / significance) * significance;
+  return std::ceil(QuotientAsShown(number, significance)) * significance;
 }
 
 // Zero has a sign of its own here, so Floor(0, 1) fails where Ceiling(0, 1) gives 0.
 NumberResult FloorOf(double number, double significance) {
   if (significance == 0) return NumberResult::Error(ErrDiv0);
   if (SignOf(number) != SignOf(significance)) return NumberResult::Error(ErrNum);
-  return std::floor(number / significance) * significance;
+  return std::floor(QuotientAsShown(number, significance)) * significance;
 }
 
 double EvenOf(double x) {
+  x = AsShown(x);
   const double whole = std::ceil(std::fabs(x));
   const bool even = std::ceil(whole * 0.5) == whole * 0.5;
   return SignOf(x) * (even ? whole : whole + 1);
 }
 
 double OddOf(double x) {
+  x = AsShown(x);
   if (x == 0) return 1;
   const double whole = std::ceil(std::fabs(x));
   const bool odd = std::ceil(whole * 0.5) != whole * 0.5;
@@ -180,7 +195,7 @@ void Mod() {
   }
 }
 
-void Int() { EvaluateOneNumber([](double x) { return std::floor(x); }); }
+void Int() { EvaluateOneNumber([](double x) { return std::floor(AsShown(x)); }); }
 
 void Trunc() {
   const double digits = PopOptionalNumber(1, 0);
@@ -250,13 +265,6 @@ std::span<const EvaluatorBinding> MathEvaluators() { return kMathEvaluators; }
 int SignOf(double x) {
   if (x == 0) return 0;
   return x < 0 ? -1 : 1;
-}
-
-double PowerOfTen(double n) {
-  if (n >= -kTabledPowers && n <= kTabledPowers) {
-    return kPowersOfTen[static_cast<int>(n) + kTabledPowers];
-  }
-  return std::pow(10.0, n);
 }
 
 }  // namespace kavel

@@ -1,20 +1,18 @@
 // Text functions: Len, Left, Right, Mid, Exact, Lower, Upper, Proper, Replace, Substitute,
 // Find, Rept, Code, Char, Value, Trim, Clean, Fixed, Concatenate and T.
 #include <algorithm>
-#include <array>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/evaluator_shapes.h"
 #include "engine/locale.h"
+#include "engine/number_format.h"
+#include "engine/shown_digits.h"
 #include "engine/stack_ops.h"
 #include "functions/families.h"
-#include "functions/math.h"
 
 namespace kavel {
 namespace {
@@ -97,7 +95,6 @@ void MapText() {
 std::u16string Capitalised(std::u16string_view text);
 std::u16string Trimmed(std::u16string_view text);
 std::u16string Cleaned(std::u16string_view text);
-std::u16string FixedText(double number, int decimals, bool grouped);
 double RoundToPowerOfTen(double number, double exponent);
 
 void Len() {
@@ -234,20 +231,22 @@ void Value() {
   EvaluateOneNumber([](double value) { return NumberResult(value); });
 }
 
+// The number is taken as shown, and so is a negative numDecPlaces' rounding.
 void Fixed() {
   const bool ungrouped = ArgCount() == 3 && PopLogical() != 0;
   const double places = PopOptionalNumber(1, kDefaultFixedDecimals);
   double number = PopNumber();
   if (!CheckPendingError()) return;
-  // An undefined number has no digits to show.
+  // An undefined number has no digits to show, nor has one rounded beyond the doubles' range.
   if (!std::isfinite(number)) return PushError(ErrNum);
   int decimals = 0;
   if (places < 0) {
     number = RoundToPowerOfTen(number, std::trunc(-places));
+    if (!std::isfinite(number)) return PushError(ErrNum);
   } else {
     decimals = places < kMaxFixedDecimals ? static_cast<int>(places) : kMaxFixedDecimals;
   }
-  PushText(FixedText(number, decimals, !ungrouped));
+  PushText(FormatFixedDecimals(number, decimals, !ungrouped));
 }
 
 // Errors among the arguments: the one furthest right wins, and every text is still consumed.
@@ -328,36 +327,14 @@ std::u16string Cleaned(std::u16string_view text) {
   return result;
 }
 
-// Halves go away from zero. Beyond the doubles' range every finite number rounds to 0.
+// Halves go away from zero, and so does a number less than 1e-11 of a unit below a half.
 double RoundToPowerOfTen(double number, double exponent) {
-  const double scale = PowerOfTen(-exponent);
-  if (scale == 0) return 0;
-  if (number >= 0) return std::floor(scale * number + 0.50000000001) / scale;
-  return std::ceil(scale * number - 0.50000000001) / scale;
-}
-
-// The number with exactly `decimals` decimals, the locale's decimal separator and, when
-// grouped, its thousands separator between groups of three integer digits.
-std::u16string FixedText(double number, int decimals, bool grouped) {
-  // Sign, every integer digit a double can have, the point and the decimals.
-  std::array<char, 2 + std::numeric_limits<double>::max_exponent10 + 1 + kMaxFixedDecimals> digits;
-  const auto [end, error] = std::to_chars(digits.data(), digits.data() + digits.size(), number,
-                                          std::chars_format::fixed, decimals);
-  if (error != std::errc{}) return {};
-  const LocaleInfo& locale = TheLocaleInfo();
-  const std::string_view printed(digits.data(), static_cast<std::size_t>(end - digits.data()));
-  const std::size_t integerStart = printed.starts_with('-') ? 1 : 0;
-  const std::size_t integerEnd = std::min(printed.find('.'), printed.size());
-  std::u16string result;
-  result.reserve(printed.size() + printed.size() / 3);
-  for (std::size_t i = 0; i < printed.size(); ++i) {
-    result.push_back(printed[i] == '.' ? locale.decimalSeparator : char16_t(printed[i]));
-    const bool groupEnds = i >= integerStart && i + 1 < integerEnd && (integerEnd - 1 - i) % 3 == 0;
-    if (grouped && groupEnds) {
-      result.push_back(locale.thousandsSeparator);
-    }
-  }
-  return result;
+  constexpr std::string_view kBelowHalfTolerance = "49999999999";
+  const int decimals = -static_cast<int>(std::min(exponent, 1000.0));
+  const ShownDigits shown = DigitsAsShown(number);
+  const bool up = CompareFractionAt(shown, decimals, kBelowHalfTolerance) >= 0;
+  return NearestDouble(
+      RoundedAt(shown, decimals, up ? Rounding::AwayFromZero : Rounding::TowardZero));
 }
 
 }  // namespace

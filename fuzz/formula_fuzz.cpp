@@ -43,10 +43,10 @@ void UseLocale(std::uint8_t choice) {
 // The printed text must compile back to the same code, numbers aside, which print with 14
 // significant digits. A formula too long to print has no text to compare.
 void ExpectPrintedTextCompilesBack(const FormulaRecord& record) {
-  const std::u16string printed = PrintFormula(record).text;
-  if (ErrorPending()) return ClearError();
+  const PrintedText printed = PrintFormula(record);
+  if (printed.cut) return;
   ValueCell again;
-  if (!CompileFormula(again, {}, printed)) __builtin_trap();
+  if (!CompileFormula(again, {}, printed.text)) __builtin_trap();
   const std::int32_t code = again.Record()->code;
   if ((record.code == -1) != (code == -1)) __builtin_trap();
   if (code != -1 && !testing::SameCode(Codes().Code(record.code), Codes().Code(code),

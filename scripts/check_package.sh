@@ -105,7 +105,8 @@ for command in $(sed -n '/^Commands:/,/^$/s/^  \([a-z][a-z-]*\).*/\1/p' <<<"$hel
     fail "the README's synopsis lacks $command"
 done
 
-# Completion in each shell: a command name, and a field name of the calculator given.
+# Completion in each shell: a command name, and a field name of the calculator given, also when
+# names and file names are made to be run.
 cd "$scratch"
 kavelcalc-cli import "$source_dir/tests/package/loan.json" loan.ca >/dev/null
 printf 'annual\n0.04\n' >quotes.csv
@@ -119,27 +120,65 @@ expect() {  # SHELL OUTPUT WORD...
   done
 }
 
-bash_completes() {  # LINE, whose first word names the completion file
+bash_completes() {  # WORD...: the line's words as bash splits them, the last one being completed
   bash -c '
     source /usr/share/bash-completion/bash_completion
-    source "$1/${2%% *}"
+    source "$1/$2"
+    shift
     compopt() { :; }  # only meaningful inside a real completion
-    COMP_LINE=$2 COMP_POINT=${#2}
-    read -ra COMP_WORDS <<<"$2"
-    [[ $2 == *" " ]] && COMP_WORDS+=("")
+    COMP_WORDS=("$@")
+    COMP_LINE="$*" COMP_POINT=${#COMP_LINE}
     COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
     "$(complete -p "${COMP_WORDS[0]}" | awk "{print \$3}")"
-    printf "%s\n" "${COMPREPLY[@]}"' bash "$completions/bash-completion/completions" "$1"
+    printf "%s\n" "${COMPREPLY[@]}"' bash "$completions/bash-completion/completions" "$@"
 }
-expect bash "$(bash_completes 'kavelcalc-cli ru')" run
-expect bash "$(bash_completes 'kavelcalc-cli run loan.ca --set a')" annual= amount=
-expect bash "$(bash_completes 'kavelcalc-cli table loan.ca --fields annual,p')" annual,payment
-offered=$(bash_completes 'kavelcalc-cli table loan.ca --input ')
+expect bash "$(bash_completes kavelcalc-cli ru)" run
+expect bash "$(bash_completes kavelcalc-cli run loan.ca --set a)" annual= amount=
+expect bash "$(bash_completes kavelcalc-cli table loan.ca --fields annual,p)" annual,payment
+offered=$(bash_completes kavelcalc-cli table loan.ca --input '')
 expect bash "$offered" quotes.csv
 ! grep -qx loan.ca <<<"$offered" || fail "bash completion of --input offers a calculator"
-offered=$(bash_completes 'kavelcalc ')
+offered=$(bash_completes kavelcalc '')
 expect bash "$offered" loan.ca
 ! grep -qx quotes.csv <<<"$offered" || fail "bash completion of kavelcalc offers a CSV file"
+
+# A calculator anyone may have written, with field names a shell would run, in a file whose name
+# holds spaces, quotes, a newline and a command substitution: each shell reads the file by its
+# name, offers the names quoted for the line and runs none of them.
+cat >hostile.json <<'EOF_JSON'
+{"fields": [
+  {"kind": "InputField", "title": "A:", "name": "$(touch planted-dollar)"},
+  {"kind": "InputField", "title": "B:", "name": "`touch planted-tick`"},
+  {"kind": "InputField", "title": "C:", "name": "${IFS}$(touch planted-ifs)"},
+  {"kind": "InputField", "title": "D:", "name": "{a,b}$(touch planted-brace)"},
+  {"kind": "ComputedField", "title": "E:", "name": "shown", "formula": "=1"}]}
+EOF_JSON
+kavelcalc-cli import hostile.json hostile.ca >/dev/null
+kavelcalc-cli import hostile.json $'odd "name" \'s $(touch planted-file)\n.ca' >/dev/null
+nothing_planted() {  # SHELL
+  local planted
+  planted=$(find . -name 'planted-*' -printf '%f ')
+  [ -z "$planted" ] || fail "$1 completion ran what a field or file name holds: $planted"
+}
+# The file name as it is typed: in $'...', and in double quotes around the newline.
+ansi_name=$(cat <<'EOF_NAME'
+$'odd "name" \'s $(touch planted-file)\n.ca'
+EOF_NAME
+)
+quoted_name=$(cat <<'EOF_NAME'
+"odd \"name\" 's \$(touch planted-file)
+.ca"
+EOF_NAME
+)
+offered=$(bash_completes kavelcalc-cli run hostile.ca --set '')
+nothing_planted bash
+expect bash "$offered" '\$\(touch\ planted-dollar\)=' '\`touch\ planted-tick\`=' \
+  '\$\{IFS\}\$\(touch\ planted-ifs\)=' '\{a\,b\}\$\(touch\ planted-brace\)='
+expect bash "$(bash_completes kavelcalc-cli run "$ansi_name" --set '\$\(')" \
+  '\$\(touch\ planted-dollar\)='
+expect bash "$(bash_completes kavelcalc-cli table "$quoted_name" --fields 'shown,')" \
+  'shown,\$\(touch\ planted-dollar\)' 'shown,shown'
+nothing_planted bash
 
 # zsh: an interactive zsh on a pseudo-terminal, with compinit finding the function by its
 # #compdef line, is given the line and Tab, and a key that shows the line completion left.
@@ -168,6 +207,17 @@ expect zsh "$(zsh_completes 'kavelcalc-cli ru')" 'kavelcalc-cli run '
 expect zsh "$(zsh_completes 'kavelcalc-cli run loan.ca --set am')" \
   'kavelcalc-cli run loan.ca --set amount='
 expect zsh "$(zsh_completes 'kavelcalc lo')" 'kavelcalc loan.ca '
+# The file name typed with backslashes, its newline in $'...'. One field name each, by a prefix
+# only it has, so that zsh puts it in the line.
+escaped_name=$(cat <<'EOF_NAME'
+odd\ \"name\"\ \'s\ \$\(touch\ planted-file\)$'\n'.ca
+EOF_NAME
+)
+typed="kavelcalc-cli run $ansi_name --set "
+expect zsh "$(zsh_completes "$typed"'\$\(')" "$typed"'\$\(touch\ planted-dollar\)='
+typed="kavelcalc-cli table $escaped_name --fields shown,"
+expect zsh "$(zsh_completes "$typed"'\`')" "$typed"'\`touch\ planted-tick\` '
+nothing_planted zsh
 
 fish_completes() {  # LINE, whose first word names the completion file
   fish --no-config -c 'source $argv[1]; complete -C$argv[2]' \
@@ -182,5 +232,21 @@ expect fish "$offered" loan.ca
 offered=$(fish_completes 'kavelcalc ')
 expect fish "$offered" loan.ca
 ! grep -qx quotes.csv <<<"$offered" || fail "fish completion of kavelcalc offers a CSV file"
+# fish's own quoting; its tokens of the line come one a line, so the name here has no newline.
+kavelcalc-cli import hostile.json "odd \"name\" 's \$(touch planted-file).ca" >/dev/null
+fish_escaped_name=$(cat <<'EOF_NAME'
+odd\ \"name\"\ \'s\ \$\(touch\ planted-file\).ca
+EOF_NAME
+)
+fish_quoted_name=$(cat <<'EOF_NAME'
+"odd \"name\" 's \$(touch planted-file).ca"
+EOF_NAME
+)
+offered=$(fish_completes "kavelcalc-cli run $fish_escaped_name --set ")
+expect fish "$offered" '$(touch planted-dollar)=' '`touch planted-tick`=' \
+  '${IFS}$(touch planted-ifs)=' '{a,b}$(touch planted-brace)='
+expect fish "$(fish_completes "kavelcalc-cli table $fish_quoted_name --fields shown,")" \
+  'shown,$(touch planted-dollar)' 'shown,shown'
+nothing_planted fish
 
 echo "check_package: all checks passed"

@@ -9,7 +9,7 @@ cmake --build --preset release --target kavelcalc-cli kavelcalc >/dev/null
 cli=build/release/cli/kavelcalc-cli
 if (($#)); then exec "$cli" "$@"; fi
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
-  exec build/release/shell/kavelcalc
+  exec build/release/app/kavelcalc
 fi
 echo "No display (DISPLAY and WAYLAND_DISPLAY are empty), so no window; here is kavelcalc-cli at work."
 echo

@@ -1,6 +1,7 @@
 #include "shell/hand_over_request.h"
 
 #include "document/file_system.h"
+#include "engine/unicode_text.h"
 
 namespace kavel {
 

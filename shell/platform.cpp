@@ -21,6 +21,7 @@
 #include <string>
 
 #include "document/file_system.h"
+#include "engine/unicode_text.h"
 #include "shell/qt_text.h"
 
 namespace kavel {

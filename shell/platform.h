@@ -10,6 +10,8 @@
 #include <optional>
 #include <string_view>
 
+#include "engine/unicode_text.h"
+
 class QMessageBox;
 class QWidget;
 

@@ -3,13 +3,18 @@
 // user.
 #include "shell/single_instance.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QThread>
+#include <cerrno>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -22,6 +27,9 @@ namespace kavel {
 namespace {
 
 constexpr int kHandOverMilliseconds = 2000;
+// How long a later start looks for the instance that holds the lock: it may be starting still.
+constexpr int kFindInstanceMilliseconds = 10000;
+constexpr int kRetryMilliseconds = 20;
 
 // A folder no other user can enter or change: ours, not a link, closed to group and others.
 bool IsPrivateFolder(const std::string& path) {
@@ -65,27 +73,61 @@ bool HandToRunningInstance(const QString& name, const QString& file) {
   return true;
 }
 
+// The lock file beside the socket, open; -1 when it cannot be made.
+int OpenLock(const QString& name) {
+  const QByteArray path = QFile::encodeName(name) + ".lock";
+  return open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+}
+
+// True when the lock is now ours; false while another process holds it.
+bool TakeLock(int lock) {
+  while (flock(lock, LOCK_EX | LOCK_NB) != 0) {
+    if (errno != EINTR) return false;
+  }
+  return true;
+}
+
+// A later start: hands over to the instance that holds the lock, which may not listen yet. False
+// when the lock came free first, so that this start is the instance after all.
+bool YieldToLockHolder(const QString& name, const QString& file, int lock) {
+  const QDeadlineTimer deadline(kFindInstanceMilliseconds);
+  for (;;) {
+    if (HandToRunningInstance(name, file)) return true;
+    if (TakeLock(lock)) return false;
+    // One that holds on without ever answering is still the one instance.
+    if (deadline.hasExpired()) return true;
+    QThread::msleep(kRetryMilliseconds);
+  }
+}
+
 }  // namespace
 
 SingleInstance::SingleInstance() = default;
 
-SingleInstance::~SingleInstance() = default;
+// The name goes before the lock: a start that takes the lock next binds the name anew, and this
+// server's closing would remove its socket.
+SingleInstance::~SingleInstance() {
+  server_.reset();
+  if (lock_ >= 0) close(lock_);
+}
 
+// The instance is the process that holds the lock, for as long as it runs: of starts at the same
+// moment exactly one takes it, and the kernel lets go of it when that process ends, however it
+// ends.
 bool SingleInstance::Acquire(const QString& file, HandOver handOver) {
   const QString name = SingleInstanceName();
   if (name.isEmpty()) return true;
-  if (HandToRunningInstance(name, file)) return false;
-  server_ = std::make_unique<QLocalServer>();
-  server_->setSocketOptions(QLocalServer::UserAccessOption);
-  if (!server_->listen(name) && server_->serverError() == QAbstractSocket::AddressInUseError) {
-    // Either an instance started at the same moment, or one that crashed left its name behind.
-    if (HandToRunningInstance(name, file)) {
-      server_.reset();
-      return false;
-    }
-    QLocalServer::removeServer(name);
-    server_->listen(name);
+  lock_ = OpenLock(name);
+  if (lock_ < 0) {
+    // No lock to be had: an instance that answers is the one.
+    if (HandToRunningInstance(name, file)) return false;
+  } else if (!TakeLock(lock_) && YieldToLockHolder(name, file, lock_)) {
+    return false;
   }
+  // Whatever is left at the name is no instance's: a crashed one's socket, or something planted.
+  QLocalServer::removeServer(name);
+  server_ = std::make_unique<QLocalServer>();
+  server_->listen(name);
   handOver_ = std::move(handOver);
   QObject::connect(server_.get(), &QLocalServer::newConnection, server_.get(),
                    [this] { Serve(); });

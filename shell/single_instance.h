@@ -1,6 +1,6 @@
-// The single-instance rule: a local server named after the start mutex, in a folder only its user
-// can enter. A second start finds it, hands over the file it was asked to open (or nothing), and
-// gives up.
+// The single-instance rule: a lock and a local server named after the start mutex, in a folder only
+// its user can enter. A second start finds the server, hands over the file it was asked to open
+// (or nothing), and gives up.
 #pragma once
 
 #include <QString>
@@ -32,6 +32,7 @@ class SingleInstance {
 
   std::unique_ptr<QLocalServer> server_;
   HandOver handOver_;
+  int lock_ = -1;  // held while this is the running instance
 };
 
 // The socket's path: "QLibStartMutext" in $XDG_RUNTIME_DIR when that is a private folder of this

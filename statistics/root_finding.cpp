@@ -101,9 +101,12 @@ RootResult Brent(Counted& f, Point a, Point b, RootResult result) {
   return result;
 }
 
+// The side's direction is its own: once the start is clamped onto a bound, the limit and the
+// last point coincide and no longer tell which way is outward.
 struct Side {
   Point last;
   double limit;
+  bool upward;
   bool open = true;  // neither at its limit nor stopped by a point without a value
 };
 
@@ -111,7 +114,7 @@ struct Side {
 // side's last point. A point without a value ends the side: what lies beyond is not searched.
 std::optional<std::pair<Point, Point>> Widen(Counted& f, Side& side, double target) {
   if (!side.open) return std::nullopt;
-  const bool reachesLimit = side.limit < side.last.x ? target <= side.limit : target >= side.limit;
+  const bool reachesLimit = side.upward ? target >= side.limit : target <= side.limit;
   const double x = reachesLimit ? side.limit : target;
   if (reachesLimit) side.open = false;
   if (x == side.last.x) return std::nullopt;
@@ -149,8 +152,8 @@ RootResult FindRoot(const RootFunction& function, const RootSearch& search) {
     result.x = start;
     return finish(result);
   }
-  Side below{{start, *f0}, search.lowest};
-  Side above{{start, *f0}, search.highest};
+  Side below{{start, *f0}, search.lowest, false};
+  Side above{{start, *f0}, search.highest, true};
   double width = start != 0 ? std::fabs(start) / 10 : 0.1;
   for (int i = 0; i < kWideningSteps && (below.open || above.open); ++i, width *= 2) {
     for (Side* side : {&above, &below}) {

@@ -89,7 +89,7 @@ void GoalSeekDialog::Seek() {
   const ValueCell target = ParseValue(ToU16String(target_->text()), ParseMode::Conversion).cell;
   if (!target.IsNumeric()) {
     return Show(Text(kToValueLabelText).remove(u'&') + u' ' +
-                    ToQString(MessageText(static_cast<int>(Message::NumberExpected))),
+                    ToQString(MessageText(Message::NumberExpected)),
                 false);
   }
   GoalSeek seek;

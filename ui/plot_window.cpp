@@ -49,7 +49,6 @@ constexpr int kDefaultAcross = 4;
 constexpr int kMostAcross = 100;  // a table across holds (steps + 1) times this many cells
 constexpr int kTickSpaces = 5;  // about this many spaces between an axis's labels
 constexpr double kDaysAroundADate = 365;
-constexpr int kFileCreationError = 2010;
 
 // The value as the calculator shows it, so axes follow the regional number format.
 QString ValueText(double value, bool date) {
@@ -478,7 +477,7 @@ void PlotWindow::SaveImage() {
   } else {
     saved = chartView_->grab().save(*path, "PNG");
   }
-  if (!saved) Prompts().ShowMessage(this, ToQString(StringResource(kFileCreationError)), {},
+  if (!saved) Prompts().ShowMessage(this, ToQString(MessageText(Message::FileCreationError)), {},
                                     caption);
 }
 

@@ -8,6 +8,7 @@
 #include "document/calculator.h"
 #include "document/file_system.h"
 #include "engine/strings.h"
+#include "engine/unicode_text.h"
 #include "shell/platform.h"
 #include "shell/qt_text.h"
 #include "shell/resources.h"

@@ -5,6 +5,8 @@
 //   formula TEXT              compile, print back, run once: the printed formula, type, display
 //   input TEXT                the text read as typed input: type and display
 //   number TEXT               the decimal number read as the scanner reads it: its bits
+//   format CODE TEXT          TEXT read as typed input (a formula is run), shown by the format
+//   read CODE TEXT            the number a Number input with the format reads from TEXT
 //   numbers COUNT SEED        COUNT pseudo-random decimal numbers read the same way
 //   calculator HEX            a .ca file's bytes: loaded and recalculated, each field shown
 //   set NAME TEXT             typed into the field bound to NAME (an item's text for a combobox)
@@ -20,6 +22,7 @@
 #include <cstdio>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
@@ -38,6 +41,7 @@
 #include "engine/literals.h"
 #include "engine/locale.h"
 #include "engine/locale_data.h"
+#include "engine/number_format.h"
 #include "engine/unicode_text.h"
 #include "engine/variables.h"
 #include "formula/compiler.h"
@@ -74,20 +78,9 @@ std::vector<std::string> Fields(std::string_view line) {
   }
 }
 
-const char* TypeName(ValueType type) {
-  switch (type) {
-    case ValueType::Empty: return "Empty";
-    case ValueType::Logical: return "Logical";
-    case ValueType::Error: return "Error";
-    case ValueType::Text: return "Text";
-    case ValueType::Number: return "Number";
-    case ValueType::DateTime: return "DateTime";
-    default: return "Other";
-  }
-}
-
 std::string Shown(const ValueCell& cell) {
-  return std::string(TypeName(cell.type)) + "\t" + ToUtf8(ValueToText(cell).text);
+  return std::string(ValueTypeName(cell.type).value_or("Other")) + "\t" +
+         ToUtf8(ValueToText(cell).text);
 }
 
 std::string PendingErrorText() {
@@ -116,6 +109,8 @@ class Answers {
     if (command == "formula") return Formula(field(1));
     if (command == "input") return Input(field(1));
     if (command == "number") return Number(field(1));
+    if (command == "format") return Format(field(1), field(2));
+    if (command == "read") return Read(field(1), field(2));
     if (command == "numbers") return Numbers(std::stoul(field(1)), std::stoull(field(2)));
     if (command == "calculator") return LoadCalculator(field(1));
     if (command == "set") return Set(field(1), field(2));
@@ -186,6 +181,41 @@ class Answers {
     }
     ClearError();
     ReleaseValue(parsed.cell);
+  }
+
+  // The format compiled, or its error printed.
+  static std::optional<NumberFormat> Compiled(const std::string& code) {
+    FormatCompileResult compiled = CompileNumberFormat(FromUtf8(code));
+    if (!compiled.format) {
+      std::cout << "error at " << compiled.error.position << ": " << ToUtf8(compiled.error.message)
+                << '\n';
+    }
+    return compiled.format;
+  }
+
+  void Format(const std::string& code, const std::string& text) {
+    std::cout << code << '\t' << text << '\t';
+    const std::optional<NumberFormat> format = Compiled(code);
+    if (!format) return;
+    ParsedValue parsed = ParseValue(FromUtf8(text), ParseMode::Input);
+    ValueCell value = parsed.cell;
+    if (value.type == ValueType::Formula) {
+      RunFormula(*value.Record());
+      value = value.Record()->result;
+    }
+    const std::optional<std::u16string> shown = FormatCell(*format, value);
+    std::cout << (shown ? ToUtf8(*shown) : "(unformatted) " + ToUtf8(ValueToText(value).text))
+              << '\n';
+    ClearError();
+    ReleaseValue(parsed.cell);
+  }
+
+  static void Read(const std::string& code, const std::string& text) {
+    std::cout << code << '\t' << text << '\t';
+    const std::optional<NumberFormat> format = Compiled(code);
+    if (!format) return;
+    const std::optional<double> number = ReadFormattedNumber(*format, FromUtf8(text));
+    std::cout << (number ? ToUtf8(FormatNumber(*number)) : "no number") << '\n';
   }
 
   static void Number(const std::string& text) {

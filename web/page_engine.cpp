@@ -24,6 +24,7 @@
 #include "engine/unicode_text.h"
 #include "engine/variables.h"
 #include "functions/catalogue.h"
+#include "web/page_interface.h"
 
 #define KAVEL_EXPORT(name) extern "C" __attribute__((export_name(#name)))
 
@@ -156,10 +157,10 @@ KAVEL_EXPORT(kp_fields_style) std::int32_t kp_fields_style() {
                               : 0;
 }
 
-// 0 input line, 1 combobox, 2 computed field; -1 for no field.
+// The field's FieldKind; kPageNoField for no field.
 KAVEL_EXPORT(kp_kind) std::int32_t kp_kind(std::int32_t index) {
   const Field* field = FieldAt(index);
-  return field != nullptr ? static_cast<std::int32_t>(field->Kind()) : -1;
+  return field != nullptr ? static_cast<std::int32_t>(field->Kind()) : kPageNoField;
 }
 
 KAVEL_EXPORT(kp_title) std::int32_t kp_title(std::int32_t index) {
@@ -197,15 +198,15 @@ KAVEL_EXPORT(kp_selection) std::int32_t kp_selection(std::int32_t index) {
   return view != nullptr ? view->Selection() : -1;
 }
 
-// The field bound to the name in the buffer (letter case ignored), or -1.
+// The field bound to the name in the buffer (letter case ignored), or kPageNoField.
 KAVEL_EXPORT(kp_find) std::int32_t kp_find(std::int32_t length) {
-  if (!ThePage().calculator) return -1;
+  if (!ThePage().calculator) return kPageNoField;
   const Form& form = *ThePage().calculator->form;
   const Field* field = FieldNamed(*ThePage().calculator->form, In(length));
   for (std::size_t i = 0; i < form.fields.size(); ++i) {
     if (form.fields[i].get() == field) return static_cast<std::int32_t>(i);
   }
-  return -1;
+  return kPageNoField;
 }
 
 // The combobox item whose text is in the buffer, or -1.
@@ -224,30 +225,31 @@ KAVEL_EXPORT(kp_pick) void kp_pick(std::int32_t index, std::int32_t item) {
   if (Field* field = FieldAt(index)) field->PickItem(item);
 }
 
-// Commits every field's input, the focused field's (or none: -1) first. Answers -1 when all went
-// well, the failing field's index, or -2 for an error of no field (a circular reference); on a
-// failure the message is at kp_text, the position in the field's text at kp_error_position and
-// what the message adds to say what to do at kp_hint.
+// Commits every field's input, the focused field's (or none: kPageNoField) first. Answers
+// kPageCommitted when all went well, the failing field's index, or kPageFailedInNoField for an
+// error of no field (a circular reference); on a failure the message is at kp_text, the position
+// in the field's text at kp_error_position and what the message adds to say what to do at
+// kp_hint.
 KAVEL_EXPORT(kp_commit) std::int32_t kp_commit(std::int32_t focused) {
   Page& page = ThePage();
   page.hint.clear();
-  if (!page.calculator) return -1;
+  if (!page.calculator) return kPageCommitted;
   Form& form = *page.calculator->form;
   ClearError();
   const std::optional<InputFailure> failure = CommitInputs(form, FieldAt(focused));
-  if (!ErrorPending()) return -1;
+  if (!ErrorPending()) return kPageCommitted;
   if (const auto* input = failure ? As<InputField>(*failure->field) : nullptr) {
     page.hint = input->FailureHint();
   }
   AnswerPendingError();
-  if (!failure) return -2;
+  if (!failure) return kPageFailedInNoField;
   for (std::size_t i = 0; i < form.fields.size(); ++i) {
     if (form.fields[i].get() == failure->field) {
       page.errorPosition = failure->position;
       return static_cast<std::int32_t>(i);
     }
   }
-  return -2;
+  return kPageFailedInNoField;
 }
 
 KAVEL_EXPORT(kp_error_position) std::int32_t kp_error_position() { return ThePage().errorPosition; }

@@ -5,13 +5,19 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "document/calculator.h"
+#include "document/field.h"
+#include "document/file_stream.h"
 #include "document/file_system.h"
+#include "engine/error_slot.h"
 #include "engine/locale.h"
 #include "engine/locale_data.h"
+#include "engine/strings.h"
 #include "engine/unicode_text.h"
+#include "web/page_interface.h"
 #include "web/sha256.h"
 
 namespace kavel {
@@ -23,9 +29,30 @@ constexpr std::string_view kTemplate =
 
 constexpr std::string_view kEngineFile = "kavel_page.wasm";
 
-void Replace(std::string& page, std::string_view placeholder, std::string_view text) {
-  const std::size_t at = page.find(placeholder);
-  if (at != std::string::npos) page.replace(at, placeholder.size(), text);
+// What each {{NAME}} of the template becomes.
+using Fillings = std::map<std::string_view, std::string>;
+
+// The text with every {{NAME}} that has a filling replaced by it, in one pass: what was put in is
+// never searched again, so a title or data that spells a placeholder stays as it is.
+std::string Fill(std::string_view text, const Fillings& fillings) {
+  std::string filled;
+  std::size_t copied = 0;
+  std::size_t open = text.find("{{");
+  while (open != std::string_view::npos) {
+    const std::size_t close = text.find("}}", open + 2);
+    if (close == std::string_view::npos) break;
+    const auto filling = fillings.find(text.substr(open + 2, close - open - 2));
+    if (filling == fillings.end()) {
+      open = text.find("{{", open + 2);
+      continue;
+    }
+    filled.append(text.substr(copied, open - copied));
+    filled += filling->second;
+    copied = close + 2;
+    open = text.find("{{", copied);
+  }
+  filled.append(text.substr(copied));
+  return filled;
 }
 
 // en_US becomes en-US; anything but letters, digits and dashes is left out.
@@ -61,13 +88,27 @@ bool SameFile(const std::string& first, const std::string& second) {
   return one && other && one->device == other->device && one->inode == other->inode;
 }
 
-// The text between the page's first <tag> and the </tag> after it: the template has one script
-// and one style, and no calculator text reaches the markup unescaped.
-std::string_view ElementText(std::string_view page, std::string_view tag) {
+// The text between the template's first <tag> and the </tag> after it: it has one script and
+// one style.
+std::string_view ElementText(std::string_view text, std::string_view tag) {
   const std::string open = "<" + std::string(tag) + ">";
   const std::string close = "</" + std::string(tag) + ">";
-  const std::size_t start = page.find(open) + open.size();
-  return page.substr(start, page.find(close, start) - start);
+  const std::size_t start = text.find(open) + open.size();
+  return text.substr(start, text.find(close, start) - start);
+}
+
+// The numbers the script shares with the page engine and the document.
+void AddPageConstants(Fillings& fillings) {
+  const auto number = [](auto value) { return std::to_string(static_cast<int>(value)); };
+  fillings["KIND_INPUT"] = number(FieldKind::Input);
+  fillings["KIND_COMBO"] = number(FieldKind::Combo);
+  fillings["KIND_COMPUTED"] = number(FieldKind::Computed);
+  fillings["STYLE_AUTO"] = number(FieldsStyle::Auto);
+  fillings["STYLE_ONE_LINE"] = number(FieldsStyle::OneLine);
+  fillings["STYLE_TWO_LINES"] = number(FieldsStyle::TwoLines);
+  fillings["COMMITTED"] = number(kPageCommitted);
+  fillings["FAILED_IN_NO_FIELD"] = number(kPageFailedInNoField);
+  fillings["NO_FIELD"] = number(kPageNoField);
 }
 
 // A hash source of a Content-Security-Policy, without its 'sha256-' and quotes.
@@ -112,22 +153,20 @@ std::string Base64(std::string_view bytes) {
 }
 
 std::string WritePage(const PageContents& contents) {
-  std::string page(kTemplate);
   const std::string title = ToUtf8(contents.title);
   // The title is the only text of the calculator in the markup; the script carries base64 alone.
-  Replace(page, "{{LANGUAGE}}", LanguageTag(contents.localeName));
-  Replace(page, "{{TITLE}}", EscapeHtml(title));
-  Replace(page, "{{TITLE_DATA}}", Base64(title));
-  Replace(page, "{{LOCALE_DATA}}", Base64(contents.localeData));
-  Replace(page, "{{CALCULATOR_DATA}}", Base64(contents.calculator));
-  Replace(page, "{{ENGINE_DATA}}", Base64(contents.engine));
-  // The policy lets only this script and style run, by the hashes of their text as written, data
-  // and all. Their placeholders come before any calculator text, so a title cannot stand in for one.
-  const std::string scriptHash = PolicyHash(ElementText(page, "script"));
-  const std::string styleHash = PolicyHash(ElementText(page, "style"));
-  Replace(page, "{{SCRIPT_SHA256}}", scriptHash);
-  Replace(page, "{{STYLE_SHA256}}", styleHash);
-  return page;
+  Fillings fillings = {{"LANGUAGE", LanguageTag(contents.localeName)},
+                       {"TITLE", EscapeHtml(title)},
+                       {"TITLE_DATA", Base64(title)},
+                       {"LOCALE_DATA", Base64(contents.localeData)},
+                       {"CALCULATOR_DATA", Base64(contents.calculator)},
+                       {"ENGINE_DATA", Base64(contents.engine)}};
+  AddPageConstants(fillings);
+  // The policy lets only this script and style run, by the hashes of their text as the page
+  // holds it, data and all.
+  fillings["SCRIPT_SHA256"] = PolicyHash(Fill(ElementText(kTemplate, "script"), fillings));
+  fillings["STYLE_SHA256"] = PolicyHash(Fill(ElementText(kTemplate, "style"), fillings));
+  return Fill(kTemplate, fillings);
 }
 
 std::optional<std::string> ReadPageEngine() {
@@ -150,11 +189,13 @@ std::optional<std::string> PublishCalculator(const std::string& calculatorFile,
   const std::string localeData = LocaleInfoToText(locale);
   const std::string page = WritePage({TitleFromPath(PathFromBytes(calculatorFile)), *calculator,
                                       localeData, locale.localeName, *engine});
-  std::ofstream out(pageFile, std::ios::binary | std::ios::trunc);
-  out.write(page.data(), static_cast<std::streamsize>(page.size()));
-  out.close();
-  if (!out) return "cannot write " + pageFile;
-  return std::nullopt;
+  // As a calculator is saved: the old page stays whole until the new one is complete.
+  ReplacingFile out(PathFromBytes(pageFile));
+  if (FileStream* stream = out.Stream()) stream->Write(page.data(), page.size());
+  if (out.Commit()) return std::nullopt;
+  const std::int32_t code = TheErrorSlot().code;
+  ClearError();
+  return ToUtf8(MessageText(code)) + ": " + pageFile;
 }
 
 }  // namespace kavel

@@ -26,8 +26,8 @@ std::string Base64(std::string_view bytes);
 // program) or else from the WebAssembly build of this source tree; none when neither exists.
 std::optional<std::string> ReadPageEngine();
 
-// Publishes the calculator file as a page, with the regional settings in use now. Answers the
-// problem, or none when the page was written.
+// Publishes the calculator file as a page, with the regional settings in use now, written as a
+// calculator is saved (ReplacingFile). Answers the problem, or none when the page was written.
 std::optional<std::string> PublishCalculator(const std::string& calculatorFile,
                                              const std::string& pageFile);
 

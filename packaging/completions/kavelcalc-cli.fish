@@ -2,14 +2,17 @@
 #
 # Commands, options and the files each command takes come from the program's own --help, and
 # the field names of a calculator from its `--json run` output, so completion follows the
-# program it completes.
+# program it completes. Field names come from a file anyone may have written: they are printed
+# as candidates, which fish neither expands nor runs and quotes for the line.
 
-# The field names of calculator FILE whose kind matches the extended regex KINDS.
+# The field names of calculator FILE whose kind matches the extended regex KINDS, one a line:
+# JSON's \\ and \" undone, a name with any other escape (a control character) left out.
 function __kavelcalc_cli_fields -a program file kinds
     test -f "$file"; or return
     $program --json run $file 2>/dev/null |
-        grep -o '"kind":"[A-Za-z]*","title":"\([^"\\\\]\|\\\\.\)*","name":"[^"]*"' |
-        sed -n -E "s/^\"kind\":\"($kinds)\".*\"name\":\"([^\"]*)\"\$/\\2/p"
+        grep -o '"kind":"[A-Za-z]*","title":"\([^"\\\\]\|\\\\.\)*","name":"\([^"\\\\]\|\\\\.\)*"' |
+        sed -n -E "s/^\"kind\":\"($kinds)\".*\"name\":\"(([^\"\\\\]|\\\\.)*)\"\$/\\2/p" |
+        sed -e 's/\\\\\\\\/\x01/g' -e 's/\\\\"/"/g' -e '/\\\\/d' -e 's/\x01/\\\\/g'
 end
 
 # Files ending in SUFFIX, and folders to look in.
@@ -44,6 +47,8 @@ function __kavelcalc_cli_complete
         end
     end
 
+    # A command word that is no command's name (it goes into the patterns below) completes nothing.
+    string match -qr -- '^[a-z-]*$' "$command"; or return
     set -l prev $words[-1]
     if test $skip_value = 1
         switch $prev
@@ -53,8 +58,9 @@ function __kavelcalc_cli_complete
                     string replace -r '$' '='
             case --fields
                 set -l chosen (string match -r -- '^.*,' $cur)
-                __kavelcalc_cli_fields $program "$calculator" '[A-Za-z]+' |
-                    string replace -r '^' "$chosen"
+                for name in (__kavelcalc_cli_fields $program "$calculator" '[A-Za-z]+')
+                    printf '%s%s\n' "$chosen" $name
+                end
             case --input --output
                 if test "$command" = publish
                     __kavelcalc_cli_files .html

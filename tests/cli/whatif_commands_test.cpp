@@ -95,37 +95,32 @@ TEST_F(WhatIfCommandsTest, SolveReportsWhyItFoundNothing) {
     std::string message;
   };
   const std::vector<Case> cases = {
-      {{"--goal", "payment=-1000", "--by", "amount", "--between", "0,100000"},
-       1,
+      {{"--goal", "payment=-1000", "--by", "amount", "--between", "0,100000"}, 1,
        "solve: no sign change found: payment does not cross -1000 for amount between 0 "
        "and 100000\n"},
-      {{"--goal", "payment=-1000", "--by", "amount", "--between", "0,lots"},
-       1,
+      // The amount, 200000, lies below the range: the search starts on its low bound.
+      {{"--goal", "payment=-1000", "--by", "amount", "--between", "250000,300000"}, 1,
+       "solve: no sign change found: payment does not cross -1000 for amount between "
+       "250000 and 300000\n"},
+      {{"--goal", "payment=-1000", "--by", "amount", "--between", "0,lots"}, 1,
        "solve: Amount: Number expected\n"},
-      {{"--goal", "spread=100", "--by", "annual"},
-       1,
+      {{"--goal", "spread=100", "--by", "annual"}, 1,
        "solve: spread is the error value !!Div0 at annual=0.05\n"},
-      {{"--goal", "band=1.5", "--by", "amount"},
-       1,
+      {{"--goal", "band=1.5", "--by", "amount"}, 1,
        "solve: band never equals 1.5: it jumps past it at amount=150000 (where it is 1)\n"},
-      {{"--goal", "note=1", "--by", "amount"},
-       1,
+      {{"--goal", "note=1", "--by", "amount"}, 1,
        "solve: note is not a number at amount=200000 (it is \"loan, 200000\")\n"},
-      {{"--goal", "payment=-1000", "--by", "payment"}, 1, "solve: payment is not an input field\n"},
-      {{"--goal", "payment=-1000", "--by", "guess"},
-       1,
+      {{"--goal", "payment=-1000", "--by", "payment"}, 1,
+       "solve: payment is not an input field\n"},
+      {{"--goal", "payment=-1000", "--by", "guess"}, 1,
        "solve: guess is an input field of formulas, not numbers\n"},
-      {{"--goal", "nothing=1", "--by", "amount"},
-       1,
-       "solve: no field named \"nothing\"; name one of annual, months, amount, label, guess, "
+      {{"--goal", "nothing=1", "--by", "amount"}, 1, "solve: no field named \"nothing\"; name one of annual, months, amount, label, guess, "
        "payment, total, note, spread, band\n"},
       {{"--goal", "payment", "--by", "amount"}, 2, "solve: --goal needs NAME=VALUE\n"},
-      {{"--goal", "payment=much", "--by", "amount"},
-       2,
+      {{"--goal", "payment=much", "--by", "amount"}, 2,
        "solve: --goal needs a number after \"=\"\n"},
       {{"--goal", "payment=1"}, 2, "solve: needs --goal NAME=VALUE and --by INPUT\n"},
-      {{"--goal", "payment=1", "--by", "amount", "--between", "5"},
-       2,
+      {{"--goal", "payment=1", "--by", "amount", "--between", "5"}, 2,
        "solve: --between needs LOW,HIGH\n"},
   };
   for (const Case& c : cases) {
@@ -168,6 +163,20 @@ TEST_F(WhatIfCommandsTest, SweepOfTwoInputsWritesADataTable) {
             "0.06,-2220.410038833,-1432.8621169563,-1199.1010503055\n");
 }
 
+// The step between ends this far apart is past the largest number; the points are not.
+TEST_F(WhatIfCommandsTest, SweepOverTheWholeRangeOfNumbersGivesFinitePoints) {
+  const CliOutcome outcome =
+      Cli({"sweep", Loan(), "--vary", "amount=-1e308:1e308:4", "--fields", "note"});
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_EQ(outcome.out,
+            "amount,note\n"
+            "-1e308,\"loan, -1e308\"\n"
+            "-5e307,\"loan, -5e307\"\n"
+            "0,\"loan, 0\"\n"
+            "5e307,\"loan, 5e307\"\n"
+            "1e308,\"loan, 1e308\"\n");
+}
+
 TEST_F(WhatIfCommandsTest, SweepRefusesWhatItCannotRun) {
   struct Case {
     std::vector<std::string> args;
@@ -175,24 +184,25 @@ TEST_F(WhatIfCommandsTest, SweepRefusesWhatItCannotRun) {
     std::string message;
   };
   const std::vector<Case> cases = {
-      {{"--vary", "amount=0:1:0"},
-       2,
+      {{"--vary", "amount=0:1:0"}, 2,
        "sweep: --vary needs NAME=FROM:TO:STEPS with STEPS a count of at least 1\n"},
-      {{"--vary", "amount=0:1"},
-       2,
+      {{"--vary", "amount=0:1"}, 2,
        "sweep: --vary needs NAME=FROM:TO:STEPS with STEPS a count of at least 1\n"},
       {{}, 2, "sweep: needs one or two --vary\n"},
-      {{"--vary", "annual=0:1:1", "--vary", "amount=0:1:1"},
-       1,
+      {{"--vary", "annual=0:1:1", "--vary", "amount=0:1:1"}, 1,
        "sweep: a sweep of two inputs needs --fields with one field\n"},
-      {{"--vary", "amount=0:1:1", "--vary", "Amount=0:1:1", "--fields", "payment"},
-       1,
+      {{"--vary", "amount=0:1:1", "--vary", "Amount=0:1:1", "--fields", "payment"}, 1,
        "sweep: the two --vary name the same field\n"},
       {{"--vary", "amount=abc:1:1"}, 1, "sweep: Amount: Number expected\n"},
+      {{"--vary", "amount=0:1e400:1"}, 1, "sweep: Amount: Number expected\n"},
+      // Its header and each of its rows are held whole.
+      {{"--vary", "annual=0:1:1", "--vary", "months=0:1:999999999", "--fields", "payment"}, 2,
+       "sweep: a sweep of two inputs has at most 1000000 steps across: the second --vary "
+       "has 999999999\n"},
       {{"--vary", "total=0:1:1"}, 1, "sweep: total is not an input field\n"},
-      {{"--vary", "guess=0:1:1"}, 1, "sweep: guess is an input field of formulas, not numbers\n"},
-      {{"--vary", "amount=0:1:1", "--fields", "payment,none"},
-       1,
+      {{"--vary", "guess=0:1:1"}, 1,
+       "sweep: guess is an input field of formulas, not numbers\n"},
+      {{"--vary", "amount=0:1:1", "--fields", "payment,none"}, 1,
        "sweep: no field named \"none\". Did you mean note?\n"},
   };
   for (const Case& c : cases) {

@@ -71,9 +71,13 @@ TEST_F(DocumentCommandsTest, ImportThenExportKeepsEveryFieldAndValue) {
   const json exported = Export("loan.ca");
   EXPECT_EQ(exported["title"], "loan");
   EXPECT_EQ(exported["fieldsStyle"], "TwoLines");
+  // Each input's text as its line shows it: a date in the locale's short form, a formula line's
+  // result, a text that would read as a number marked as plain text.
   json expected = kLoan["fields"];
-  for (json& field : expected) field.erase("input");
+  expected[2]["input"] = "1/2/06";
+  expected[3]["input"] = "5";
   expected[4]["name"] = "input5";  // the default name: four variables, plus one
+  expected[4]["input"] = "";
   EXPECT_EQ(exported["fields"], expected);
 
   std::vector<std::string> displays;
@@ -88,7 +92,39 @@ TEST_F(DocumentCommandsTest, ImportThenExportKeepsEveryFieldAndValue) {
   // The exported document imports again to the same calculator.
   WriteJson("again.json", exported);
   ASSERT_EQ(Cli({"import", File("again.json"), File("again.ca")}).status, 0);
-  EXPECT_EQ(Export("again.ca")["fields"], exported["fields"]);
+  json again = Export("again.ca");
+  EXPECT_EQ(again["fields"], exported["fields"]);
+  EXPECT_EQ(again["variables"], exported["variables"]);
+}
+
+// Whatever an input holds, its exported text imports to that very value: export, import and
+// export again give the same document, and the calculator shows the same texts.
+TEST_F(DocumentCommandsTest, ExportImportExportGivesTheSameDocument) {
+  const json document = json::parse(R"json({"fieldsStyle": "OneLine", "fields": [
+    {"kind": "InputField", "title": "Word:", "name": "word", "inputKind": "AnyValue", "input": "loan"},
+    {"kind": "InputField", "title": "Digits:", "name": "digits", "inputKind": "AnyValue", "input": "'12"},
+    {"kind": "InputField", "title": "Plus:", "name": "plus", "inputKind": "AnyValue", "input": "'=1+2"},
+    {"kind": "InputField", "title": "Quote:", "name": "quote", "inputKind": "AnyValue", "input": "''x"},
+    {"kind": "InputField", "title": "Nothing:", "name": "nothing", "inputKind": "AnyValue", "input": "'"},
+    {"kind": "InputField", "title": "Yes:", "name": "yes", "inputKind": "AnyValue", "input": "'true"},
+    {"kind": "InputField", "title": "Quarter:", "name": "quarter", "inputKind": "Number", "input": "=1/4"},
+    {"kind": "InputField", "title": "When:", "name": "when", "inputKind": "DateTime", "input": "1/2/2006 13:30"},
+    {"kind": "InputField", "title": "Twice:", "name": "twice", "inputKind": "Formula", "input": "quarter*2"},
+    {"kind": "InputField", "title": "Shout:", "name": "shout", "inputKind": "Formula", "input": "Upper(\"a \"\"b\"\"\")"},
+    {"kind": "ComboField", "title": "Colour:", "name": "colour", "items": "Red||Green::2||Blue::3", "selectedIndex": 1},
+    {"kind": "ComputedField", "title": "All:", "name": "all",
+     "formula": "=word&digits&plus&quote&nothing&yes&quarter&when&twice&shout&colour"}]})json");
+  WriteJson("first.json", document);
+  ASSERT_EQ(Cli({"import", File("first.json"), File("first.ca")}).status, 0);
+  const json first = Export("first.ca");
+  WriteJson("second.json", first);
+  const Outcome imported = Cli({"import", File("second.json"), File("second.ca")});
+  ASSERT_EQ(imported.status, 0) << imported.err;
+  const json second = Export("second.ca");
+  EXPECT_EQ(second["fields"], first["fields"]);
+  EXPECT_EQ(second["variables"], first["variables"]);
+  EXPECT_EQ(Cli({"run", File("second.ca")}).out, Cli({"run", File("first.ca")}).out);
+  EXPECT_EQ(first["fields"][0]["input"], "loan") << "a plain text needs no mark";
 }
 
 TEST_F(DocumentCommandsTest, RunTypesSettingsCommitsAndSavesOnRequest) {

@@ -32,6 +32,11 @@ TEST_F(FieldTest, TypedTextBecomesAValueByTheInputKind) {
       {KindNumber, u"", ValueType::Empty, u"", 0},
       {KindNumber, u"-5%", ValueType::Number, u"-5", 0},
       {KindNumber, u"abc", ValueType::Text, u"abc", 58},
+      // A Number input takes digits grouped in threes; any other input keeps such a text.
+      {KindNumber, u"250,000", ValueType::Number, u"250000", 0},
+      {KindNumber, u"-1 500.5", ValueType::Number, u"-1500.5", 0},
+      {KindNumber, u"1,5", ValueType::Text, u"1,5", 58},
+      {KindAnyValue, u"250,000", ValueType::Text, u"250,000", 0},
       {KindDateTime, u"12", ValueType::Number, u"12", 59},
       {KindDateTime, u"1/2/2006", ValueType::DateTime, u"", 0},
   };

@@ -2,9 +2,7 @@
 // links another user planted in a shared folder, and a file changed by another program.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -12,11 +10,13 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "document/calculator_file.h"
 #include "document/file_system.h"
+#include "engine/unicode_text.h"
 #include "tests/document/document_test_support.h"
+#include "tests/support/exit_status_within.h"
+#include "tests/support/planted_link.h"
 
 namespace kavel {
 namespace {
@@ -25,24 +25,7 @@ using testing_support::Bytes;
 using testing_support::DocumentTest;
 using testing_support::ReadFileBytes;
 using testing_support::WriteFileBytes;
-
-// Runs the work in a child process and gives its exit status, or none when it did not end within
-// the deadline (the child is then killed), so that a hang fails the test instead of stalling it.
-std::optional<int> ExitStatusWithin(std::chrono::seconds deadline, const std::function<int()>& work) {
-  const pid_t child = fork();
-  if (child == 0) _exit(work());
-  const auto end = std::chrono::steady_clock::now() + deadline;
-  int status = 0;
-  while (waitpid(child, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > end) {
-      kill(child, SIGKILL);
-      waitpid(child, &status, 0);
-      return std::nullopt;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return WIFEXITED(status) ? std::optional<int>(WEXITSTATUS(status)) : std::nullopt;
-}
+using testing::ExitStatusWithin;
 
 TEST(PathBytesTest, EveryByteSequenceComesBackUnchanged) {
   const std::string cases[] = {
@@ -112,11 +95,29 @@ TEST_F(FileSystemTest, WhatIsNoRegularFileIsRefusedWithoutWaiting) {
   }
 }
 
+// A save replaces only a regular file: renamed over a FIFO (or a device) it would take that
+// name's place, which someone else may be waiting on.
+TEST_F(FileSystemTest, ASaveOverWhatIsNoRegularFileIsRefused) {
+  ASSERT_EQ(mkfifo((folder / "fifo.ca").c_str(), 0600), 0);
+  std::filesystem::create_directory(folder / "folder.ca");
+  for (const char* name : {"fifo.ca", "folder.ca"}) {
+    SCOPED_TRACE(name);
+    SetCalculatorPath(*calculator, NativePath(name));
+    ClearError();
+    EXPECT_FALSE(SaveCalculator(*calculator));
+    EXPECT_EQ(TheErrorSlot().code, static_cast<std::int32_t>(Message::FileCreationError));
+    ClearError();
+  }
+  EXPECT_TRUE(std::filesystem::is_fifo(folder / "fifo.ca"));
+  EXPECT_TRUE(std::filesystem::is_directory(folder / "folder.ca"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 2);
+}
+
 // As the kernel does for links in sticky folders that everyone may write to: a link is followed
 // only when it is ours, or the folder's owner made it, or the folder is not such a folder.
 TEST_F(FileSystemTest, ALinkAnotherUserPlantedInASharedStickyFolderIsNotWrittenThrough) {
-  constexpr uid_t kPlanter = 54321;
-  constexpr uid_t kFolderOwner = 54322;
+  using testing::kFolderOwner;
+  using testing::kPlanter;
   const struct {
     const char* what;
     mode_t folderMode;
@@ -132,19 +133,14 @@ TEST_F(FileSystemTest, ALinkAnotherUserPlantedInASharedStickyFolderIsNotWrittenT
   int round = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::filesystem::path shared = folder / ("shared" + std::to_string(round));
-    const std::filesystem::path victim = folder / ("victim" + std::to_string(round++) + ".ca");
-    std::filesystem::create_directory(shared);
+    const std::filesystem::path victim = folder / ("victim" + std::to_string(round) + ".ca");
     WriteFileBytes(victim, {'k', 'e', 'e', 'p'});
-    const std::filesystem::path link = shared / "planted.ca";
-    std::filesystem::create_symlink(victim, link);
-    if (lchown(link.c_str(), c.linkOwner, static_cast<gid_t>(-1)) != 0 ||
-        chown(shared.c_str(), kFolderOwner, static_cast<gid_t>(-1)) != 0) {
-      GTEST_SKIP() << "files of another user cannot be made here (the test needs root)";
-    }
-    ASSERT_EQ(chmod(shared.c_str(), c.folderMode), 0);
+    const auto link = testing::PlantLink(folder / ("shared" + std::to_string(round++)),
+                                         "planted.ca", victim, c.linkOwner, kFolderOwner,
+                                         c.folderMode);
+    if (!link) GTEST_SKIP() << "files of another user cannot be made here (the test needs root)";
 
-    SetCalculatorPath(*calculator, PathFromBytes(link.native()));
+    SetCalculatorPath(*calculator, PathFromBytes(link->native()));
     ClearError();
     EXPECT_EQ(SaveCalculator(*calculator), c.followed);
     if (c.followed) {
@@ -152,7 +148,7 @@ TEST_F(FileSystemTest, ALinkAnotherUserPlantedInASharedStickyFolderIsNotWrittenT
     } else {
       EXPECT_EQ(TheErrorSlot().code, static_cast<std::int32_t>(Message::FileCreationError));
       EXPECT_EQ(ReadFileBytes(victim), (Bytes{'k', 'e', 'e', 'p'}));
-      EXPECT_TRUE(std::filesystem::is_symlink(link));
+      EXPECT_TRUE(std::filesystem::is_symlink(*link));
     }
     ClearError();
   }

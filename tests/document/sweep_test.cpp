@@ -1,6 +1,8 @@
 // The sweep walk behind kavelcalc-cli sweep and the app's plot, where a circular reference shows
 // only at some points: the rows before it are handed over (the command has written them), and a
 // data table's interrupted row comes unfinished with the cells evaluated before it.
+#include <cmath>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -56,7 +58,7 @@ TEST_F(SweepTest, OneWayHandsOverTheRowsBeforeTheFailureWithTheirNumbers) {
   ASSERT_TRUE(walk.SetRange(0, u"0", u"4", 4));
   const std::vector<const Field*> fields = {cycle, note};
   EXPECT_FALSE(walk.OneWay(fields, Keep()));
-  EXPECT_EQ(walk.Failure().message, static_cast<std::int32_t>(Message::CircularReference));
+  EXPECT_EQ(walk.Failure().message, Message::CircularReference);
   EXPECT_EQ(walk.Failure().field, nullptr);
   // An error value and a text are gaps.
   const std::vector<HandedRow> expected = {
@@ -72,7 +74,7 @@ TEST_F(SweepTest, TwoWayHandsOverTheInterruptedRowUnfinished) {
   ASSERT_TRUE(walk.SetRange(0, u"0", u"2", 2));
   ASSERT_TRUE(walk.SetRange(1, u"0", u"1", 1));
   EXPECT_FALSE(walk.TwoWay(*cycle, u"cycle", Keep()));
-  EXPECT_EQ(walk.Failure().message, static_cast<std::int32_t>(Message::CircularReference));
+  EXPECT_EQ(walk.Failure().message, Message::CircularReference);
   const std::vector<HandedRow> expected = {
       {{"cycle", "0", "1"}, {}, true},
       {{"0", "0", "1"}, {0.0, 1.0}, true},
@@ -80,6 +82,27 @@ TEST_F(SweepTest, TwoWayHandsOverTheInterruptedRowUnfinished) {
       {{"2", "2"}, {2.0}, false},
   };
   EXPECT_EQ(rows, expected);
+}
+
+// Every point of a range between finite ends is finite, in order and exact at both ends, however
+// far apart the ends are: TO - FROM itself may overflow.
+TEST(SweepRangeTest, PointsStayFiniteAndInOrderBetweenAnyEnds) {
+  constexpr double kMost = std::numeric_limits<double>::max();
+  const SweepRange cases[] = {
+      {-1e308, 1e308, 4}, {-kMost, kMost, 1000}, {kMost, -kMost, 7},
+      {1e308, kMost, 3},  {0.04, 0.06, 2},       {100000, 300000, 2},
+  };
+  for (const SweepRange& range : cases) {
+    SCOPED_TRACE(std::to_string(range.from) + " to " + std::to_string(range.to));
+    EXPECT_EQ(range.At(0), range.from);
+    EXPECT_EQ(range.At(range.steps), range.to);
+    for (long i = 1; i <= range.steps; ++i) {
+      ASSERT_TRUE(std::isfinite(range.At(i))) << "point " << i;
+      ASSERT_EQ(range.At(i) > range.At(i - 1), range.to > range.from) << "point " << i;
+    }
+  }
+  EXPECT_EQ((SweepRange{-1e308, 1e308, 4}.At(2)), 0);
+  EXPECT_EQ((SweepRange{0, 1, 10}.At(3)), 0.3);
 }
 
 }  // namespace

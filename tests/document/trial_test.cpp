@@ -102,14 +102,14 @@ TEST_F(TrialTest, ATrialComputesWithItsInputsAndLeavesEverythingAsItWas) {
 TEST_F(TrialTest, AFailingInputCheckIsReportedWithItsMessageAndField) {
   Trial trial(*calculator, {amount});
   EXPECT_FALSE(trial.SetText(0, u"abc"));
-  EXPECT_EQ(trial.Failure().message, static_cast<std::int32_t>(Message::NumberExpected));
+  EXPECT_EQ(trial.Failure().message, Message::NumberExpected);
   EXPECT_EQ(trial.Failure().field, amount);
   EXPECT_FALSE(trial.SetText(0, u"=1+"));  // a formula that does not compile, as a commit finds it
-  EXPECT_EQ(trial.Failure().message, static_cast<std::int32_t>(Message::UnexpectedEnd));
+  EXPECT_EQ(trial.Failure().message, Message::UnexpectedEnd);
   EXPECT_FALSE(ErrorPending());
   Trial textual(*calculator, {label});
   EXPECT_FALSE(textual.NumberFromText(0, u"abc"));  // passes the check, but is no number
-  EXPECT_EQ(textual.Failure().message, static_cast<std::int32_t>(Message::NumberExpected));
+  EXPECT_EQ(textual.Failure().message, Message::NumberExpected);
 }
 
 TEST_F(TrialTest, ACircularReferenceFailsTheEvaluation) {
@@ -119,7 +119,7 @@ TEST_F(TrialTest, ACircularReferenceFailsTheEvaluation) {
   Trial trial(*calculator, {amount});
   trial.SetNumber(0, 1);
   EXPECT_FALSE(trial.Evaluate());
-  EXPECT_EQ(trial.Failure().message, static_cast<std::int32_t>(Message::CircularReference));
+  EXPECT_EQ(trial.Failure().message, Message::CircularReference);
   EXPECT_EQ(trial.Failure().field, nullptr);
 }
 
@@ -203,7 +203,7 @@ TEST_F(TrialTest, GoalSeekKeepsToItsRangeAndChecksItsBounds) {
   seek.high = u"lots";
   const GoalSeekResult rejected = SeekGoal(*calculator, seek);
   EXPECT_EQ(rejected.outcome, GoalSeekOutcome::InputRejected);
-  EXPECT_EQ(rejected.failure.message, static_cast<std::int32_t>(Message::NumberExpected));
+  EXPECT_EQ(rejected.failure.message, Message::NumberExpected);
   EXPECT_EQ(rejected.failure.field, amount);
 }
 

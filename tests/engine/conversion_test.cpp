@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "engine/error_slot.h"
@@ -153,6 +154,48 @@ TEST_F(ConversionTest, CommaLocaleReadsCommasAsTheDecimalSeparator) {
   ParsedValue point = ParseValue(u"1.5", ParseMode::Input);
   EXPECT_NE(point.cell.type, ValueType::Number);
   ReleaseValue(point.cell);
+}
+
+// Digits grouped in threes by the locale's separator or by spaces; where a text could also be
+// a plain number, or a group has another length, the grouped reading has no number.
+TEST_F(ConversionTest, GroupedDigitsReadAsNumbers) {
+  const struct {
+    const char* locale;
+    std::u16string_view text;
+    std::optional<double> number;
+  } cases[] = {
+      {"en_US", u"250,000", 250000},
+      {"en_US", u"1,234.5", 1234.5},
+      {"en_US", u"-1,000,000", -1e6},
+      {"en_US", u" +12,345.678% ", 12345.678},  // what a plain number may have, it may have
+      {"en_US", u"1 500", 1500},
+      {"en_US", u"1\u00A0500\u00A0000", 1.5e6},
+      {"en_US", u"1\u202F500", 1500},
+      {"en_US", u"1,5", std::nullopt},  // not a decimal comma either: refused
+      {"en_US", u"1,0000", std::nullopt},
+      {"en_US", u"10,00", std::nullopt},
+      {"en_US", u"1,000,", std::nullopt},
+      {"en_US", u",100", std::nullopt},
+      {"en_US", u"1,,000", std::nullopt},
+      {"en_US", u"1,000 000", std::nullopt},  // one kind of separator throughout
+      {"en_US", u"1,000.000,5", std::nullopt},
+      {"en_US", u"1.000", std::nullopt},  // a plain number: 1
+      {"en_US", u"1000", std::nullopt},
+      {"de_DE", u"250.000", 250000},
+      {"de_DE", u"1.234,5", 1234.5},
+      {"de_DE", u"1.234.567", 1234567},
+      {"de_DE", u"1 234,5", 1234.5},
+      {"de_DE", u"1.5", std::nullopt},
+      {"de_DE", u"1,5", std::nullopt},  // a plain number: 1.5
+      {"de_DE", u"1,234.5", std::nullopt},
+      {"fr_FR", u"1 234,5", 1234.5},  // its own separator is a narrow no-break space
+      {"fr_FR", u"1\u202F234,5", 1234.5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(ToUtf8(c.text));
+    LoadLocaleInfoFor(c.locale);
+    EXPECT_EQ(ReadGroupedNumber(c.text), c.number);
+  }
 }
 
 }  // namespace

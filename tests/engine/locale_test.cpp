@@ -229,8 +229,11 @@ TEST(LocaleFormatTest, FillsTheFormatLettersAndKeepsTheRest) {
       {u"h:mm tt", Fields(2006, 1, 1, 0, 30, 0), u"12:30 AM"},
       {u"hh:mm tt", Fields(2006, 1, 1, 13, 30, 0), u"01:30 PM"},
       {u"h tt", Fields(2006, 1, 1, 12, 0, 0), u"12 PM"},
+      // The names of months and days from the locale.
+      {u"ddd d MMM yy", Fields(2006, 1, 1, 0, 0, 0), u"Sun 1 Jan 06"},
+      {u"dddd, MMMM d", Fields(2006, 12, 31, 0, 0, 0), u"Sunday, December 31"},
       // Runs that are not fields stay as written, as does every other character.
-      {u"MMM yyy ddd t '-' x", Fields(2006, 1, 1, 0, 0, 0), u"MMM yyy ddd t '-' x"},
+      {u"MMMMM yyy dddddd t '-' x", Fields(2006, 1, 1, 0, 0, 0), u"MMMMM yyy dddddd t '-' x"},
       {u"", Fields(2006, 1, 1, 0, 0, 0), u""},
   };
   for (const Case& test : cases) {

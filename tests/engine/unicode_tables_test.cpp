@@ -1,8 +1,10 @@
 // The WebAssembly build's text services (tables made from ICU) against ICU itself, which the
 // desktop build uses: every character, and random texts built from the characters where the
 // rules have context or change the length. A failure after an ICU upgrade means the tables
-// need making again (web/make_unicode_tables).
+// need making again (web/make_unicode_tables). The UTF-8 conversion both builds share is held to
+// ICU's as well.
 #include <gtest/gtest.h>
+#include <unicode/ustring.h>
 
 #include <array>
 #include <random>
@@ -15,6 +17,26 @@
 
 namespace kavel {
 namespace {
+
+std::string IcuToUtf8(std::u16string_view text) {
+  std::string out(text.size() * 3, '\0');
+  int32_t length = 0;
+  UErrorCode status = U_ZERO_ERROR;
+  u_strToUTF8WithSub(out.data(), static_cast<int32_t>(out.size()), &length, text.data(),
+                     static_cast<int32_t>(text.size()), 0xFFFD, nullptr, &status);
+  out.resize(U_SUCCESS(status) ? static_cast<std::size_t>(length) : 0);
+  return out;
+}
+
+std::u16string IcuFromUtf8(std::string_view text) {
+  std::u16string out(text.size(), u'\0');
+  int32_t length = 0;
+  UErrorCode status = U_ZERO_ERROR;
+  u_strFromUTF8WithSub(out.data(), static_cast<int32_t>(out.size()), &length, text.data(),
+                       static_cast<int32_t>(text.size()), 0xFFFD, nullptr, &status);
+  out.resize(U_SUCCESS(status) ? static_cast<std::size_t>(length) : 0);
+  return out;
+}
 
 class UnicodeTablesTest : public ::testing::Test {
  protected:
@@ -86,9 +108,18 @@ TEST_F(UnicodeTablesTest, ConvertUtf8AsIcuDoesMalformedBytesIncluded) {
     for (std::size_t i = 0; i < length; ++i)
       bytes += static_cast<char>(kBytes[random() % kBytes.size()]);
     SCOPED_TRACE(::testing::PrintToString(bytes));
-    ASSERT_EQ(tables::FromUtf8(bytes), FromUtf8(bytes));
+    ASSERT_EQ(FromUtf8(bytes), IcuFromUtf8(bytes));
     const std::u16string text = RandomText(random);
-    ASSERT_EQ(tables::ToUtf8(text), ToUtf8(text));
+    ASSERT_EQ(ToUtf8(text), IcuToUtf8(text));
+  }
+  // Into buffers that held a longer text before, as a table's rows reuse them.
+  std::u16string wide = u"an earlier, longer row";
+  std::string narrow = "an earlier, longer row";
+  for (const std::string_view bytes : {"caf\xc3\xa9", "42", "\xff"}) {
+    FromUtf8(bytes, wide);
+    EXPECT_EQ(wide, IcuFromUtf8(bytes));
+    ToUtf8(wide, narrow);
+    EXPECT_EQ(narrow, IcuToUtf8(wide));
   }
 }
 
@@ -111,6 +142,10 @@ TEST(LocaleDataTest, SettingsSurviveTheirTextForm) {
     EXPECT_EQ(read->pmDesignator, loaded.pmDesignator);
     EXPECT_EQ(read->shortDateFormat, loaded.shortDateFormat);
     EXPECT_EQ(read->timeFormat, loaded.timeFormat);
+    EXPECT_EQ(read->monthNames, loaded.monthNames);
+    EXPECT_EQ(read->shortMonthNames, loaded.shortMonthNames);
+    EXPECT_EQ(read->dayNames, loaded.dayNames);
+    EXPECT_EQ(read->shortDayNames, loaded.shortDayNames);
   }
   LoadLocaleInfoFor("en_US");
 }
@@ -129,6 +164,9 @@ TEST(LocaleDataTest, MalformedTextIsRefused) {
   EXPECT_FALSE(LocaleInfoFromText(replaced("timeFormat=", "unknown=1\ntimeFormat=")));
   EXPECT_FALSE(LocaleInfoFromText(replaced("listSeparator=,\n", "")));
   EXPECT_FALSE(LocaleInfoFromText("no equals sign"));
+  // A list of names must have all its names.
+  EXPECT_FALSE(LocaleInfoFromText(replaced("\\tSaturday\n", "\n")));
+  EXPECT_FALSE(LocaleInfoFromText(replaced("\\tSaturday\n", "\\tSaturday\\tEighth\n")));
   // A designator with the characters the text form escapes.
   LocaleInfo odd;
   odd.amDesignator = u"a\\m\tx\ny";

@@ -114,14 +114,14 @@ TEST(CatalogueTest, EveryRowsTextsAndCategoryExist) {
 // doubled or missing binding from passing silently in builds without them.
 TEST(CatalogueTest, EachEvaluatedRowAndNoOtherIsBoundOnceByItsName) {
   std::string unbound;
-  int bound = 0;
+  std::size_t evaluated = 0;
   for (FunctionNumber number = 0; number < kFunctionCount; ++number) {
     const FunctionEntry& entry = FunctionCatalogue()[number];
-    if (entry.evaluator != nullptr) ++bound;
+    if (IsEvaluated(number)) ++evaluated;
     EXPECT_EQ(entry.evaluator != nullptr, IsEvaluated(number)) << Narrow(entry.name);
     if (IsEvaluated(number) && entry.evaluator == nullptr) unbound += Narrow(entry.name) + " ";
   }
-  EXPECT_EQ(bound, 156) << "without evaluator: " << unbound;
+  EXPECT_TRUE(unbound.empty()) << "without evaluator: " << unbound;
   for (const std::u16string_view name : {u"Count", u"CountA", u"T", u"IsRef"})
     EXPECT_TRUE(IsEvaluated(FindFunction(name).value())) << Narrow(name);
   EXPECT_FALSE(IsEvaluated(FindFunction(u"Countblank").value()));
@@ -142,7 +142,7 @@ TEST(CatalogueTest, EachEvaluatedRowAndNoOtherIsBoundOnceByItsName) {
       EXPECT_EQ(FunctionCatalogue()[*number].evaluator, binding.evaluate);
     }
   }
-  EXPECT_EQ(seen.size(), 156u);
+  EXPECT_EQ(seen.size(), evaluated);
 }
 
 TEST(StringsTest, MessageTextIsStringOfCodeOrErrorNumber) {

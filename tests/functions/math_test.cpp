@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <numbers>
 #include <random>
+#include <cstdlib>
 #include <set>
+#include <string>
 
 #include "engine/value_cell.h"
 #include "functions/math.h"
@@ -66,6 +68,45 @@ TEST_F(MathTest, RoundingFollowsItsOwnRules) {
       {u"=Odd(1.5)", "3"},
   };
   ExpectDisplays(cases);
+}
+
+// The rounding functions take the number as shown, the decimal the user typed and sees, not the
+// binary value beneath it; each result is the double nearest to the rounded decimal. Before,
+// every one of these gave its neighbour (Round(1.005,2) was 1, Int((0.1+0.7)*10) was 7).
+TEST_F(MathTest, RoundingTakesTheNumberAsShown) {
+  const NumberCase cases[] = {
+      {u"=Round(1.005,2)", 1.01},
+      {u"=Round(2.675,2)", 2.68},
+      {u"=Round(600.425,2)", 600.43},
+      {u"=Round(21.9/0.2,0)", 110},
+      {u"=Round(-1.005,2)", -1},  // halves still go toward plus infinity
+      {u"=Round(1.45,1)", 1.5},
+      {u"=RoundUp(0.1+0.2,2)", 0.3},
+      {u"=RoundUp(1.1-1,1)", 0.1},
+      {u"=RoundDown(4.35,2)", 4.35},
+      {u"=Trunc(4.35,2)", 4.35},
+      {u"=Trunc(-4.35,2)", -4.35},
+      {u"=Int((0.1+0.7)*10)", 8},
+      {u"=Int(-(0.1+0.7)*10)", -8},
+      {u"=Floor(0.7,0.1)", 7 * 0.1},  // the quotient counts as shown, the product stays binary
+      {u"=Ceiling(1.1,0.1)", 11 * 0.1},
+      {u"=Odd((0.1+0.2)*10)", 3},
+      {u"=Even((0.1+0.2)*20)", 6},
+      // The whole-number tolerance holds exactly at its edge.
+      {u"=RoundUp(2.00000000001,0)", 2},
+      {u"=RoundUp(2.000000000011,0)", 3},
+      {u"=RoundDown(2.99999999999,0)", 3},
+      {u"=RoundDown(2.999999999989,0)", 2},
+      // Digit counts beyond the doubles' range: the true rounding (pow's unit gave !!Num).
+      {u"=Trunc(1.5,400)", 1.5},
+      {u"=RoundDown(1.5,-400)", 0},
+      {u"=Round(5,-400)", 0},
+  };
+  for (const NumberCase& c : cases) ExpectNumber(c.formula, c.expected);
+  // Round's unit is 0 from 324 digits on, and so is its result.
+  ExpectNumber(u"=Round(1.5,324)", 0);
+  ExpectNumber(u"=Round(1.5,323)", 1.5);
+  EXPECT_EQ(Shown(u"=RoundUp(1.5,-400)"), "!!Num");  // 1e400
 }
 
 TEST_F(MathTest, DomainChecksGiveTheirErrors) {
@@ -210,68 +251,71 @@ TEST_F(MathTest, RandIsUniformInTheUnitInterval) {
   EXPECT_NEAR(sum / kDraws, 0.5, 0.05);
 }
 
-// The rounding functions read their powers of ten from a table; it must give exactly what pow
-// gives, or rounded values would change in their last bit.
-TEST(MathHelpers, PowerOfTenIsPowBitForBit) {
-  for (int n = -400; n <= 400; ++n) {
-    EXPECT_EQ(std::bit_cast<std::uint64_t>(PowerOfTen(n)),
-              std::bit_cast<std::uint64_t>(std::pow(10.0, n)))
-        << n;
-  }
-  EXPECT_EQ(PowerOfTen(-0.0), 1.0);
-  EXPECT_TRUE(std::isnan(PowerOfTen(NAN)));
+// Decimals of up to 15 digits rounded by whole-number arithmetic: the mantissa divided by the
+// power of ten the rounding position gives, the remainder against half of it.
+struct Decimal {
+  std::int64_t mantissa;  // below 10^15 in magnitude
+  int exponent;           // the value is mantissa × 10^exponent
+};
+
+double DecimalValue(std::int64_t mantissa, int exponent) {
+  return std::strtod((std::to_string(mantissa) + "e" + std::to_string(exponent)).c_str(), nullptr);
 }
 
-// The rounding functions as they were computed with pow, over many numbers and digit counts.
-double SignOfReference(double x) { return x == 0 ? 0 : (x < 0 ? -1 : 1); }
-double RoundReference(double x, double d) {
-  const double unit = std::pow(10.0, -std::trunc(d));
-  return unit == 0 ? 0 : std::floor((x + 0.5 * unit) / unit) * unit;
-}
-double TruncReference(double x, double d) {
-  const double scale = std::pow(10.0, std::trunc(d));
-  return (SignOfReference(x) / scale) * std::floor(std::fabs(x) * scale);
-}
-double RoundUpReference(double x, double d) {
-  const double scale = std::pow(10.0, d);
-  return (SignOfReference(x) / scale) * std::ceil(scale * std::fabs(x));
-}
-double RoundDownReference(double x, double d) {
-  const double scale = std::pow(10.0, d);
-  return (SignOfReference(x) / scale) * std::floor(scale * std::fabs(x));
+enum class Rule { HalfUp, TowardZero, AwayFromZero };
+
+double RoundedReference(Decimal x, int decimals, Rule rule) {
+  const int dropped = -decimals - x.exponent;  // digits below the rounding position
+  if (dropped <= 0) return DecimalValue(x.mantissa, x.exponent);
+  // 10^18 is already above every mantissa: more dropped digits leave the same whole and rest.
+  std::int64_t divisor = 1;
+  for (int i = 0; i < std::min(dropped, 18); ++i) divisor *= 10;
+  const bool negative = x.mantissa < 0;
+  const std::int64_t magnitude = negative ? -x.mantissa : x.mantissa;
+  const std::int64_t whole = magnitude / divisor;
+  const std::int64_t rest = magnitude % divisor;
+  const int versusHalf = 2 * rest < divisor ? -1 : 2 * rest == divisor ? 0 : 1;
+  bool up = false;
+  if (rule == Rule::HalfUp) up = negative ? versusHalf > 0 : versusHalf >= 0;
+  if (rule == Rule::AwayFromZero) up = rest != 0;
+  return DecimalValue((negative ? -1 : 1) * (whole + (up ? 1 : 0)), -decimals);
 }
 
-TEST_F(MathTest, RoundingGivesWhatPowGaveBitForBit) {
+TEST_F(MathTest, RoundingRoundsTheShownDecimalExactly) {
   AddVariable(u"x");
   AddVariable(u"d");
   const struct {
     const char* name;
     FormulaRecord* record;
-    double (*reference)(double, double);
-    bool wholeDigits;  // RoundUp and RoundDown take their digits as a whole number
+    Rule rule;
   } functions[] = {
-      {"Round", Compile(u"=Round(x,d)"), RoundReference, false},
-      {"Trunc", Compile(u"=Trunc(x,d)"), TruncReference, false},
-      {"RoundUp", Compile(u"=RoundUp(x,d)"), RoundUpReference, true},
-      {"RoundDown", Compile(u"=RoundDown(x,d)"), RoundDownReference, true},
+      {"Round", Compile(u"=Round(x,d)"), Rule::HalfUp},
+      {"Trunc", Compile(u"=Trunc(x,d)"), Rule::TowardZero},
+      {"RoundUp", Compile(u"=RoundUp(x,d)"), Rule::AwayFromZero},
+      {"RoundDown", Compile(u"=RoundDown(x,d)"), Rule::TowardZero},
   };
   std::mt19937_64 random(7);
-  std::uniform_real_distribution<double> exponent(-12, 12);
   auto& variables = CurrentVariables().entries;
-  for (int sample = 0; sample < 1500; ++sample) {
-    const double x = (random() % 2 ? -1 : 1) * std::pow(10.0, exponent(random));
-    variables[0].value = NumberCell(x);
-    for (int digits = -25; digits <= 25; ++digits) {
-      if (digits == 0) continue;  // no power of ten is taken for no digits
+  for (int sample = 0; sample < 3000; ++sample) {
+    // Few digits make halves and carries common.
+    const int digits = 1 + static_cast<int>(random() % 15);
+    std::int64_t mantissa = 0;
+    for (int i = 0; i < digits; ++i) {
+      mantissa = mantissa * 10 + static_cast<std::int64_t>(random() % 3 == 0 ? 9 : random() % 10);
+    }
+    if (random() % 2) mantissa = -mantissa;
+    const Decimal x{mantissa, static_cast<int>(random() % 24) - 16};
+    variables[0].value = NumberCell(DecimalValue(x.mantissa, x.exponent));
+    for (int decimals = -12; decimals <= 12; ++decimals) {
+      if (decimals == 0) continue;  // RoundUp and RoundDown have their tolerance there
+      variables[1].value = NumberCell(decimals);
       for (const auto& f : functions) {
-        const double d = f.wholeDigits ? digits : digits + 0.7 * SignOfReference(digits);
-        variables[1].value = NumberCell(d);
         RunFormula(*f.record);
         const ValueCell& result = f.record->result;
-        ASSERT_EQ(result.type, ValueType::Number) << f.name << " " << x << " " << d;
+        ASSERT_EQ(result.type, ValueType::Number);
         ASSERT_EQ(std::bit_cast<std::uint64_t>(result.Double()),
-                  std::bit_cast<std::uint64_t>(f.reference(x, d)))
-            << f.name << "(" << x << ", " << d << ")";
+                  std::bit_cast<std::uint64_t>(RoundedReference(x, decimals, f.rule)))
+            << f.name << "(" << x.mantissa << "e" << x.exponent << ", " << decimals << ")";
       }
     }
   }

@@ -186,6 +186,22 @@ TEST_F(TextFunctionsTest, FixedRoundsAndGroupsInEnglish) {
   });
 }
 
+// The number is rounded as shown, halves away from zero: the binary value beneath 1.005 made it
+// 1.00, and a tie went to the even neighbour (2.5 gave 2). A rounding beyond the doubles' range
+// has no digits either (it showed "inf").
+TEST_F(TextFunctionsTest, FixedRoundsTheNumberAsShown) {
+  ExpectTypedDisplays({
+      {u"=Fixed(1.005,2)", kText, u"1.01"},
+      {u"=Fixed(2.675,2)", kText, u"2.68"},
+      {u"=Fixed(2.5,0)", kText, u"3"},
+      {u"=Fixed(-2.5,0)", kText, u"-3"},
+      {u"=Fixed(0.1+0.2,17)", kText, u"0.300000000"},
+      {u"=Fixed(-0.004)", kText, u"0.00"},
+      {u"=Fixed(1249.99999999999,-2)", kText, u"1,300"},  // within 1e-11 of a half: up
+      {u"=Fixed(1.7e308,-308)", kError, u"!!Num"},
+  });
+}
+
 TEST_F(TextFunctionsTest, FixedFollowsTheLocaleSeparators) {
   LoadLocaleInfoFor("de_DE");
   ExpectTypedDisplays({

@@ -68,5 +68,50 @@ TEST(RootFindingTest, SearchesEndWithoutARootForAReason) {
   EXPECT_LT(inside.x, 1.1);
 }
 
+// A start outside the range, or on one of its bounds, is clamped onto it; the search then
+// stays inside, on both sides, whichever bound it started on.
+TEST(RootFindingTest, TheSearchNeverLeavesTheRange) {
+  struct Case {
+    const char* name;
+    RootFunction f;
+    double start;
+    RootOutcome outcome;
+    double root;
+  };
+  const auto square = [](double x) { return x * x - 2; };
+  const auto line = [](double x) { return x - 7; };
+  const Case cases[] = {
+      {"root below, start below", square, 1, RootOutcome::NoSignChange, 0},
+      {"root below, start on the low bound", square, 5, RootOutcome::NoSignChange, 0},
+      {"root below, start on the high bound", square, 10, RootOutcome::NoSignChange, 0},
+      {"root below, start above", square, 12, RootOutcome::NoSignChange, 0},
+      {"root inside, start below", line, 1, RootOutcome::Found, 7},
+      {"root inside, start on the low bound", line, 5, RootOutcome::Found, 7},
+      {"root inside, start on the high bound", line, 10, RootOutcome::Found, 7},
+      {"root inside, start above", line, 30, RootOutcome::Found, 7},
+  };
+  for (const Case& c : cases) {
+    double outside = 0;
+    bool left = false;
+    const RootFunction watched = [&](double x) -> std::optional<double> {
+      if (x < 5 || x > 10) {
+        left = true;
+        outside = x;
+      }
+      return c.f(x);
+    };
+    const RootResult result = FindRoot(watched, {.start = c.start, .lowest = 5, .highest = 10});
+    EXPECT_FALSE(left) << c.name << ": tried " << outside;
+    EXPECT_EQ(result.outcome, c.outcome) << c.name;
+    if (c.outcome == RootOutcome::Found) {
+      EXPECT_NEAR(result.x, c.root, 4 * kEpsilon * c.root) << c.name;
+    }
+    if (c.outcome == RootOutcome::NoSignChange) {
+      EXPECT_EQ(result.low, 5) << c.name;
+      EXPECT_EQ(result.high, 10) << c.name;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kavel

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -18,8 +19,10 @@ class CliFolderTest : public ::testing::Test {
   void SetUp() override {
     if (!std::filesystem::exists(CliProgram())) GTEST_SKIP() << "kavelcalc-cli is not built";
     const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    // The process id too: test runs of other checkouts may share the temporary folder.
     folder = std::filesystem::path(::testing::TempDir()) /
-             (std::string(test->test_suite_name()) + "-" + test->name());
+             (std::string(test->test_suite_name()) + "-" + test->name() + "-" +
+              std::to_string(getpid()));
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
   }

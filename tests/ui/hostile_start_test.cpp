@@ -21,6 +21,7 @@
 #include <thread>
 
 #include "document/file_system.h"
+#include "engine/unicode_text.h"
 #include "shell/platform.h"
 #include "shell/qt_text.h"
 #include "shell/settings.h"

@@ -2,6 +2,10 @@
 // between runs, reopening the last calculator, closing the window, and the single instance.
 #include <QLocalSocket>
 #include <QProcess>
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "shell/settings.h"
 #include "shell/single_instance.h"
@@ -163,6 +167,44 @@ TEST_F(StartupTest, ProgramRunsAsTheOnlyInstance) {
   first.terminate();
   if (!first.waitForFinished(10000)) first.kill();
   first.waitForFinished();
+}
+
+// Five starts at the same moment, a few times over: each time one runs on, and each of the others
+// finds it, hands over and ends with 1.
+TEST_F(StartupTest, SimultaneousStartsLeaveOneInstance) {
+  constexpr int kStarts = 5;
+  constexpr int kRounds = 3;  // a race lost once in a while is still seen
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round + 1));
+    // Each waits for a line before it becomes the program, so that all of them start at once.
+    std::vector<std::unique_ptr<QProcess>> starts;
+    for (int i = 0; i < kStarts; ++i) {
+      starts.push_back(std::make_unique<QProcess>());
+      starts.back()->start(QStringLiteral("sh"),
+                           {QStringLiteral("-c"), QStringLiteral("read go && exec \"$0\""),
+                            QStringLiteral(KAVELCALC_EXECUTABLE)});
+      ASSERT_TRUE(starts.back()->waitForStarted());
+    }
+    for (const auto& start : starts) start->write("go\n");
+    for (const auto& start : starts) start->waitForBytesWritten();
+    const auto ended = [&] {
+      return std::count_if(starts.begin(), starts.end(), [](const auto& start) {
+        return start->state() == QProcess::NotRunning;
+      });
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ended() == kStarts - 1; }, 30000));
+    QTest::qWait(300);  // a late loser would end now; a second winner runs on
+    EXPECT_EQ(ended(), kStarts - 1);
+    for (const auto& start : starts) {
+      if (start->state() == QProcess::NotRunning) {
+        EXPECT_EQ(start->exitCode(), 1);
+        continue;
+      }
+      // Several winners would ask on the way out about the file the others saved: no time for it.
+      start->kill();
+      start->waitForFinished();
+    }
+  }
 }
 
 }  // namespace

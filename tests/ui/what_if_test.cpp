@@ -145,6 +145,12 @@ TEST_F(WhatIfTest, GoalSeekCancelledOrWithoutAnswerChangesNothing) {
        QStringLiteral("no sign change found: payment does not cross 100 for amount between 0 and "
                       "1000000"),
        false},
+      // The amount lies below the range; the answer below it is not offered.
+      {{QStringLiteral("payment"), QStringLiteral("-1000"), QStringLiteral("amount"),
+        QStringLiteral("250000"), QStringLiteral("300000")},
+       QStringLiteral("no sign change found: payment does not cross -1000 for amount between "
+                      "250000 and 300000"),
+       false},
       {{QStringLiteral("spread"), QStringLiteral("1"), QStringLiteral("annual")},
        QStringLiteral("spread is the error value !!Div0 at annual=0.05"),
        false},
@@ -427,6 +433,34 @@ INSTANTIATE_TEST_SUITE_P(Locales, PlotTest,
                          ::testing::Values(PlotCase{"en_US", "0.1", "0.04", "0.2"},
                                            PlotCase{"de_DE", "0,1", "0,04", "0,2"}),
                          [](const auto& info) { return std::string(info.param.locale); });
+
+// Over the whole range of numbers the step is past the largest one; the points, the chart's and
+// the table's, are not.
+TEST_F(WhatIfTest, PlotOverTheWholeRangeOfNumbersHasFinitePoints) {
+  WriteLoanCalculator();
+  Start();
+  ModalSteps steps({[&](QWidget* dialog) {
+    auto* window = dynamic_cast<PlotWindow*>(dialog);
+    ASSERT_NE(window, nullptr);
+    auto* input = LabelledAs<QComboBox>(dialog, QStringLiteral("Input:"));
+    input->setCurrentIndex(input->findText(QStringLiteral("amount")));
+    auto* from = LabelledAs<QLineEdit>(dialog, QStringLiteral("From:"));
+    auto* to = LabelledAs<QLineEdit>(dialog, QStringLiteral("To:"));
+    from->setText(QStringLiteral("-1e308"));
+    to->setText(QStringLiteral("1e308"));
+    emit to->editingFinished();
+    LabelledAs<QSpinBox>(dialog, QStringLiteral("Steps:"))->setValue(4);
+    const QString csv = window->Csv();
+    QStringList inputs;
+    for (const QStringList& row : CsvRows(csv)) inputs.push_back(row.value(0));
+    EXPECT_EQ(inputs, (QStringList{QStringLiteral("amount"), QStringLiteral("-1e308"),
+                                   QStringLiteral("-5e307"), QStringLiteral("0"),
+                                   QStringLiteral("5e307"), QStringLiteral("1e308")}));
+    ExpectChartShowsTheSweep(*dialog->findChild<QChartView*>()->chart(), csv);
+    Click(dialog, QStringLiteral("Close"));
+  }});
+  Command(Command::Plot);
+}
 
 TEST_F(WhatIfTest, PlotSavesAsPngAndSvg) {
   WriteLoanCalculator();

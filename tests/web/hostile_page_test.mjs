@@ -1,5 +1,6 @@
 // A calculator whose file name, titles, items and results are made to break out of the page:
-// markup, a closing script tag, an attribute break with an event handler, a javascript: address.
+// markup, a closing script tag, an attribute break with an event handler, a javascript: address,
+// placeholders of the page's data.
 // Published, it shows every one of them as text and runs none of them: no dialog, no console
 // error (a refused inline script would log one), no flag set, nothing fetched. Script and style
 // added after the page loaded are refused by its policy.
@@ -28,7 +29,8 @@ const kHostile = [
   '</title></style><svg onload="window.pwned=7">',
   '{{ENGINE_DATA}}${window.pwned=8}`',
 ];
-const fileTitle = '"><img src=x onerror=window.pwned=9>&amp;<!--';
+// Also names the placeholders the page's data fills: they stay the title's text.
+const fileTitle = '"><img src=x onerror=window.pwned=9>&amp;<!--{{TITLE_DATA}}x{{CALCULATOR_DATA}}{{ENGINE_DATA}}';
 const calculatorFile = join(work, `${fileTitle}.ca`);
 let chromium;
 

@@ -1,14 +1,21 @@
 #include "web/page_writer.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <string_view>
 
+#include "document/calculator.h"
+#include "document/field.h"
+#include "tests/support/exit_status_within.h"
+#include "tests/support/planted_link.h"
+#include "web/page_interface.h"
 #include "web/sha256.h"
 
 namespace kavel {
@@ -58,6 +65,46 @@ TEST(PageWriterTest, CalculatorTextNeverBecomesMarkup) {
             std::string::npos);
   EXPECT_NE(page.find(R"(<html lang="de-DEscript">)"), std::string::npos);
   EXPECT_NE(page.find("calculator: '" + Base64(hostile) + "'"), std::string::npos);
+}
+
+// The script numbers field kinds, fields styles and the engine's answers as the document and the
+// page engine do, also when the title spells their placeholders.
+TEST(PageWriterTest, TheScriptNumbersKindsStylesAndAnswersAsTheEngineDoes) {
+  const auto number = [](auto value) { return std::to_string(static_cast<int>(value)); };
+  const std::string page = WritePage({.title = u"{{KIND_INPUT}}{{NO_FIELD}}"});
+  EXPECT_NE(page.find("<title>{{KIND_INPUT}}{{NO_FIELD}}</title>"), std::string::npos);
+  for (const std::string& line :
+       {"const INPUT = " + number(FieldKind::Input) + ", COMBO = " + number(FieldKind::Combo) +
+            ", COMPUTED = " + number(FieldKind::Computed) + ";",
+        "const AUTO = " + number(FieldsStyle::Auto) + ", ONE_LINE = " + number(FieldsStyle::OneLine) +
+            ", TWO_LINES = " + number(FieldsStyle::TwoLines) + ";",
+        "const COMMITTED = " + number(kPageCommitted) + ", FAILED_IN_NO_FIELD = " +
+            number(kPageFailedInNoField) + ", NO_FIELD = " + number(kPageNoField) + ";"}) {
+    EXPECT_NE(page.find(line), std::string::npos) << line;
+  }
+}
+
+// A calculator's file name may spell any placeholder: the page still gets every piece of its data
+// and the title keeps its braces as written.
+TEST(PageWriterTest, ATitleThatNamesAPlaceholderStaysText) {
+  const std::u16string titles[] = {u"{{TITLE_DATA}}", u"x{{CALCULATOR_DATA}}", u"{{ENGINE_DATA}}",
+                                   u"{{LOCALE_DATA}}{{LANGUAGE}}", u"{{TITLE}}"};
+  for (const std::u16string& title : titles) {
+    const std::string text(title.begin(), title.end());
+    const std::string page = WritePage({.title = title,
+                                        .calculator = "calculator bytes",
+                                        .localeData = "locale data",
+                                        .localeName = "de_DE",
+                                        .engine = "engine bytes"});
+    EXPECT_NE(page.find("<title>" + text + "</title>"), std::string::npos) << text;
+    EXPECT_NE(page.find("<html lang=\"de-DE\">"), std::string::npos) << text;
+    EXPECT_NE(page.find("title: '" + Base64(text) + "'"), std::string::npos) << text;
+    EXPECT_NE(page.find("locale: '" + Base64("locale data") + "'"), std::string::npos) << text;
+    EXPECT_NE(page.find("calculator: '" + Base64("calculator bytes") + "'"), std::string::npos)
+        << text;
+    EXPECT_NE(page.find("engine: '" + Base64("engine bytes") + "'"), std::string::npos) << text;
+    EXPECT_EQ(Count(page, "{{"), Count(text, "{{")) << text;
+  }
 }
 
 std::string Between(std::string_view text, std::string_view open, std::string_view close) {
@@ -136,6 +183,101 @@ TEST(PageWriterTest, APageIsNeverWrittenOverItsCalculator) {
   kept << std::ifstream(calculator, std::ios::binary).rdbuf();
   EXPECT_EQ(kept.str(), "calculator bytes");
   std::filesystem::remove_all(folder);
+}
+
+// A page is written as a calculator is saved: only over a regular file, through a temporary file
+// beside it that is renamed over it once complete, and never through a link another user planted
+// in a shared sticky folder.
+class PublishTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!ReadPageEngine()) GTEST_SKIP() << "the page engine is not built (cmake --build --preset wasm)";
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    folder = std::filesystem::temp_directory_path() /
+             ("kavel-publish-" + std::to_string(getpid()) + "-" + test->name());
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    calculator = Path("loan.ca");
+    std::ofstream(calculator, std::ios::binary) << "calculator bytes";
+  }
+  void TearDown() override {
+    if (!folder.empty()) std::filesystem::remove_all(folder);
+  }
+
+  std::string Path(const std::string& name) const { return (folder / name).string(); }
+  static std::string Contents(const std::string& path) {
+    std::stringstream bytes;
+    bytes << std::ifstream(path, std::ios::binary).rdbuf();
+    return bytes.str();
+  }
+  static bool IsPage(const std::string& path) {
+    return Contents(path).find("calculator: '" + Base64("calculator bytes") + "'") !=
+           std::string::npos;
+  }
+
+  std::filesystem::path folder;
+  std::string calculator;
+};
+
+TEST_F(PublishTest, WhatIsNoRegularFileIsRefusedWithoutWaiting) {
+  const std::string fifo = Path("fifo.html");
+  const std::string directory = Path("folder.html");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::filesystem::create_directory(directory);
+  for (const std::string& page : {fifo, directory}) {
+    const std::optional<int> status = testing::ExitStatusWithin(std::chrono::seconds(10), [&] {
+      const auto problem = PublishCalculator(calculator, page);
+      return problem == "File creation error: " + page ? 0 : 1;
+    });
+    EXPECT_EQ(status, std::optional<int>(0)) << page << (status ? "" : " hung");
+  }
+  EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+  EXPECT_TRUE(std::filesystem::is_directory(directory));
+}
+
+TEST_F(PublishTest, AnExistingPageIsReplacedWholeWithItsPermissions) {
+  const std::string page = Path("loan.html");
+  std::ofstream(page, std::ios::binary) << "old page";
+  ASSERT_EQ(chmod(page.c_str(), 0640), 0);
+  // A second name of the old page keeps the old bytes: the new page is another file.
+  std::filesystem::create_hard_link(page, Path("kept.html"));
+  EXPECT_EQ(PublishCalculator(calculator, page), std::nullopt);
+  EXPECT_TRUE(IsPage(page));
+  EXPECT_TRUE(Contents(Path("kept.html")) == "old page") << "the old page was written over";
+  EXPECT_EQ(std::filesystem::status(page).permissions(),
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                std::filesystem::perms::group_read);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 3)
+      << "a temporary file was left";
+}
+
+TEST_F(PublishTest, ALinkAnotherUserPlantedInASharedStickyFolderIsNotWrittenThrough) {
+  using testing::kFolderOwner;
+  using testing::kPlanter;
+  const struct {
+    const char* what;
+    uid_t linkOwner;
+    bool followed;
+  } cases[] = {{"planted by another user", kPlanter, false}, {"our own", geteuid(), true}};
+  int round = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string victim = Path("victim" + std::to_string(round) + ".html");
+    std::ofstream(victim, std::ios::binary) << "keep";
+    const auto planted = testing::PlantLink(folder / ("shared" + std::to_string(round++)),
+                                            "page.html", victim, c.linkOwner, kFolderOwner, 01777);
+    if (!planted) GTEST_SKIP() << "files of another user cannot be made here (the test needs root)";
+    const std::string link = planted->string();
+    const auto problem = PublishCalculator(calculator, link);
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    if (c.followed) {
+      EXPECT_EQ(problem, std::nullopt);
+      EXPECT_TRUE(IsPage(victim));
+    } else {
+      EXPECT_EQ(problem, "File creation error: " + link);
+      EXPECT_EQ(Contents(victim), "keep");
+    }
+  }
 }
 
 }  // namespace
