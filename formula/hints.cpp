@@ -209,6 +209,20 @@ std::u16string CompileErrorHint(std::u16string_view text, const ErrorSlot& error
   return HintOfToken(text, site.before);
 }
 
+std::optional<FunctionNumber> FunctionAt(std::u16string_view text, std::size_t position) {
+  const KeptErrorSlot kept;
+  FormulaScanner scanner;
+  scanner.Begin(text, text.starts_with(u'=') ? 1 : 0);
+  while (scanner.Next() == 0 && scanner.Kind() != TokenKind::End) {
+    if (static_cast<std::size_t>(scanner.TokenStart()) > position) break;
+    if (scanner.Kind() == TokenKind::FunctionName &&
+        position <= static_cast<std::size_t>(scanner.Position())) {
+      return scanner.Index();
+    }
+  }
+  return std::nullopt;
+}
+
 std::u16string TypedInputHint(std::u16string_view typed, bool formula, const ErrorSlot& error) {
   if (formula) return IsCompileMessage(error.code) ? CompileErrorHint(typed, error) : u"";
   if (error.code == static_cast<std::int32_t>(Message::InvalidDateTime))

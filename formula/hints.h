@@ -3,6 +3,7 @@
 // the published page and the CLI show the same words.
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -10,6 +11,7 @@
 
 #include "engine/error_slot.h"
 #include "formula/scanner.h"
+#include "functions/catalogue.h"
 
 namespace kavel {
 
@@ -45,6 +47,10 @@ std::u16string CompileErrorHint(std::u16string_view text, const ErrorSlot& error
 // What a message about typed input can add: CompileErrorHint for a formula; for a date or time
 // that failed to read, how it was read.
 std::u16string TypedInputHint(std::u16string_view typed, bool formula, const ErrorSlot& error);
+
+// The catalogue function whose name the formula text holds at the position (the name's
+// characters or just after them), as the compiler reads it: none for a variable or anything else.
+std::optional<FunctionNumber> FunctionAt(std::u16string_view text, std::size_t position);
 
 // How a typed text that reads as a date or time (valid or not), or a formula holding such a
 // literal, was read; an empty text when it holds no such literal.

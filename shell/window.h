@@ -15,6 +15,7 @@
 
 class QAction;
 class QKeyEvent;
+class QMenu;
 
 namespace kavel {
 
@@ -91,6 +92,9 @@ class Dialog : public Window {
   void EnableMenuItem(Command command, bool enabled);
   bool IsMenuItemEnabled(Command command) const;
   void SetMenuItemText(Command command, std::u16string_view text);
+  // The menu of the dialog's menu bar that holds the item, for items made at run time; none
+  // without such an item.
+  QMenu* MenuHolding(Command command) const;
   // From now on the item runs the handler instead of reaching OnCommand.
   void ConnectMenuItem(Command command, std::function<void()> handler);
   // The keys are the shortcut of an item of the dialog's menu that is enabled.

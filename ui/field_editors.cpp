@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QStyle>
 
@@ -19,6 +20,7 @@
 #include "shell/resources.h"
 #include "ui/dialog_kit.h"
 #include "ui/error_details.h"
+#include "ui/formula_editing.h"
 #include "ui/insert_dialogs.h"
 #include "ui/ui_texts.h"
 
@@ -159,6 +161,10 @@ void EditFormulaDialog::OnCreate() {
   const LocaleInfo& locale = TheLocaleInfo();
   SetMenuItemText(Command::InsertDecimalSeparator, std::u16string(1, locale.decimalSeparator));
   SetMenuItemText(Command::InsertListSeparator, std::u16string(1, locale.listSeparator));
+  if (QMenu* insert = MenuHolding(Command::InsertFunction)) {
+    insert->addSeparator();
+    AddFieldItems(*insert->addMenu(Text(kFieldsMenuText)), field_.form, &field_, formula_);
+  }
   ReportError(Handle());  // a formula too long to print
 }
 
@@ -177,6 +183,7 @@ bool EditFormulaDialog::OnCommand(int id, int, QWidget*) {
 
 void EditFormulaDialog::AddKindControls(QBoxLayout& column) {
   formula_ = MultiLineEdit();
+  (new FunctionTips(formula_))->Watch(*formula_);
   printed_.ShowIn(*formula_, ValueText(computed_));
   column.addWidget(BuddyLabel(kFormulaLabelText, formula_));
   column.addWidget(formula_, 1);

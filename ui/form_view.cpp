@@ -79,6 +79,7 @@ FormView::~FormView() {
 QLayout* FormView::Build(QWidget& parent, int dpi) {
   dpi_ = dpi;
   auto* area = new FormArea(&parent);
+  functionTips_ = new FunctionTips(area);
   area->setAutoFillBackground(true);
   auto* bar = new QScrollBar(Qt::Vertical, &parent);
   bar->setFixedWidth(ScrollBarExtent(dpi_));
@@ -301,6 +302,9 @@ std::unique_ptr<ChildControl> FormView::MakeControl(Field& field, const QRect& r
   }
   control->field = &field;
   CreateChild(*control, params, owner_, *fieldArea_);
+  if (field.AcceptsFunctionInsert() && functionTips_ != nullptr) {
+    functionTips_->Watch(*control->Handle());
+  }
   return control;
 }
 

@@ -162,7 +162,10 @@ std::span<const MainWindow::Handler> MainWindow::Handlers() {
       {Command::Exit, [](MainWindow& w) { w.Exit(); }},
       {Command::InsertFunction,
        [](MainWindow& w) {
-         InsertFunctionInto(w.form_.FocusedEdit(), &w, w.functionChoices_);
+         // The focus comes back from the dialog to the line: its selected argument stays.
+         if (InsertFunctionInto(w.form_.FocusedEdit(), &w, w.functionChoices_)) {
+           SetSelectAllOnFocus(false);
+         }
        }},
       {Command::ClearField, [](MainWindow& w) { w.ClearField(); }},
       {Command::ClearAllFields, [](MainWindow& w) { w.open_.ClearAllFields(); }},

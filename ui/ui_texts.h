@@ -27,6 +27,7 @@ enum AppTextId : int {
   kItemsLabelText = 38,
   kItemsSyntaxText = 39,
   kKeywordNameNoteText = 41,
+  kFieldsMenuText = 42,
   kCategoryLabelText = 50,
   kFunctionLabelText = 51,
   kCancelButtonText = 52,

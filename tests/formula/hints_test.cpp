@@ -84,6 +84,23 @@ TEST_F(HintsTest, ADateOrTimeLiteralAtTheErrorSaysHowItWasRead) {
   for (const HintCase& c : cases) EXPECT_EQ(HintFor(c.text), c.hint) << Narrow(c.text);
 }
 
+// What the formula line's tooltip names: a function's name as the compiler reads it, a field of
+// the same name not.
+TEST_F(HintsTest, TheFunctionAtAPositionIsReadAsTheCompilerReadsIt) {
+  AddVariable(u"sum");
+  const std::u16string_view formula = u"=Sum(sum, 2) + Round (sum, 1) + x";
+  const struct {
+    std::size_t position;
+    std::optional<FunctionNumber> function;
+  } cases[] = {
+      {1, FindFunction(u"Sum")}, {4, FindFunction(u"Sum")},    {5, std::nullopt},
+      {7, std::nullopt},         {15, FindFunction(u"Round")}, {20, FindFunction(u"Round")},
+      {21, std::nullopt},        {33, std::nullopt},           {0, std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FunctionAt(formula, c.position), c.function) << c.position;
+  EXPECT_FALSE(ErrorPending());
+}
+
 TEST_F(HintsTest, GermanDatesAreNoDivisions) {
   LoadLocaleInfoFor("de_DE");
   EXPECT_EQ(HintFor(u"=5.100.2006"), u"5.100.2006 is read as a date");

@@ -3,10 +3,12 @@
 // menu, the note on names no formula can reach, and the form after the dialog.
 #include <QComboBox>
 #include <QGroupBox>
+#include <QHelpEvent>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QToolTip>
 
 #include "formula/value_text.h"
 #include "tests/ui/ui_test_support.h"
@@ -15,6 +17,10 @@ namespace kavel::ui_testing {
 namespace {
 
 const QString kCaption = QStringLiteral("Kavel Calc");
+// The list's lines of the three fields: title (or name in brackets), name and kind.
+const QString kAmount = QStringLiteral("Amount — amount, Input field");
+const QString kTwice = QStringLiteral("(twice) — Computed field");
+const QString kSize = QStringLiteral("Size — size, Combobox");
 
 QStringList Lines(QWidget* dialog) {
   QStringList lines;
@@ -97,11 +103,11 @@ TEST_F(EditCalculatorTest, StandardCalculatorCannotBeEditedNorGivenOptions) {
   }
 }
 
-TEST_F(EditCalculatorTest, ListShowsTitlesOrNamesAndButtonsFollowTheSelection) {
+TEST_F(EditCalculatorTest, ListShowsTitlesNamesAndKindsAndButtonsFollowTheSelection) {
   StartWithThreeFields();
   Edit(0)->setFocus();
   ModalSteps steps({[&](QWidget* dialog) {
-    EXPECT_EQ(Lines(dialog), (QStringList{"Amount:", "(twice)", "Size:"}));
+    EXPECT_EQ(Lines(dialog), (QStringList{kAmount, kTwice, kSize}));
     // The focused field's line comes selected.
     EXPECT_EQ(LabelledAs<QListWidget>(dialog, QStringLiteral("Fields:"))->currentRow(), 0);
     struct Case {
@@ -138,7 +144,7 @@ TEST_F(EditCalculatorTest, NewFieldLeftWithoutTitleAndNameIsDropped) {
   ModalSteps steps(
       {[&](QWidget* dialog) {
          for (const int kind : {0, 1, 2}) AddKind(dialog, kind);
-         EXPECT_EQ(Lines(dialog), (QStringList{"Amount:", "(twice)", "Size:"}));
+         EXPECT_EQ(Lines(dialog), (QStringList{kAmount, kTwice, kSize}));
          PressOk(dialog);
        },
        [](QWidget* editor) { PressOk(editor); }, [](QWidget* editor) { PressOk(editor); },
@@ -159,7 +165,8 @@ TEST_F(EditCalculatorTest, NewComboboxGetsADefaultNameAndShowsItsFirstItem) {
   ModalSteps steps(
       {[&](QWidget* dialog) {
          TriggerMenuItem(dialog, QStringLiteral("Combobox"));  // the Add menu's
-         EXPECT_EQ(Lines(dialog), (QStringList{"Amount:", "(twice)", "Size:", "Colour"}));
+         EXPECT_EQ(Lines(dialog),
+                   (QStringList{kAmount, kTwice, kSize, "Colour — combo4, Combobox"}));
          EXPECT_EQ(LabelledAs<QListWidget>(dialog, QStringLiteral("Fields:"))->currentRow(), 3);
          PressOk(dialog);
        },
@@ -306,15 +313,15 @@ TEST_F(EditCalculatorTest, DeleteUpAndDownChangeTheFormOrder) {
   ModalSteps steps({[&](QWidget* dialog) {
     SelectLine(dialog, 2);
     Click(dialog, QStringLiteral("Up"));
-    EXPECT_EQ(Lines(dialog), (QStringList{"Amount:", "Size:", "(twice)"}));
+    EXPECT_EQ(Lines(dialog), (QStringList{kAmount, kSize, kTwice}));
     Click(dialog, QStringLiteral("Up"));
-    EXPECT_EQ(Lines(dialog), (QStringList{"Size:", "Amount:", "(twice)"}));
+    EXPECT_EQ(Lines(dialog), (QStringList{kSize, kAmount, kTwice}));
     EXPECT_FALSE(ButtonNamed(dialog, QStringLiteral("Up"))->isEnabled());
     Click(dialog, QStringLiteral("Down"));
     EXPECT_EQ(LabelledAs<QListWidget>(dialog, "Fields:")->currentRow(), 1);
     SelectLine(dialog, 2);
     Click(dialog, QStringLiteral("Delete"));
-    EXPECT_EQ(Lines(dialog), (QStringList{"Amount:", "Size:"}));
+    EXPECT_EQ(Lines(dialog), (QStringList{kAmount, kSize}));
     EXPECT_EQ(LabelledAs<QListWidget>(dialog, "Fields:")->currentRow(), 0);
     PressOk(dialog);
   }});
@@ -377,7 +384,8 @@ TEST_F(EditCalculatorTest, FormulaEditorInsertMenuUsesTheLocaleSeparators) {
          QStringList items;
          for (QAction* action : editor->findChild<QMenuBar*>()->actions()[0]->menu()->actions())
            items << (action->isSeparator() ? QStringLiteral("-") : action->text());
-         EXPECT_EQ(items.join(u' '), QStringLiteral(". + - * / ( ) , - Char Insert Function"));
+         EXPECT_EQ(items.join(u' '),
+                   QStringLiteral(". + - * / ( ) , - Char Insert Function - &Field"));
          auto* formula = LabelledAs<QPlainTextEdit>(editor, "Formula:");
          formula->setPlainText(QStringLiteral("=Round"));
          formula->moveCursor(QTextCursor::End);
@@ -394,7 +402,7 @@ TEST_F(EditCalculatorTest, FormulaEditorInsertMenuUsesTheLocaleSeparators) {
   EXPECT_EQ(Edit(1)->text(), QStringLiteral("1.3"));
 }
 
-// Insert Function over the formula editor leaves the caret between the parentheses.
+// Insert Function over the formula editor puts the call with its argument selected to type over.
 TEST_F(EditCalculatorTest, FormulaEditorInsertsAFunction) {
   StartWithThreeFields();
   ModalSteps steps({[&](QWidget* dialog) {
@@ -407,8 +415,8 @@ TEST_F(EditCalculatorTest, FormulaEditorInsertsAFunction) {
                       formula->setPlainText(QStringLiteral("=1+"));
                       formula->moveCursor(QTextCursor::End);
                       TriggerMenuItem(editor, QStringLiteral("Insert Function"));
-                      EXPECT_EQ(formula->toPlainText(), QStringLiteral("=1+Sqrt()"));
-                      EXPECT_EQ(formula->textCursor().position(), 8);
+                      EXPECT_EQ(formula->toPlainText(), QStringLiteral("=1+Sqrt(number)"));
+                      EXPECT_EQ(formula->textCursor().selectedText(), QStringLiteral("number"));
                       QTest::keyClicks(formula, QStringLiteral("amount"));
                       PressOk(editor);
                     },
@@ -421,6 +429,48 @@ TEST_F(EditCalculatorTest, FormulaEditorInsertsAFunction) {
   Command(Command::Edit);
   TypeAndEnter(0, QStringLiteral("9"));
   EXPECT_EQ(Edit(1)->text(), QStringLiteral("4"));
+}
+
+// The formula editor's Insert menu offers the other fields by title and name, and puts the
+// name at the caret; its formula line shows a function's arguments and description over its
+// name.
+TEST_F(EditCalculatorTest, FormulaEditorOffersTheFieldsAndExplainsItsFunctions) {
+  StartWithThreeFields();
+  ModalSteps steps({[&](QWidget* dialog) {
+                      SelectLine(dialog, 1);
+                      Click(dialog, QStringLiteral("Edit..."));
+                      PressOk(dialog);
+                    },
+                    [&](QWidget* editor) {
+                      QMenu* fields = nullptr;
+                      for (QAction* action :
+                           editor->findChild<QMenuBar*>()->actions()[0]->menu()->actions()) {
+                        if (action->menu() != nullptr) fields = action->menu();
+                      }
+                      ASSERT_NE(fields, nullptr);
+                      QStringList items;
+                      for (QAction* action : fields->actions()) items << action->text();
+                      EXPECT_EQ(items, (QStringList{"Amount (amount)", "Size (size)"}));
+                      auto* formula = LabelledAs<QPlainTextEdit>(editor, "Formula:");
+                      formula->setPlainText(QStringLiteral("=Round(*2,0)"));
+                      QTextCursor caret = formula->textCursor();
+                      caret.setPosition(7);
+                      formula->setTextCursor(caret);
+                      fields->actions()[0]->trigger();
+                      EXPECT_EQ(formula->toPlainText(), QStringLiteral("=Round(amount*2,0)"));
+
+                      const QRect name = formula->cursorRect(QTextCursor(formula->document()));
+                      QHelpEvent overName(QEvent::ToolTip, name.center() + QPoint(14, 0),
+                                          formula->viewport()->mapToGlobal(name.center()));
+                      QApplication::sendEvent(formula->viewport(), &overName);
+                      EXPECT_EQ(QToolTip::text(),
+                                QStringLiteral("Round(number, numDigits)\nRounds a number to a "
+                                               "specified number of digits."));
+                      PressOk(editor);
+                    }});
+  Command(Command::Edit);
+  TypeAndEnter(0, QStringLiteral("1.26"));
+  EXPECT_EQ(Edit(1)->text(), QStringLiteral("3"));
 }
 
 TEST_F(EditCalculatorTest, ComboboxEditorInsertsTheSeparators) {
