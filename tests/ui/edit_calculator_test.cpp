@@ -33,6 +33,15 @@ void SelectLine(QWidget* dialog, int row) {
   LabelledAs<QListWidget>(dialog, QStringLiteral("Fields:"))->setCurrentRow(row);
 }
 
+// The step that opens the editor of the field on that line.
+std::function<void(QWidget*)> EditLine(int row) {
+  return [row](QWidget* dialog) {
+    SelectLine(dialog, row);
+    Click(dialog, QStringLiteral("Edit..."));
+    PressOk(dialog);
+  };
+}
+
 // Picks the kind in the "Add" group and presses "Add...".
 void AddKind(QWidget* dialog, int kind) {
   dialog->findChild<QGroupBox*>()->findChild<QComboBox*>()->setCurrentIndex(kind);
@@ -68,12 +77,7 @@ class EditCalculatorTest : public AppTest {
   // Opens the editor of the first field, which says "Formula is too complex" as it opens, and
   // presses OK on the text it shows.
   void OkTheFirstFieldsEditorOverACutFormula() {
-    ModalSteps steps({[&](QWidget* dialog) {
-                        SelectLine(dialog, 0);
-                        Click(dialog, QStringLiteral("Edit..."));
-                        PressOk(dialog);
-                      },
-                      [&](QWidget* editor) {
+    ModalSteps steps({EditLine(0), [&](QWidget* editor) {
                         EXPECT_EQ(prompts.messages,
                                   (std::vector<ShownMessage>{
                                       {QStringLiteral("Formula is too complex"), kCaption}}));
@@ -232,12 +236,7 @@ TEST_F(EditCalculatorTest, EditorsShowWhatTheFieldHolds) {
 TEST_F(EditCalculatorTest, InputLineTurnedToNumberKeepsItsValueUntilTheNextCommit) {
   StartWithThreeFields();
   TypeAndEnter(0, QStringLiteral("abc"));
-  ModalSteps steps({[&](QWidget* dialog) {
-                      SelectLine(dialog, 0);
-                      Click(dialog, QStringLiteral("Edit..."));
-                      PressOk(dialog);
-                    },
-                    [](QWidget* input) {
+  ModalSteps steps({EditLine(0), [](QWidget* input) {
                       LabelledAs<QComboBox>(input, "What:")->setCurrentIndex(KindNumber);
                       PressOk(input);
                     }});
@@ -254,12 +253,7 @@ TEST_F(EditCalculatorTest, InputLineTurnedToNumberKeepsItsValueUntilTheNextCommi
 // The caret goes where the compiler stopped, and the editor stays until the formula compiles.
 TEST_F(EditCalculatorTest, FormulaThatDoesNotCompileKeepsTheEditorOpen) {
   StartWithThreeFields();
-  ModalSteps steps({[&](QWidget* dialog) {
-                      SelectLine(dialog, 1);
-                      Click(dialog, QStringLiteral("Edit..."));
-                      PressOk(dialog);
-                    },
-                    [&](QWidget* editor) {
+  ModalSteps steps({EditLine(1), [&](QWidget* editor) {
                       auto* formula = LabelledAs<QPlainTextEdit>(editor, "Formula:");
                       formula->setPlainText(QStringLiteral("=amount*nothing+1"));
                       PressOk(editor);
@@ -375,12 +369,7 @@ TEST_F(EditCalculatorTest, NameNoFormulaCanReachIsAcceptedWithANote) {
 TEST_F(EditCalculatorTest, FormulaEditorInsertMenuUsesTheLocaleSeparators) {
   StartWithThreeFields();
   ModalSteps steps(
-      {[&](QWidget* dialog) {
-         SelectLine(dialog, 1);
-         Click(dialog, QStringLiteral("Edit..."));
-         PressOk(dialog);
-       },
-       [&](QWidget* editor) {
+      {EditLine(1), [&](QWidget* editor) {
          QStringList items;
          for (QAction* action : editor->findChild<QMenuBar*>()->actions()[0]->menu()->actions())
            items << (action->isSeparator() ? QStringLiteral("-") : action->text());
@@ -405,11 +394,7 @@ TEST_F(EditCalculatorTest, FormulaEditorInsertMenuUsesTheLocaleSeparators) {
 // Insert Function over the formula editor puts the call with its argument selected to type over.
 TEST_F(EditCalculatorTest, FormulaEditorInsertsAFunction) {
   StartWithThreeFields();
-  ModalSteps steps({[&](QWidget* dialog) {
-                      SelectLine(dialog, 1);
-                      Click(dialog, QStringLiteral("Edit..."));
-                      PressOk(dialog);
-                    },
+  ModalSteps steps({EditLine(1),
                     [&](QWidget* editor) {
                       auto* formula = LabelledAs<QPlainTextEdit>(editor, "Formula:");
                       formula->setPlainText(QStringLiteral("=1+"));
@@ -436,12 +421,7 @@ TEST_F(EditCalculatorTest, FormulaEditorInsertsAFunction) {
 // name.
 TEST_F(EditCalculatorTest, FormulaEditorOffersTheFieldsAndExplainsItsFunctions) {
   StartWithThreeFields();
-  ModalSteps steps({[&](QWidget* dialog) {
-                      SelectLine(dialog, 1);
-                      Click(dialog, QStringLiteral("Edit..."));
-                      PressOk(dialog);
-                    },
-                    [&](QWidget* editor) {
+  ModalSteps steps({EditLine(1), [&](QWidget* editor) {
                       QMenu* fields = nullptr;
                       for (QAction* action :
                            editor->findChild<QMenuBar*>()->actions()[0]->menu()->actions()) {
@@ -475,12 +455,7 @@ TEST_F(EditCalculatorTest, FormulaEditorOffersTheFieldsAndExplainsItsFunctions) 
 
 TEST_F(EditCalculatorTest, ComboboxEditorInsertsTheSeparators) {
   StartWithThreeFields();
-  ModalSteps steps({[&](QWidget* dialog) {
-                      SelectLine(dialog, 2);
-                      Click(dialog, QStringLiteral("Edit..."));
-                      PressOk(dialog);
-                    },
-                    [&](QWidget* editor) {
+  ModalSteps steps({EditLine(2), [&](QWidget* editor) {
                       auto* items = LabelledAs<QPlainTextEdit>(editor, "Items:");
                       items->moveCursor(QTextCursor::End);
                       TriggerMenuItem(editor, QStringLiteral("Item separator (||)"));

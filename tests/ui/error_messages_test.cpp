@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QStyle>
+#include <span>
 
 #include "tests/ui/ui_test_support.h"
 #include "ui/edit_calculator_dialog.h"
@@ -13,9 +14,30 @@
 namespace kavel::ui_testing {
 namespace {
 
-using ErrorMessagesTest = AppTest;
-
 const QString kCaption = QStringLiteral("Kavel Calc");
+
+// A text typed into a field and committed, and the box that shows: its message and detail.
+struct BoxCase {
+  std::size_t field;
+  const char* typed;
+  const char* message;
+  const char* detail;
+};
+
+class ErrorMessagesTest : public AppTest {
+ protected:
+  void ExpectBoxes(std::span<const BoxCase> cases) {
+    for (const BoxCase& row : cases) {
+      SCOPED_TRACE(row.typed);
+      prompts.messages.clear();
+      TypeAndEnter(row.field, QString::fromUtf8(row.typed));
+      EXPECT_EQ(prompts.messages,
+                (std::vector<ShownMessage>{
+                    {QString::fromUtf8(row.message), kCaption, QString::fromUtf8(row.detail)}}));
+      Type(row.field, QString());
+    }
+  }
+};
 
 // An input line of each kind that fails in its own way, and a result of both.
 void WriteTwoInputs() {
@@ -29,27 +51,14 @@ void WriteTwoInputs() {
 TEST_F(ErrorMessagesTest, AFailedCommitNamesTheFieldAndTheTextAtTheError) {
   WriteTwoInputs();
   Start();
-  const struct {
-    std::size_t field;
-    const char* typed;
-    const char* message;
-    const char* detail;
-  } cases[] = {
+  const BoxCase cases[] = {
       {0, "abc", "Number expected", "In \"Amount\""},
       {1, "=2*nope+1", "Unknown name", "In \"Anything\", at \"nope\""},
       {1, "=2 # 3", "Unexpected character", "In \"Anything\", at \"#\""},
       {1, "=Sqrt(4,1)", "Too many arguments", "In \"Anything\", at \")\""},
       {1, "=(1+2", "\")\" missing", "In \"Anything\""},  // at the end: nothing to quote
   };
-  for (const auto& row : cases) {
-    SCOPED_TRACE(row.typed);
-    prompts.messages.clear();
-    TypeAndEnter(row.field, QString::fromUtf8(row.typed));
-    EXPECT_EQ(prompts.messages,
-              (std::vector<ShownMessage>{{QString::fromUtf8(row.message), kCaption,
-                                          QString::fromUtf8(row.detail)}}));
-    Type(row.field, QString());
-  }
+  ExpectBoxes(cases);
 }
 
 TEST_F(ErrorMessagesTest, ResultsAFailedCommitLeftBehindShowOutOfDateUntilTheNextCommit) {
@@ -168,12 +177,7 @@ TEST_F(ErrorMessagesTest, TheBoxSaysWhatToDo) {
     AddInput(form, u"Rate:", u"rate", KindAnyValue);
   });
   Start();
-  const struct {
-    std::size_t field;
-    const char* typed;
-    const char* message;
-    const char* detail;
-  } cases[] = {
+  const BoxCase cases[] = {
       {2, "=amonut/freq", "Unknown name", "In \"Rate\", at \"amonut\"\nDid you mean amount?"},
       {2, "=Summ(amount)", "Unknown name", "In \"Rate\", at \"Summ\"\nDid you mean Sum?"},
       {2, "=5/100/freq", "Invalid date/time",
@@ -182,15 +186,7 @@ TEST_F(ErrorMessagesTest, TheBoxSaysWhatToDo) {
        "In \"Amount\"\n1/2/3 is read as a date; write =1 / 2 / 3 or =(1/2)/3"},
       {0, "12:30", "Number expected", "In \"Amount\"\n12:30 is read as a time of day"},
   };
-  for (const auto& row : cases) {
-    SCOPED_TRACE(row.typed);
-    prompts.messages.clear();
-    TypeAndEnter(row.field, QString::fromUtf8(row.typed));
-    EXPECT_EQ(prompts.messages,
-              (std::vector<ShownMessage>{
-                  {QString::fromUtf8(row.message), kCaption, QString::fromUtf8(row.detail)}}));
-    Type(row.field, QString());
-  }
+  ExpectBoxes(cases);
 }
 
 // The note under "Name:" reads as a warning, not as a disabled text.
