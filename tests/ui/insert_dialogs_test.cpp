@@ -191,7 +191,8 @@ TEST_F(InsertDialogsTest, TabSelectsTheNextArgumentOfTheInsertedCall) {
     PressOk(dialog);
   }});
   Command(Command::InsertFunction);
-  Activate();  // back from the dialog
+  Activate();  // back from the dialog, and the focus with it
+  QTRY_COMPARE(QApplication::focusWidget(), Edit(0));
   EXPECT_EQ(Edit(0)->text(), QStringLiteral("=Pmt(rate, nper, pv)"));
   EXPECT_EQ(Edit(0)->selectedText(), QStringLiteral("rate"));
   for (const char* typed : {"5%/12", "360", "1000"}) {
