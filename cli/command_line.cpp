@@ -142,7 +142,7 @@ void ReportPendingError(bool json, const Subject& subject) {
   ClearError();
   using Kind = Subject::Kind;
   if (json) {
-    nlohmann::ordered_json report = ErrorJson(slot.code, slot.position);
+    nlohmann::ordered_json report = ErrorJson(slot);
     if (subject.kind == Kind::Field) report["error"]["field"] = subject.name;
     if (subject.kind == Kind::Variable) report["error"]["variable"] = subject.name;
     if (subject.kind == Kind::File) report["error"]["file"] = subject.name;
@@ -151,9 +151,11 @@ void ReportPendingError(bool json, const Subject& subject) {
     return;
   }
   std::cerr << CommandName() << ": ";
-  if (subject.kind == Kind::Field) std::cerr << subject.name << ": ";
+  // A rule's words name their field already.
+  const bool namesItsField = static_cast<Message>(slot.code) == Message::InputRuleBroken;
+  if (subject.kind == Kind::Field && !namesItsField) std::cerr << subject.title << ": ";
   if (subject.kind == Kind::Variable) std::cerr << "variable " << subject.name << ": ";
-  std::cerr << ToUtf8(MessageText(slot.code));
+  std::cerr << ToUtf8(ErrorMessage(slot));
   if (subject.kind == Kind::File) std::cerr << ": " << subject.name;
   if (slot.position > 0) std::cerr << " at position " << slot.position;
   if (subject.kind == Kind::Formula) std::cerr << " in " << subject.name;
@@ -212,9 +214,13 @@ std::string Label(const Field& field) {
   return "(" + (variable != nullptr ? ToUtf8(variable->name) : std::string()) + ")";
 }
 
+Subject FieldSubject(const Field& field) {
+  return {.kind = Subject::Kind::Field, .name = Label(field), .title = ToUtf8(FieldLabel(field))};
+}
+
 void ReportCommitError(const std::optional<InputFailure>& failure, bool json) {
   if (!failure) return ReportPendingError(json);
-  Subject subject{Subject::Kind::Field, ToUtf8(FieldTitle(*failure->field))};
+  Subject subject = FieldSubject(*failure->field);
   if (const auto* input = As<InputField>(*failure->field)) {
     subject.quote = "typed " + Quoted(input->Input());
     subject.hint = ToUtf8(input->FailureHint());

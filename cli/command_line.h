@@ -67,10 +67,14 @@ const std::string& CommandName();
 struct Subject {
   enum class Kind { Nothing, Formula, Field, Variable, File };
   Kind kind = Kind::Nothing;
-  std::string name;        // the formula's text, the field's title, the variable's name, the path
+  std::string name;        // the formula's text, the field's label, the variable's name, the path
   std::string quote = {};  // what failed, in brackets after the message: typed "abc"
   std::string hint = {};   // what to do: the names close to an unknown one, how a date was read
+  std::string title = {};  // a field as the message's text names it (FieldLabel)
 };
+
+// A field as a message is about it: by its label in JSON, by its title in the text.
+Subject FieldSubject(const Field& field);
 
 // Prints the message with the way to the command's help on stderr and returns kExitUsage.
 int UsageError(const std::string& message);

@@ -50,6 +50,17 @@ bool BuildForm(Form& form, const std::vector<FieldSpec>& specs, std::size_t& fai
   return true;
 }
 
+// The properties come last, once the inputs are committed: the rules check what the
+// calculator's users type, not the values its author starts it with, as in the editors. False
+// with the error pending when a formula does not compile.
+bool SetProperties(Form& form, const std::vector<FieldSpec>& specs, std::size_t& failing) {
+  for (std::size_t i = 0; i < specs.size(); ++i) {
+    failing = i;
+    if (!ApplyProperties(*form.fields[i], specs[i].properties)) return false;
+  }
+  return true;
+}
+
 // A selection past the last item would quietly select nothing.
 std::optional<std::string> CheckSelections(const Form& form, const std::vector<FieldSpec>& specs) {
   for (std::size_t i = 0; i < specs.size(); ++i) {
@@ -155,7 +166,7 @@ int ImportCommand(std::span<const std::string> args, bool json) {
   form.fieldsStyle = imported.style;
   std::size_t failing = 0;
   if (!BuildForm(form, imported.fields, failing)) {
-    Subject subject{Subject::Kind::Field, ToUtf8(FieldTitle(*form.fields[failing]))};
+    Subject subject = FieldSubject(*form.fields[failing]);
     if (const std::u16string& formula = imported.fields[failing].formula; !formula.empty()) {
       subject.quote = "formula \"" + ToUtf8(formula) + "\"";
       subject.hint = ToUtf8(TypedInputHint(formula, true, TheErrorSlot()));
@@ -170,6 +181,10 @@ int ImportCommand(std::span<const std::string> args, bool json) {
   const std::optional<InputFailure> failure = CommitInputs(form);
   if (ErrorPending()) {
     ReportCommitError(failure, json);
+    return kExitError;
+  }
+  if (!SetProperties(form, imported.fields, failing)) {
+    ReportPendingError(json, FieldSubject(*form.fields[failing]));
     return kExitError;
   }
   if (!SaveCalculator(*open)) {

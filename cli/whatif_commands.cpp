@@ -65,7 +65,7 @@ int ReportTrialFailure(const TrialFailure& failure, bool json) {
   if (failure.field == nullptr) {
     ReportPendingError(json);
   } else {
-    ReportPendingError(json, {Subject::Kind::Field, ToUtf8(FieldTitle(*failure.field))});
+    ReportPendingError(json, FieldSubject(*failure.field));
   }
   return kExitError;
 }

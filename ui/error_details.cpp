@@ -45,7 +45,8 @@ QString CompileErrorDetail(const Field& field, std::u16string_view text, std::in
 
 QString ErrorDetail(const Field& field, std::u16string_view text, std::u16string_view hint) {
   const ErrorSlot& slot = TheErrorSlot();
-  if (slot.code == 0) return {};
+  // A rule's words name their field already.
+  if (slot.code == 0 || static_cast<Message>(slot.code) == Message::InputRuleBroken) return {};
   const QString detail = IsCompileMessage(slot.code)
                              ? CompileErrorDetail(field, text, slot.position)
                              : Text(kFailedFieldText).arg(SpokenTitle(field));

@@ -139,7 +139,7 @@ std::optional<FunctionNumber> FunctionUnder(QWidget* edit, QPoint point) {
 // "Title (name)", or the name alone; an "&" of the title stays a character in a menu.
 QString FieldItemText(const Field& field, const Variable& variable) {
   const QString name = ToQString(variable.name);
-  const QString title = ToQString(FieldTitle(field));
+  const QString title = ToQString(FieldLabel(field));
   const QString text = title == name ? name : QStringLiteral("%1 (%2)").arg(title, name);
   return QString(text).replace(u'&', QStringLiteral("&&"));
 }

@@ -215,7 +215,7 @@ TEST_F(NewcomerTest, ARunWhoseSetFailsWritesNothingToStandardOutput) {
   const CliOutcome json = Cli({"--json", "run", loan, "--set", "amount=abc"});
   EXPECT_EQ(json.out,
             "{\"error\":{\"code\":58,\"message\":\"Number expected\",\"position\":0,\"field\":"
-            "\"Amount\"}}\n");
+            "\"Amount:\"}}\n");
   EXPECT_EQ(Cli({"run", loan}).out.find("Rate:\t6\n"), 0u);  // the file was not saved
 }
 
