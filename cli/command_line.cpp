@@ -51,6 +51,17 @@ std::vector<std::u16string> OptionNames(const OptionSet& options) {
   return names;
 }
 
+// The options closest to the word, compared without the "--" every option starts with.
+std::string OptionHint(const std::string& word, const std::vector<std::u16string>& options) {
+  constexpr std::size_t kDashes = 2;
+  std::vector<std::u16string> bare;
+  for (const std::u16string& option : options) bare.push_back(option.substr(kDashes));
+  std::vector<std::u16string> closest =
+      ClosestNames(FromUtf8(word).substr(std::min(word.size(), kDashes)), bare);
+  for (std::u16string& option : closest) option.insert(0, u"--");
+  return ToUtf8(DidYouMeanText(closest));
+}
+
 // The first ten, then how many more.
 std::string ListOf(std::span<const std::u16string> names) {
   constexpr std::size_t kListed = 10;
@@ -107,7 +118,7 @@ std::optional<std::string> ParseArguments(std::span<const std::string> args, Opt
                std::ranges::find(known, FromUtf8(word)) != known.end()) {
       return word + " needs a value";
     } else {
-      return Sentence("unknown option " + word, ToUtf8(DidYouMean(FromUtf8(word), known)));
+      return Sentence("unknown option " + word, OptionHint(word, known));
     }
   }
   return std::nullopt;

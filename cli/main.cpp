@@ -44,6 +44,8 @@ struct Command {
   int (*run)(std::span<const std::string> args, bool json);
 };
 
+constexpr Option kRawValues = {
+    "--raw", "values as the engine shows them, without the fields' formats"};
 constexpr Option kSetFormulaVariable = {
     "--set NAME=TEXT", "a variable NAME holding TEXT read as typed input (a formula when it\n"
                        "starts with \"=\", run once); given before the formulas that read it"};
@@ -56,14 +58,16 @@ constexpr Option kRunOptions[] = {
     {"--set NAME=TEXT", "types TEXT into the field NAME (a combobox chooses the item TEXT,\n"
                         "letter case ignored where that leaves one); then all are committed"},
     {"--recalc N", "times N further recalculations, on standard error"},
-    {"--save", "writes the calculator back to FILE.ca after the commit"}};
+    {"--save", "writes the calculator back to FILE.ca after the commit"},
+    kRawValues};
 constexpr Option kTableOptions[] = {
     {"--input CSV", "reads the table from CSV instead of standard input"},
     {"--output CSV", "writes to CSV instead of standard output"},
     {"--fields NAME,...", "the fields written after the input columns (default: every\n"
                           "computed field)"},
     {"--strict", "a row whose output fields show an error value fails"},
-    {"--escape-formulas", "puts ' before output cells a spreadsheet would run as formulas"}};
+    {"--escape-formulas", "puts ' before output cells a spreadsheet would run as formulas"},
+    kRawValues};
 constexpr Option kSolveOptions[] = {
     {"--goal NAME=VALUE", "the field and the number it should show"},
     {"--by INPUT", "the number input to change"},
@@ -72,7 +76,8 @@ constexpr Option kSolveOptions[] = {
 constexpr Option kSweepOptions[] = {
     {"--vary NAME=FROM:TO:STEPS", "the input and its range, in STEPS equal steps; a second\n"
                                   "--vary makes a table of one field over two inputs"},
-    {"--fields NAME,...", "the fields written (default: every computed field)"}};
+    {"--fields NAME,...", "the fields written (default: every computed field)"},
+    kRawValues};
 constexpr Option kPublishOptions[] = {
     {"--output PAGE.html", "where the page is written (default: FILE.html beside FILE.ca)"}};
 
@@ -100,7 +105,7 @@ constexpr Command kCommands[] = {
      "a formula did not compile", &cli::DisasmCommand},
     {"functions", "", "list the function catalogue", {}, kLocaleAndJson,
      "kavelcalc-cli functions | grep Pmt", "an error was reported", &cli::FunctionsCommand},
-    {"run", "FILE.ca [--set NAME=TEXT]... [--recalc N] [--save]",
+    {"run", "FILE.ca [--set NAME=TEXT]... [--recalc N] [--save] [--raw]",
      "recalculate a calculator and show its fields", kRunOptions, kLocaleAndJson,
      "kavelcalc-cli run loan.ca --set amount=250000 --set years=20",
      "an error was reported; when a --set fails nothing is written to standard output",
@@ -113,7 +118,7 @@ constexpr Command kCommands[] = {
      &cli::ImportCommand},
     {"table",
      "FILE.ca [--input CSV] [--output CSV] [--fields NAME,...] [--strict]\n"
-     "[--escape-formulas]",
+     "[--escape-formulas] [--raw]",
      "run a calculator over every row of a table", kTableOptions, kLocaleOnly,
      "kavelcalc-cli table loan.ca --input quotes.csv --output payments.csv",
      "an error was reported or a row failed", &cli::TableCommand},
@@ -121,7 +126,9 @@ constexpr Command kCommands[] = {
      "the input value that makes a field equal VALUE", kSolveOptions, kLocaleAndJson,
      "kavelcalc-cli solve loan.ca --goal payment=-1000 --by amount",
      "an error was reported or no such value was found", &cli::SolveCommand},
-    {"sweep", "FILE.ca --vary NAME=FROM:TO:STEPS [--vary NAME2=FROM:TO:STEPS] [--fields NAME,...]",
+    {"sweep",
+     "FILE.ca --vary NAME=FROM:TO:STEPS [--vary NAME2=FROM:TO:STEPS]\n"
+     "[--fields NAME,...] [--raw]",
      "the fields over a range of inputs, as CSV", kSweepOptions, kLocaleOnly,
      "kavelcalc-cli sweep loan.ca --vary amount=100000:300000:2 --fields payment",
      "an error was reported", &cli::SweepCommand},

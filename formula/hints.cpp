@@ -162,7 +162,10 @@ std::vector<std::u16string> ClosestNames(std::u16string_view name,
 }
 
 std::u16string DidYouMean(std::u16string_view name, std::span<const std::u16string> candidates) {
-  const std::vector<std::u16string> closest = ClosestNames(name, candidates);
+  return DidYouMeanText(ClosestNames(name, candidates));
+}
+
+std::u16string DidYouMeanText(std::span<const std::u16string> closest) {
   if (closest.empty()) return {};
   std::u16string text = u"Did you mean ";
   for (std::size_t i = 0; i < closest.size(); ++i) {

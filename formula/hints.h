@@ -22,6 +22,8 @@ std::vector<std::u16string> ClosestNames(std::u16string_view name,
                                          std::span<const std::u16string> candidates);
 // "Did you mean amount?", "Did you mean amount or mount?"; empty when no candidate is close.
 std::u16string DidYouMean(std::u16string_view name, std::span<const std::u16string> candidates);
+// The same question about names already chosen; empty for none.
+std::u16string DidYouMeanText(std::span<const std::u16string> closest);
 
 // A token of a formula text as the scanner read it.
 struct FormulaToken {

@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QResizeEvent>
+#include <QStyle>
 #include <algorithm>
 #include <utility>
 
@@ -64,6 +65,17 @@ void UpdateOnlyInSight(QWidget* widget, const QRect& sight) {
   if (widget == nullptr) return;
   const bool inSight = widget->geometry().intersects(sight);
   if (widget->updatesEnabled() != inSight) widget->setUpdatesEnabled(inSight);
+}
+
+// The style's spacing between a label and the control it names; a style that leaves it to its
+// layouts says so with -1.
+int LabelSpacing(const QWidget& area, Qt::Orientation orientation) {
+  const QStyle* style = area.style();
+  const int spacing =
+      style->pixelMetric(orientation == Qt::Horizontal ? QStyle::PM_LayoutHorizontalSpacing
+                                                       : QStyle::PM_LayoutVerticalSpacing);
+  if (spacing >= 0) return spacing;
+  return std::max(0, style->layoutSpacing(QSizePolicy::Label, QSizePolicy::LineEdit, orientation));
 }
 
 ChildControl* ControlOf(const Field& field) {
@@ -233,6 +245,8 @@ FormLayoutInput FormView::LayoutInput(const Form& form, std::vector<FieldMeasure
   input.numberExtent = TextExtent(fieldArea_->font(), kNumberSample);
   input.style = form.fieldsStyle;
   input.fields = std::move(titles);
+  input.gapBeside = LabelSpacing(*fieldArea_, Qt::Horizontal);
+  input.gapBelow = LabelSpacing(*fieldArea_, Qt::Vertical);
   return input;
 }
 

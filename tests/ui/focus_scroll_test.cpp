@@ -215,12 +215,15 @@ TEST_P(ReflowTest, FieldsFollowTheWindowWidth) {
     const int fieldWidth = Main().View().FieldArea()->width();
     ASSERT_EQ(labelColumn <= fieldWidth - narrowest, w.titlesBeside) << w.width;
     const QRect control = ControlWidget(1)->geometry();
+    const int beside = S(StyleSpacing(Qt::Horizontal));
+    const int below = S(StyleSpacing(Qt::Vertical));
     if (w.titlesBeside) {
-      EXPECT_EQ(control, QRect(S(8) + S(1) + labelColumn, S(8) + S(23) + S(8),
-                               fieldWidth - 2 * S(8) - S(1) - labelColumn, S(23)));
+      EXPECT_EQ(control,
+                QRect(S(8) + beside + labelColumn, S(8) + S(23) + S(8),
+                      std::min(fieldWidth - 2 * S(8) - beside - labelColumn, S(400)), S(23)));
     } else {
-      EXPECT_EQ(control, QRect(S(8), S(8) + 2 * (S(16) + S(1)) + S(23) + S(8), fieldWidth - S(8),
-                               S(23)));
+      EXPECT_EQ(control, QRect(S(8), S(8) + 2 * (S(16) + below) + S(23) + S(8),
+                               std::min(fieldWidth - S(8), S(400)), S(23)));
     }
     EXPECT_LE(control.right(), fieldWidth) << w.width;
     for (QLabel* label : Main().View().FieldArea()->findChildren<QLabel*>()) {

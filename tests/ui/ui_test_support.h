@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -167,6 +168,13 @@ inline QString WriteFifteenFieldCalculator() {
     AddCombo(form, u"Plan:", u"plan", u"Yearly||Monthly");
     AddComputed(form, u"", u"summary", u"=plan&\" plan\"");
   });
+}
+
+// The style's spacing between a label and its control, at 96 pixels per inch.
+inline int StyleSpacing(Qt::Orientation orientation) {
+  return QApplication::style()->pixelMetric(orientation == Qt::Horizontal
+                                                ? QStyle::PM_LayoutHorizontalSpacing
+                                                : QStyle::PM_LayoutVerticalSpacing);
 }
 
 // Its helpers are public: parameter tables of the tests drive them.

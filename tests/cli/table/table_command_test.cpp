@@ -379,7 +379,7 @@ TEST_F(TableCommandTest, UsageAndInputErrors) {
     std::string err;
   } cases[] = {
       {{"table"}, 2, "table: needs one FILE.ca\n"},
-      {{"table", File("loan.ca"), "--rows"}, 2, "table: unknown option --rows\n"},
+      {{"table", File("loan.ca"), "--rows"}, 2, "table: unknown option --rows. Did you mean --raw?\n"},
       {{"table", File("loan.ca"), "--set", "annual=0.05"}, 2, "table: unknown option --set\n"},
       {{"table", File("loan.ca"), "--input"}, 2, "table: --input needs a value\n"},
       {{"table", File("absent.ca")}, 1, "table: File open error: " + File("absent.ca") + "\n"},
