@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "engine/number_format.h"
 #include "engine/value_cell.h"
@@ -23,6 +24,14 @@ class FieldFormula {
   ~FieldFormula() { ReleaseValue(cell_); }
   FieldFormula(const FieldFormula&) = delete;
   FieldFormula& operator=(const FieldFormula&) = delete;
+  FieldFormula(FieldFormula&& other) noexcept : cell_(std::exchange(other.cell_, EmptyCell())) {}
+  FieldFormula& operator=(FieldFormula&& other) noexcept {
+    if (this != &other) {
+      ReleaseValue(cell_);
+      cell_ = std::exchange(other.cell_, EmptyCell());
+    }
+    return *this;
+  }
 
   // Compiles the text ("=" optional); the empty text, or a lone "=", clears it. On a compile
   // error the formula is cleared, the error and its position are pending and the answer is false.

@@ -12,8 +12,8 @@ namespace kavel {
 inline constexpr double kFirstSerial = -657434;  // 1 January 100
 inline constexpr double kLastSerial = 2958465;   // 31 December 9999
 
-// Fields beyond their ranges carry over when not validated (see docs/decisions.md for months
-// below 1 and negative fields); with validation an invalid field gives nothing.
+// Fields beyond their ranges carry over when not validated (see docs/decisions/engine.md for
+// months below 1 and negative fields); with validation an invalid field gives nothing.
 std::optional<double> CalendarToSerial(int year, int month, int day, int hour, int minute,
                                        int second, int millisecond, bool validate);
 std::optional<CalendarFields> SerialToCalendar(double serial);

@@ -18,7 +18,7 @@
 #include "engine/evaluator_shapes.h"
 #include "engine/ranges.h"
 #include "engine/stack_ops.h"
-#include "functions/double_double.h"
+#include "statistics/double_double.h"
 #include "functions/families.h"
 #include "statistics/root_finding.h"
 

@@ -56,6 +56,7 @@ class ChildControl : public Window, public FieldView {
   // A value that a failed commit left behind is greyed, and described so to screen readers,
   // until the next value is shown.
   void ShowOutOfDate(const QString& description);
+  bool ShowsOutOfDate() const { return upToDatePalette_.has_value(); }
   // The field's help, as tooltip and accessible description.
   void ShowHelp(const QString& help);
 

@@ -16,17 +16,21 @@ namespace {
 // Shapes from which the asymptotic expansion near the mean replaces the fraction.
 constexpr double kBetaAsymptoticShape = 100;
 
-Tails BetaTails(double a, double b, DoubleDouble x, DoubleDouble y, const double* knownPrefix);
-double PrefixOf(double a, double b, DoubleDouble x, DoubleDouble y);
+Tails BetaTails(double a, double b, DoubleDouble x, DoubleDouble y,
+                const DoubleDouble* knownPrefix);
+bool BothLarge(double a, double b) { return a >= kStirlingShape && b >= kStirlingShape; }
+DoubleDouble PrefixOf(const BetaShapes& shapes, DoubleDouble x, DoubleDouble y);
 DoubleDouble LogInverseBeta(double a, double b);
 double Digamma(double s);
 DoubleDouble DistanceBelowMean(double a, double b, DoubleDouble x, DoubleDouble y);
-double BetaContinuedFraction(double a, double b, double x, double y, double lambda);
+DoubleDouble BetaContinuedFraction(double a, double b, DoubleDouble x, DoubleDouble y,
+                                   DoubleDouble lambda);
 bool UsesGammaExpansion(double large, double small, double distance);
 double BetaGammaExpansion(double a, double b, DoubleDouble x, DoubleDouble y,
-                          const double* knownPrefix);
+                          const DoubleDouble* knownPrefix);
 bool UsesPowerSeries(double a, double small, double x);
-double BetaPowerSeries(double a, double b, DoubleDouble x, DoubleDouble y);
+double BetaPowerSeries(double a, double b, DoubleDouble x, DoubleDouble y,
+                       const DoubleDouble* knownPrefix);
 double BetaUniformAsymptotic(double a, double b, DoubleDouble lambda);
 
 }  // namespace
@@ -35,8 +39,8 @@ double BetaUniformAsymptotic(double a, double b, DoubleDouble lambda);
 // asymptotic expansion near the mean when a, b >= 100, their expansion in incomplete gamma
 // functions beside a large shape when the other is at most 1, and the power series beside a
 // shape below 0.1, so that no tail is found as 1 minus a value near 1. Relative error below
-// 4e-15 for a, b > 0 and 0 <= x <= 1: a few units in the last place, up to about twenty after
-// the slowest continued fractions and expansions near the mean.
+// 4e-15 for a, b > 0 and 0 <= x <= 1; where the fraction decides, within a unit in the last
+// place or two (its sum and the prefix times it in double-double), more near the mean.
 Tails RegularizedBeta(double a, double b, double x, double y) {
   return BetaTails(a, b, {x, 0}, {y, 0}, nullptr);
 }
@@ -45,35 +49,43 @@ Tails RegularizedBeta(double a, double b, DoubleDouble x, DoubleDouble y) {
   return BetaTails(a, b, x, y, nullptr);
 }
 
-Tails RegularizedBeta(double a, double b, double x, double y, double prefix) {
+Tails RegularizedBeta(double a, double b, double x, double y, DoubleDouble prefix) {
   return BetaTails(a, b, {x, 0}, {y, 0}, &prefix);
 }
 
 // Directly when both shapes are below 10; otherwise Stirling's series for the large ones, the
 // logarithms taken relative to the mean so that nothing cancels. The exponent in double-double.
 // Relative error below 1e-15 wherever the result is a normal double.
-double BetaPrefix(double a, double b, double x, double y) {
-  return PrefixOf(a, b, {x, 0}, {y, 0});
+DoubleDouble BetaPrefix(const BetaShapes& shapes, double x, double y) {
+  return PrefixOf(shapes, {x, 0}, {y, 0});
+}
+
+BetaShapes BetaShapesOf(double a, double b) {
+  if (BothLarge(a, b)) {
+    constexpr DoubleDouble kTwoPi = {0x1.921fb54442d18p+2, 0x1.1a62633145c07p-52};
+    const DoubleDouble factor = SquareRoot(TwoProduct(a, b) / (TwoSum(a, b) * kTwoPi));
+    return {a, b, {StirlingCorrection(a + b) - StirlingCorrection(a) - StirlingCorrection(b), 0},
+            factor};
+  }
+  return {a, b, LogInverseBeta(a, b), {1, 0}};
 }
 
 namespace {
 
-double PrefixOf(double a, double b, DoubleDouble x, DoubleDouble y) {
-  if (x.hi == 0 || y.hi == 0) return 0;
-  const bool largeA = a >= kStirlingShape;
-  const bool largeB = b >= kStirlingShape;
-  const double sum = a + b;
-  if (largeA && largeB) {
+DoubleDouble PrefixOf(const BetaShapes& shapes, DoubleDouble x, DoubleDouble y) {
+  if (x.hi == 0 || y.hi == 0) return {0, 0};
+  const double a = shapes.a;
+  const double b = shapes.b;
+  if (BothLarge(a, b)) {
     // x/(a/sum) − 1 = −λ/a and y/(b/sum) − 1 = λ/b.
     const DoubleDouble lambda = DistanceBelowMean(a, b, x, y);
-    const DoubleDouble exponent = LogRatioExcess(-lambda / a) * a + LogRatioExcess(lambda / b) * b +
-                                  (StirlingCorrection(sum) - StirlingCorrection(a) -
-                                   StirlingCorrection(b));
-    return std::sqrt(a * b / (2 * kPi * sum)) * Exp(exponent);
+    const DoubleDouble exponent =
+        LogRatioExcess(-lambda / a) * a + LogRatioExcess(lambda / b) * b + shapes.constant.hi;
+    return shapes.factor * ExpDoubleDouble(exponent);
   }
   const DoubleDouble logX = LogDoubleDouble(x.hi <= 0.5 ? x : 1 - y);
   const DoubleDouble logY = LogDoubleDouble(y.hi <= 0.5 ? y : 1 - x);
-  return Exp((logX * a + logY * b) + LogInverseBeta(a, b));
+  return ExpDoubleDouble((logX * a + logY * b) + shapes.constant);
 }
 
 }  // namespace
@@ -89,7 +101,7 @@ double BetaFarLowerTail(double a, double b, DoubleDouble logX) {
 namespace {
 
 Tails BetaTails(double a, double b, DoubleDouble exactX, DoubleDouble exactY,
-                const double* knownPrefix) {
+                const DoubleDouble* knownPrefix) {
   const double x = exactX.hi;
   const double y = exactY.hi;
   if (std::isnan(a + b + x + y)) return {a + b + x + y, a + b + x + y};
@@ -115,21 +127,19 @@ Tails BetaTails(double a, double b, DoubleDouble exactX, DoubleDouble exactY,
     return {1 - upper, upper};
   }
   if (UsesPowerSeries(a, b, x)) {
-    const double lower = BetaPowerSeries(a, b, exactX, exactY);
+    const double lower = BetaPowerSeries(a, b, exactX, exactY, knownPrefix);
     return {lower, 1 - lower};
   }
   if (UsesPowerSeries(b, a, y)) {
-    const double upper = BetaPowerSeries(b, a, exactY, exactX);
+    const double upper = BetaPowerSeries(b, a, exactY, exactX, knownPrefix);
     return {1 - upper, upper};
   }
-  const double prefix =
-      knownPrefix != nullptr ? *knownPrefix : PrefixOf(a, b, exactX, exactY);
+  const DoubleDouble prefix =
+      knownPrefix != nullptr ? *knownPrefix : PrefixOf(BetaShapesOf(a, b), exactX, exactY);
   if (x < (a + 1) / (a + b + 2)) {
-    const double lower = prefix * BetaContinuedFraction(a, b, x, y, lambda);
-    return {lower, 1 - lower};
+    return FromLower(prefix * BetaContinuedFraction(a, b, exactX, exactY, exactLambda));
   }
-  const double upper = prefix * BetaContinuedFraction(b, a, y, x, -lambda);
-  return {1 - upper, upper};
+  return FromUpper(prefix * BetaContinuedFraction(b, a, exactY, exactX, -exactLambda));
 }
 
 // ln(Γ(a + b)/(Γ(a)·Γ(b))) in double-double; a + b is formed exactly where it is not a double.
@@ -173,36 +183,36 @@ DoubleDouble DistanceBelowMean(double a, double b, DoubleDouble x, DoubleDouble 
 
 // The continued fraction of I_x(a, b) / (x^a y^b / B(a, b)) in the form of DiDonato and Morris
 // (ACM TOMS 708, BFRAC), whose terms use λ = a·y − b·x so that nothing cancels when a or b is
-// large; renormalized at each step. Converges for x < (a + 1)/(a + b + 2), where λ > −1.
-double BetaContinuedFraction(double a, double b, double x, double y, double lambda) {
-  const double c = 1 + lambda;
-  const double c1 = 1 + 1 / a;
-  // Step n scales its partial numerator by k(n)·k(n − 1) and its partial denominator by k(n),
-  // with k(n) = s(s + 2) and k(0) = 1: the convergents keep their values and the only division
-  // left in the loop is the renormalization.
-  double s = a + 1;
-  double previousScaleOverS = 1 / s;  // k(n − 1)/s
-  // The previous convergent's numerator and denominator over the current denominator, whose
-  // numerator is then the ratio itself.
-  double ratio = c1 / c;
-  double an = 0, bn = ratio;
+// large: c1/(c + c1·T) with c = 1 + λ, c1 = 1 + 1/a and T = α_1/(β_1 + α_2/(β_2 + …)). T is
+// summed by Steed's method, T = Σ Δ_n with D_n = 1/(β_n + α_n D_(n−1)) and
+// Δ_n = −α_n D_(n−1) D_n Δ_(n−1), so that each level's rounding weighs in with the size of its
+// own Δ_n (a recurrence of convergents carries every level's rounding whole); c1/(c + c1·T) in
+// double-double. Converges for x < (a + 1)/(a + b + 2), where λ > −1.
+DoubleDouble BetaContinuedFraction(double a, double b, DoubleDouble x, DoubleDouble y,
+                                   DoubleDouble lambda) {
+  const DoubleDouble c = lambda + 1;
+  const DoubleDouble c1 = Quotient(1, a) + 1;
+  // Level n scales its partial numerator by k(n)·k(n − 1) and its partial denominator by k(n),
+  // with k(n) = s(s + 2), s = a + 2n − 1 and k(0) = 1: T keeps its value and the only division
+  // left in a level is the one of D_n.
+  double d = 0;
+  double delta = 1;
+  double sum = 0;
   for (int n = 1; n <= kMaxTerms; ++n) {
+    const double s = a + (2 * n - 1);
     const double nextS = s + 2;
-    const double w = n * (b - n) * x;
+    const double w = n * (b - n) * x.hi;
     const double shifted = a + (n - 1);
-    const double alpha = shifted * (shifted + b) * (w * x) * nextS * previousScaleOverS;
-    const double beta = (n * s + w) * nextS + (a + n) * (c + n * (y + 1)) * s;
-    previousScaleOverS = s;
-    s = nextS;
-    const double nextA = alpha * an + beta * ratio;
-    const double inverseB = 1 / (alpha * bn + beta);
-    an = ratio * inverseB;
-    bn = inverseB;
-    const double previous = ratio;
-    ratio = nextA * inverseB;
-    if (std::fabs(ratio - previous) <= kSeriesTolerance * ratio) break;
+    const double previousScaleOverS = n == 1 ? 1 / s : s - 2;  // k(n − 1)/s
+    const double alpha = shifted * (shifted + b) * (w * x.hi) * nextS * previousScaleOverS;
+    const double beta = (n * s + w) * nextS + (a + n) * (c.hi + n * (y.hi + 1)) * s;
+    const double previousD = d;
+    d = 1 / (beta + alpha * d);
+    delta = n == 1 ? alpha * d : -alpha * previousD * d * delta;
+    sum += delta;
+    if (std::fabs(delta) <= kSeriesTolerance * std::fabs(sum)) break;
   }
-  return ratio;
+  return c1 / (c + c1 * sum);
 }
 
 // Shapes from which the gamma expansion applies directly; smaller ones beside a tiny shape are
@@ -226,13 +236,14 @@ bool UsesGammaExpansion(double large, double small, double distance) {
 // (n/T)²; at most 30 of them. A shape a below 15 is first raised by twenty, through
 // I_x(a, b) = I_x(a + 1, b) + x^a y^b/(a·B(a, b)), whose terms are all positive.
 double BetaGammaExpansion(double a, double b, DoubleDouble exactX, DoubleDouble exactY,
-                          const double* knownPrefix) {
+                          const DoubleDouble* knownPrefix) {
   const double x = exactX.hi;
   if (a < kGammaExpansionShape) {
     constexpr int kShift = 20;
     // x^a y^b/B(a, b) is the same with the shapes and the points exchanged: a caller's prefix
     // serves either way round.
-    double term = (knownPrefix != nullptr ? *knownPrefix : PrefixOf(a, b, exactX, exactY)) / a;
+    double term =
+        (knownPrefix != nullptr ? *knownPrefix : PrefixOf(BetaShapesOf(a, b), exactX, exactY)).hi / a;
     double steps = 0;
     for (int i = 0; i < kShift; ++i) {
       steps += term;
@@ -248,9 +259,9 @@ double BetaGammaExpansion(double a, double b, DoubleDouble exactX, DoubleDouble 
   const DoubleDouble exactZ = -(exactLogX * TwoSum(a, (b - 1) / 2));
   const double z = exactZ.hi;
   const ScaledPrefix parts = GammaPrefixParts(b, exactZ);
-  const double prefix = parts.factor * Exp(parts.exponent);  // z^b e^-z / Γ(b)
+  const double prefix = parts.factor.hi * Exp(parts.exponent);  // z^b e^-z / Γ(b)
   if (prefix == 0) return 0;  // so is the result, far beneath every double
-  const double upper = RegularizedGamma(b, z, prefix).upper;
+  const double upper = RegularizedGamma(b, z, {prefix, 0}).upper;
   // ln(Γ(a + b) / (Γ(a) T^b)) by Stirling's series, every logarithm near 1.
   const double logScale = (a - 0.5) * Log1p(b / a) + b * Log1p((b + 1) / (2 * t)) - b +
                           StirlingCorrection(a + b) - StirlingCorrection(a);
@@ -290,7 +301,8 @@ bool UsesPowerSeries(double a, double small, double x) {
 
 // I_x(a, b) = x^a/B(a, b) · (1/a + Σ c_j x^j/(a + j)), c_j = (1 − b)(2 − b)…(j − b)/j!: every term
 // is positive for b < 1 and falls at least as x, so at most 130 of them for x <= 0.7.
-double BetaPowerSeries(double a, double b, DoubleDouble exactX, DoubleDouble exactY) {
+double BetaPowerSeries(double a, double b, DoubleDouble exactX, DoubleDouble exactY,
+                       const DoubleDouble* knownPrefix) {
   const double x = exactX.hi;
   double sum = 1 / a;
   double coefficient = 1;  // c_j x^j
@@ -300,7 +312,9 @@ double BetaPowerSeries(double a, double b, DoubleDouble exactX, DoubleDouble exa
     sum += term;
     if (term <= kSeriesTolerance * sum) break;
   }
-  return PrefixOf(a, b, exactX, exactY) / Pow(exactY.hi, b) * sum;
+  const double prefix =
+      (knownPrefix != nullptr ? *knownPrefix : PrefixOf(BetaShapesOf(a, b), exactX, exactY)).hi;
+  return prefix / Pow(exactY.hi, b) * sum;
 }
 
 // I_x(a, b) for a, b >= 100 and 0 <= λ = a·y − b·x <= 0.03·min(a, b), by the asymptotic expansion

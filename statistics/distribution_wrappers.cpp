@@ -94,7 +94,7 @@ double GammaDistribution(double x, double alpha, double beta, bool cumulative) {
   if (cumulative) return RegularizedGamma(alpha, scaled).lower;
   if (x == 0) return alpha == 1 ? 1 / beta : Pow(0.0, alpha - 1);
   const ScaledPrefix prefix = GammaPrefixParts(alpha, scaled);
-  return prefix.factor * Exp(prefix.exponent - LogDoubleDouble(x));
+  return prefix.factor.hi * Exp(prefix.exponent - LogDoubleDouble(x));
 }
 
 // With a count that is not whole, Combinations(n, i) for whole i is C(floor(n), i), so the

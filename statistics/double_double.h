@@ -1,8 +1,11 @@
 // Error-free transformations and the double-double numbers built on them: a value held as an
-// unevaluated sum hi + lo of two doubles with |lo| <= ulp(hi)/2, about 106 bits. The kernels use
-// them only where double would lose digits: exponents that reach hundreds, and sums that cancel.
-// Products are split by Dekker's method rather than fused, so that every build computes the same
-// bits at the same speed; operands must stay below 2^995 in magnitude.
+// unevaluated sum hi + lo of two doubles with |lo| <= ulp(hi)/2, about 106 bits. The statistical
+// kernels and the exact financial closed forms use them only where double would lose digits:
+// exponents that reach hundreds, and sums that cancel. Products are split by Dekker's method
+// rather than fused: neither x86-64's base instruction set nor WebAssembly has a fused
+// multiply-add, and the library routine that stands in is slower than the split in the page, so
+// every build computes the same bits at the same speed. Operands must stay below 2^995 in
+// magnitude.
 #pragma once
 
 #include <cmath>
@@ -29,17 +32,20 @@ inline DoubleDouble FastTwoSum(double a, double b) {
   return {sum, b - (sum - a)};
 }
 
-// a·b exactly, Dekker's split into halves of 26 bits.
+// a as the sum of two halves of 26 bits each, whose products with other halves are exact
+// (Veltkamp); beyond 2^996 the scaling overflows.
+inline DoubleDouble Split(double a) {
+  const double scaled = 134217729.0 * a;  // 2^27 + 1
+  const double high = scaled - (scaled - a);
+  return {high, a - high};
+}
+
+// a·b exactly, unless the product underflows (Dekker).
 inline DoubleDouble TwoProduct(double a, double b) {
-  constexpr double kSplitter = 134217729.0;  // 2^27 + 1
-  const double ta = kSplitter * a;
-  const double aHi = ta - (ta - a);
-  const double aLo = a - aHi;
-  const double tb = kSplitter * b;
-  const double bHi = tb - (tb - b);
-  const double bLo = b - bHi;
+  const DoubleDouble x = Split(a);
+  const DoubleDouble y = Split(b);
   const double product = a * b;
-  return {product, ((aHi * bHi - product) + aHi * bLo + aLo * bHi) + aLo * bLo};
+  return {product, ((x.hi * y.hi - product) + x.hi * y.lo + x.lo * y.hi) + x.lo * y.lo};
 }
 
 inline DoubleDouble operator-(DoubleDouble a) { return {-a.hi, -a.lo}; }

@@ -51,8 +51,11 @@ double Scaled(double m, int e) {
 ScaledExp ExpParts(double x, double tail) {
   const double k = (x * kInverseLn2Over64 + kRoundingShift) - kRoundingShift;
   const double r = (x - k * kLn2Over64High) - k * kLn2Over64Low + tail;
-  const double p =
-      r + r * r * (0.5 + r * (1.0 / 6 + r * (1.0 / 24 + r * (1.0 / 120 + r * (1.0 / 720)))));
+  // e^r − 1 in Estrin's order: the powers and pairs of terms are independent, so the chain of
+  // dependent operations is half as long as Horner's.
+  const double r2 = r * r;
+  const double p = r + r2 * ((0.5 + r * (1.0 / 6)) +
+                             r2 * ((1.0 / 24 + r * (1.0 / 120)) + r2 * (1.0 / 720)));
   const auto whole = static_cast<std::int64_t>(k);
   const DoubleDouble table = kExpTable[whole & 63];
   const DoubleDouble mantissa = FastTwoSum(table.hi, table.hi * p + table.lo * (1 + p));
@@ -67,13 +70,19 @@ double ExpWithTail(double x, double tail) {
   return Scaled(parts.mantissa.Value(), parts.binaryExponent);
 }
 
+// ln(1 + r) − r for |r| <= 1/256 to r⁸ (remainder below 2^-72·r), in Estrin's order.
+double Log1pRest(double r) {
+  const double r2 = r * r;
+  const double r4 = r2 * r2;
+  return r2 * ((-0.5 + r * (1.0 / 3)) + r2 * (-0.25 + r * 0.2) +
+               r4 * ((-1.0 / 6 + r * (1.0 / 7)) + r2 * -0.125));
+}
+
 // ln(1 + r) for |r| <= 1/256 as a double-double r: r itself and the rest of the series, below
 // r²/2 <= 2^-17, in double (to r⁸, remainder below 2^-72·r). Absolute error below 2^-69.
 DoubleDouble Log1pOfSmall(DoubleDouble r) {
   const double x = r.hi;
-  const double rest = x * x * (-0.5 + x * (1.0 / 3 - x * (0.25 - x * (0.2 - x * (1.0 / 6 -
-                      x * (1.0 / 7 - x * 0.125))))));
-  return FastTwoSum(x, r.lo + rest);
+  return FastTwoSum(x, r.lo + Log1pRest(x));
 }
 
 // x = 2^e·m with m in [255/256, 255/128) and j the nearest of the table's c = 1 + j/128.
@@ -174,8 +183,7 @@ double Log(double x) {
   if (std::isinf(x)) return x;
   const auto [e, j, m] = ReduceForLog(x);
   const double r = (m - (1 + j / 128.0)) * kLogTable[j].inverse;
-  const double rest = r * r * (-0.5 + r * (1.0 / 3 - r * (0.25 - r * (0.2 - r * (1.0 / 6 -
-                      r * (1.0 / 7 - r * 0.125))))));
+  const double rest = Log1pRest(r);
   const DoubleDouble high = FastTwoSum(e * kLn2High, kLogTable[j].log.hi);
   return high.hi + (r + (high.lo + (e * kLn2Middle + kLogTable[j].log.lo) + rest));
 }
@@ -200,15 +208,14 @@ DoubleDouble LogRatioExcess(DoubleDouble e) {
   const DoubleDouble s = e / (2 + e);
   const DoubleDouble cube = s * s * s;
   const double square = s.hi * s.hi;
-  // 2/5 + 2s²/7 + …, to the term below 2^-60 of the sum (s² <= 1/81: at most 10 terms).
-  double rest = 0.4;
-  double power = 1;
-  for (int k = 3; k <= 12; ++k) {
-    power *= square;
-    const double term = power * (2.0 / (2 * k + 1));
-    rest += term;
-    if (term < 0x1p-60 * rest) break;
-  }
+  // 2/5 + 2s²/7 + … + 2s^20/25 (s² <= 1/81: the next term lies below 2^-63 of the sum), in
+  // Estrin's order.
+  const double s4 = square * square;
+  const double s8 = s4 * s4;
+  const double rest =
+      ((2.0 / 5 + square * (2.0 / 7)) + s4 * (2.0 / 9 + square * (2.0 / 11))) +
+      s8 * (((2.0 / 13 + square * (2.0 / 15)) + s4 * (2.0 / 17 + square * (2.0 / 19))) +
+            s8 * ((2.0 / 21 + square * (2.0 / 23)) + s4 * (2.0 / 25)));
   return (cube * 2) / 3 - e * s + cube.hi * square * rest;
 }
 

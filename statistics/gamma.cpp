@@ -14,9 +14,9 @@ namespace {
 // Shapes from which the uniform asymptotic expansion replaces the slowly converging fraction.
 constexpr double kTemmeShape = 20;
 
-Tails GammaTails(double a, DoubleDouble x, const double* knownPrefix);
-double GammaSeries(double a, double x);
-double GammaContinuedFraction(double a, double x);
+Tails GammaTails(double a, DoubleDouble x, const DoubleDouble* knownPrefix);
+DoubleDouble GammaSeries(double a, DoubleDouble x);
+DoubleDouble GammaContinuedFraction(double a, DoubleDouble x);
 double SmallShapeUpperGamma(double a, double x);
 bool UsesFiniteSum(double a, double x);
 double FiniteSumUpperGamma(double a, DoubleDouble x);
@@ -27,34 +27,41 @@ Tails GammaUniformAsymptotic(double a, DoubleDouble x);
 // Series for x < a + 1, Legendre's continued fraction above, Temme's uniform expansion for
 // a >= 20 and 0.7a <= x <= 1.4a, finite sums for whole and half-whole a up to 40 (the degrees
 // of freedom and counts) from x = a on; for a < 0.1, Q on its own where P is near 1.
-// Relative error below 4e-15 for any a > 0 and x >= 0: a few units in the last place, up to
-// about twenty after the slowest continued fractions (x near a + 1 with a below 1).
+// Relative error below 4e-15 for any a > 0 and x >= 0; where the series or the fraction decides,
+// within a unit in the last place or two, the finite sums and Temme's expansion a few.
 Tails RegularizedGamma(double a, double x) { return GammaTails(a, {x, 0}, nullptr); }
 
 Tails RegularizedGamma(double a, DoubleDouble x) { return GammaTails(a, x, nullptr); }
 
-Tails RegularizedGamma(double a, double x, double prefix) {
+Tails RegularizedGamma(double a, double x, DoubleDouble prefix) {
   return GammaTails(a, {x, 0}, &prefix);
 }
 
 // Directly for small a; for a >= 10 by Stirling's series with ln(x/a) − (x/a − 1) formed
 // without cancellation, the exponent in double-double. Relative error below 1e-15 wherever the
 // result is a normal double.
-ScaledPrefix GammaPrefixParts(double a, DoubleDouble x) {
-  if (a < kStirlingShape) return {1, (LogDoubleDouble(x) * a - x) - LogGammaDoubleDouble(a)};
-  const DoubleDouble excess = (x - a) / a;  // x/a − 1
-  return {std::sqrt(a / (2 * kPi)), LogRatioExcess(excess) * a - StirlingCorrection(a)};
+GammaShape GammaShapeOf(double a) {
+  if (a < kStirlingShape) return {a, {1, 0}, LogGammaDoubleDouble(a)};
+  constexpr DoubleDouble kTwoPi = {0x1.921fb54442d18p+2, 0x1.1a62633145c07p-52};
+  return {a, SquareRoot(DoubleDouble{a, 0} / kTwoPi), {StirlingCorrection(a), 0}};
 }
 
-double GammaPrefix(double a, double x) {
-  if (x == 0 || std::isinf(x)) return 0;
-  const ScaledPrefix parts = GammaPrefixParts(a, {x, 0});
-  return parts.factor * Exp(parts.exponent);
+ScaledPrefix GammaPrefixParts(const GammaShape& shape, DoubleDouble x) {
+  const double a = shape.a;
+  if (a < kStirlingShape) return {{1, 0}, (LogDoubleDouble(x) * a - x) - shape.constant};
+  const DoubleDouble excess = (x - a) / a;  // x/a − 1
+  return {shape.factor, LogRatioExcess(excess) * a - shape.constant.hi};
+}
+
+DoubleDouble GammaPrefix(const GammaShape& shape, double x) {
+  if (x == 0 || std::isinf(x)) return {0, 0};
+  const ScaledPrefix parts = GammaPrefixParts(shape, {x, 0});
+  return parts.factor * ExpDoubleDouble(parts.exponent);
 }
 
 namespace {
 
-Tails GammaTails(double a, DoubleDouble x, const double* knownPrefix) {
+Tails GammaTails(double a, DoubleDouble x, const DoubleDouble* knownPrefix) {
   const double value = x.hi;
   if (std::isnan(a) || std::isnan(value)) return {value + a, value + a};
   if (value <= 0) return {0, 1};
@@ -71,32 +78,33 @@ Tails GammaTails(double a, DoubleDouble x, const double* knownPrefix) {
   if (a >= kTemmeShape && value >= 0.7 * a && value <= 1.4 * a) {
     return GammaUniformAsymptotic(a, x);
   }
-  double prefix = 0;
+  DoubleDouble prefix;
   if (knownPrefix != nullptr) {
     prefix = *knownPrefix;
   } else {
     const ScaledPrefix parts = GammaPrefixParts(a, x);
-    prefix = parts.factor * Exp(parts.exponent);
+    prefix = parts.factor * ExpDoubleDouble(parts.exponent);
   }
   if (value < a + 1) {
-    const double lower = prefix * GammaSeries(a, value);
-    if (lower > 0.5 && a < kTinyShape) return {lower, SmallShapeUpperGamma(a, value)};
-    return {lower, 1 - lower};
+    const DoubleDouble lower = prefix * GammaSeries(a, x);
+    if (lower.hi > 0.5 && a < kTinyShape) return {lower.Value(), SmallShapeUpperGamma(a, value)};
+    return FromLower(lower);
   }
-  const double upper = prefix * GammaContinuedFraction(a, value);
-  return {1 - upper, upper};
+  return FromUpper(prefix * GammaContinuedFraction(a, x));
 }
 
-// P(a, x) / (x^a e^-x / Γ(a)) = Σ x^n / (a (a + 1) … (a + n)), for x < a + 1 or x < 0.7a.
-double GammaSeries(double a, double x) {
-  double term = 1 / a;
-  double sum = term;
+// P(a, x) / (x^a e^-x / Γ(a)) = Σ x^n / (a (a + 1) … (a + n)) = (1 + Σ r_1…r_n)/a with
+// r_n = x/(a + n), for x < a + 1 or x < 0.7a: the terms after the first in double, 1 plus them
+// and the division by a in double-double.
+DoubleDouble GammaSeries(double a, DoubleDouble x) {
+  double term = 1;  // r_1·…·r_n
+  double sum = 0;
   for (int n = 1; n <= kMaxTerms; ++n) {
-    term *= x / (a + n);
+    term *= x.hi / (a + n);
     sum += term;
-    if (term <= sum * kSeriesTolerance) break;
+    if (term <= (1 + sum) * kSeriesTolerance) break;
   }
-  return sum;
+  return TwoSum(1, sum) / a;
 }
 
 // Whole and half-whole shapes from 1 to 40 (the chi-square of up to 80 degrees of freedom),
@@ -142,26 +150,24 @@ double SmallShapeUpperGamma(double a, double x) {
   return u + (1 - u) * a * sum;
 }
 
-// Q(a, x) / (x^a e^-x / Γ(a)) = 1/(x + 1 − a − 1·(1 − a)/(x + 3 − a − …)) by the modified Lentz
-// method, for x >= a + 1.
-double GammaContinuedFraction(double a, double x) {
-  double b = x + 1 - a;
-  double c = 1 / kTiny;
-  double d = 1 / b;
-  double h = d;
-  for (int i = 1; i <= kMaxTerms; ++i) {
-    const double an = -i * (i - a);
-    b += 2;
-    d = an * d + b;
-    if (std::fabs(d) < kTiny) d = kTiny;
-    c = b + an / c;
-    if (std::fabs(c) < kTiny) c = kTiny;
-    d = 1 / d;
-    const double delta = d * c;
-    h *= delta;
-    if (std::fabs(delta - 1) <= kSeriesTolerance) break;
+// Q(a, x) / (x^a e^-x / Γ(a)) = 1/(x + 1 − a + T), T = α_1/(β_1 + α_2/(β_2 + …)) with
+// α_n = −n(n − a) and β_n = x + 2n + 1 − a, for x >= a + 1. T is summed by Steed's method, as in
+// the beta function's fraction, and 1/(x + 1 − a + T) taken in double-double.
+DoubleDouble GammaContinuedFraction(double a, DoubleDouble x) {
+  const DoubleDouble base = x - a;
+  double d = 0;
+  double delta = 1;
+  double sum = 0;
+  for (int n = 1; n <= kMaxTerms; ++n) {
+    const double alpha = -n * (n - a);
+    const double beta = base.hi + (2 * n + 1);
+    const double previousD = d;
+    d = 1 / (beta + alpha * d);
+    delta = n == 1 ? alpha * d : -alpha * previousD * d * delta;
+    sum += delta;
+    if (std::fabs(delta) <= kSeriesTolerance * std::fabs(sum)) break;
   }
-  return h;
+  return DoubleDouble{1, 0} / ((base + 1) + sum);
 }
 
 // Rows c_k of Temme's expansion, each a power series in η: kTemmeRows.

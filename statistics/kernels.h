@@ -27,15 +27,26 @@ struct Tails {
 // x may be given as a double-double where it is a quotient that double would round.
 Tails RegularizedGamma(double a, double x);
 Tails RegularizedGamma(double a, DoubleDouble x);
-Tails RegularizedGamma(double a, double x, double prefix);
+Tails RegularizedGamma(double a, double x, DoubleDouble prefix);
+// The part of GammaPrefix that depends on the shape alone: a search that samples one gamma
+// function at many points works it out once.
+struct GammaShape {
+  double a;
+  DoubleDouble factor;    // 1, or √(a/2π) where Stirling's series takes over
+  DoubleDouble constant;  // ln Γ(a), or Stirling's correction μ(a)
+};
+GammaShape GammaShapeOf(double a);
 // x^a e^-x / Γ(a), the factor that scales the series and fractions of RegularizedGamma.
-double GammaPrefix(double a, double x);
+DoubleDouble GammaPrefix(const GammaShape& shape, double x);
 // The same as factor·e^exponent, for callers that scale it further before it would underflow.
 struct ScaledPrefix {
-  double factor;
+  DoubleDouble factor;
   DoubleDouble exponent;
 };
-ScaledPrefix GammaPrefixParts(double a, DoubleDouble x);
+ScaledPrefix GammaPrefixParts(const GammaShape& shape, DoubleDouble x);
+inline ScaledPrefix GammaPrefixParts(double a, DoubleDouble x) {
+  return GammaPrefixParts(GammaShapeOf(a), x);
+}
 // I_x(a, b) and 1 − I_x(a, b), the regularized incomplete beta function; y is 1 − x, passed
 // separately because the caller usually knows it to more digits than 1 − x would give: the
 // smaller of x and y is taken as exact and the other as 1 minus it. A point that is a quotient
@@ -43,9 +54,17 @@ ScaledPrefix GammaPrefixParts(double a, DoubleDouble x);
 // BetaPrefix(a, b, x, y) from a caller that needs it as well.
 Tails RegularizedBeta(double a, double b, double x, double y);
 Tails RegularizedBeta(double a, double b, DoubleDouble x, DoubleDouble y);
-Tails RegularizedBeta(double a, double b, double x, double y, double prefix);
+Tails RegularizedBeta(double a, double b, double x, double y, DoubleDouble prefix);
+// The part of BetaPrefix that depends on the shapes alone, worked out once for a search.
+struct BetaShapes {
+  double a;
+  double b;
+  DoubleDouble constant;  // ln(1/B(a, b)), or the Stirling corrections where both shapes are large
+  DoubleDouble factor;    // 1, or √(ab/(2π(a + b))) with those corrections
+};
+BetaShapes BetaShapesOf(double a, double b);
 // x^a y^b / B(a, b), the factor that scales the expansions of RegularizedBeta.
-double BetaPrefix(double a, double b, double x, double y);
+DoubleDouble BetaPrefix(const BetaShapes& shapes, double x, double y);
 // ln B(a, b) = ln(Γ(a)·Γ(b)/Γ(a + b)) in double-double.
 DoubleDouble LogBeta(double a, double b);
 // I_x(a, b) for x below 2^-900, given as ln x: its first term x^a/(a·B(a, b)), which the next
@@ -111,6 +130,11 @@ struct BetaPoint {
   double y;
 };
 BetaPoint InverseRegularizedBeta(double a, double b, double p, double q);
+// y/x in double-double, the smaller of the two taken as exact and the other as 1 minus it; x > 0.
+inline DoubleDouble ComplementRatio(BetaPoint point) {
+  if (point.x <= point.y) return TwoSum(1, -point.x) / point.x;
+  return DoubleDouble{point.y, 0} / TwoSum(1, -point.y);
+}
 // The t >= 0 with P(|T| > t) = p for Student's t with nu degrees of freedom.
 double InverseStudentTwoTail(double nu, double p);
 

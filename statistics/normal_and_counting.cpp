@@ -64,6 +64,17 @@ namespace {
 // directly. Relative error below 1e-30 for x, mean > 0.
 DoubleDouble Deviance(double x, DoubleDouble mean) {
   const DoubleDouble difference = x - mean;
+  const double roughE = difference.hi / mean.hi;
+  if (x * roughE * roughE < 1.0 / 64) {
+    // Below 1/32 the deviance needs no more than double's digits, its error being absolute in
+    // the exponent: ln(1 + e) − e = −e·s + 2s³/3 + 2s⁵/5 + … with s = e/(2 + e), |e| < 1/8.
+    const double e = (difference.hi + difference.lo) / mean.hi - roughE * (mean.lo / mean.hi);
+    const double s = e / (2 + e);
+    const double square = s * s;
+    const double series = square * s * (2.0 / 3 + square * (2.0 / 5 + square * (2.0 / 7 +
+                          square * (2.0 / 9 + square * (2.0 / 11 + square * (2.0 / 13))))));
+    return {x * (series - e * s) + difference.hi * e, 0};
+  }
   const DoubleDouble e = difference / mean;
   if (std::fabs(e.hi) > 0.5) return LogDoubleDouble(e + 1) * x - difference;
   return LogRatioExcess(e) * x + difference * e;

@@ -2,6 +2,7 @@
 // of its forward distribution.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "statistics/kernels.h"
 
@@ -20,7 +21,8 @@ double ChiSquareInverse(double p, double k) {
 double FInverse(double p, double d1, double d2) {
   // FUpperTail(x) = I_w(d2/2, d1/2) with w = d2/(d2 + d1·x)
   const BetaPoint root = InverseRegularizedBeta(d2 / 2, d1 / 2, p, 1 - p);
-  return d2 * root.y / (d1 * root.x);
+  if (root.x == 0) return std::numeric_limits<double>::infinity();
+  return (ComplementRatio(root) * d2 / d1).Value();
 }
 
 double GammaInverse(double p, double alpha, double beta) {

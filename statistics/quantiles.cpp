@@ -36,6 +36,7 @@ template <class Sample>
 double SolveTail(double target, bool increasing, double guess, double lo, double hi, Sample sample);
 double LogRatio(double x, double y);
 double ExpNearZero(double s);
+double ExpMinusOneNearZero(double s);
 double GammaGuess(double a, double p, double q);
 BetaPoint SolveBeta(double a, double b, double p, double q, BetaPoint guess);
 BetaPoint BetaGuess(double a, double b, double p, double q);
@@ -116,11 +117,12 @@ double InverseRegularizedGamma(double a, double p, double q) {
     const double z = InverseStandardNormal(q / 2);
     return z * z / 2;
   }
+  const GammaShape shape = GammaShapeOf(a);
   const auto sample = [&](double x) {
-    const double prefix = GammaPrefix(a, x);  // x·|dP/dx|
+    const DoubleDouble prefix = GammaPrefix(shape, x);  // x·|dP/dx|
     const Tails tails = RegularizedGamma(a, x, prefix);
     const double tail = lowerTail ? tails.lower : tails.upper;
-    const double slope = prefix / tail;
+    const double slope = prefix.hi / tail;
     return std::array<double, 3>{tail, lowerTail ? slope : -slope, a - x};
   };
   double guess = GammaGuess(a, p, q);
@@ -179,7 +181,8 @@ double InverseStudentTwoTail(double nu, double p) {
     if (powerLaw < 0.01) guess = {powerLaw, 1 - powerLaw};
   }
   const BetaPoint root = SolveBeta(half, 0.5, p, 1 - p, guess);
-  return std::sqrt(nu * root.y / root.x);
+  if (root.x == 0) return kInfinity;
+  return SquareRoot(ComplementRatio(root) * nu).Value();
 }
 
 namespace {
@@ -263,8 +266,10 @@ double SolveTail(double target, bool increasing, double guess, double lo, double
       u = bisect();
       continue;
     }
-    const double next = u * ExpNearZero(-std::clamp<double>(shift, -kLargestStep, kLargestStep));
-    if (std::fabs(miss) < 1e-7) return next;
+    const double clamped = std::clamp<double>(shift, -kLargestStep, kLargestStep);
+    // The last step as a correction to u, rounded once.
+    if (std::fabs(miss) < 1e-7) return u + u * ExpMinusOneNearZero(-clamped);
+    const double next = u * ExpNearZero(-clamped);
     // A bracket that no double divides any more (in the subnormals, where the tail may never
     // come within the tolerance) holds the root.
     if (!(std::nextafter(lo, hi) < hi)) return u;
@@ -290,6 +295,12 @@ double ExpNearZero(double s) {
   return 1 + s * (1 + s * (0.5 + s * (1.0 / 6 + s / 24)));
 }
 
+// e^s − 1, the same way.
+double ExpMinusOneNearZero(double s) {
+  if (!(std::fabs(s) < kSeriesReach)) return Expm1(s);
+  return s * (1 + s * (0.5 + s * (1.0 / 6 + s / 24)));
+}
+
 double GammaGuess(double a, double p, double q) {
   if (a < 1) {
     // Lower part x^a/Γ(a + 1)-like, upper part exponential (Numerical Recipes' start).
@@ -308,12 +319,13 @@ double GammaGuess(double a, double p, double q) {
 // x with I_x(a, b) = p, solved for in x from the start x0.
 BetaPoint SolveInX(double a, double b, double p, double q, double x0) {
   const bool lowerTail = p <= q;
+  const BetaShapes shapes = BetaShapesOf(a, b);
   const auto sample = [&](double x) {
     const double y = 1 - x;
-    const double prefix = BetaPrefix(a, b, x, y);  // x·y·|dI/dx|
+    const DoubleDouble prefix = BetaPrefix(shapes, x, y);  // x·y·|dI/dx|
     const Tails tails = RegularizedBeta(a, b, x, y, prefix);
     const double tail = lowerTail ? tails.lower : tails.upper;
-    const double slope = prefix / (y * tail);
+    const double slope = prefix.hi / (y * tail);
     return std::array<double, 3>{tail, lowerTail ? slope : -slope, a - (b - 1) * x / y};
   };
   const double x = SolveTail(lowerTail ? p : q, lowerTail, x0, 0, 1, sample);

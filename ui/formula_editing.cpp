@@ -185,13 +185,14 @@ bool FunctionTips::eventFilter(QObject* watched, QEvent* event) {
   return true;
 }
 
-void AddFieldItems(QMenu& menu, const Form& form, const Field* except, QWidget* edit) {
+void AddFieldItems(QMenu& menu, const Form& form, const Field* except,
+                   std::function<void(const QString& name)> insert) {
   for (const auto& field : form.fields) {
     const Variable* variable = field->BoundVariable();
     if (variable == nullptr || field.get() == except) continue;
     const QString name = ToQString(variable->name);
     QAction* item = menu.addAction(FieldItemText(*field, *variable));
-    QObject::connect(item, &QAction::triggered, edit, [edit, name] { InsertAtCaret(edit, name); });
+    QObject::connect(item, &QAction::triggered, &menu, [insert, name] { insert(name); });
   }
 }
 

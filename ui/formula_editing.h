@@ -4,6 +4,8 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
+#include <functional>
 
 #include "functions/catalogue.h"
 
@@ -34,8 +36,9 @@ class FunctionTips : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
-// One item per field bound to a name, other than `except`: its title and name; the item inserts
-// the name at the caret of the edit.
-void AddFieldItems(QMenu& menu, const Form& form, const Field* except, QWidget* edit);
+// One item per field bound to a name, other than `except`: its title and name; the item hands
+// the name to `insert` (which puts it at the caret of the formula line meant).
+void AddFieldItems(QMenu& menu, const Form& form, const Field* except,
+                   std::function<void(const QString& name)> insert);
 
 }  // namespace kavel

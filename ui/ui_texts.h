@@ -90,6 +90,28 @@ enum AppTextId : int {
   kOptionsStepText = 161,
   kCopyNameText = 162,
   kPlotChartTitleText = 163,
+  kFieldTabText = 170,
+  kFormatTabText = 171,
+  kRulesTabText = 172,
+  kShownTabText = 173,
+  kFormatLabelText = 174,
+  kPresetLabelText = 175,
+  kFirstPresetText = 176,  // "None", "Number with 2 decimals", ..., "Date", then "Custom"
+  kCustomPresetText = 182,
+  kPreviewText = 183,
+  kSamplePreviewText = 184,
+  kFormatErrorText = 185,
+  kMinimumLabelText = 186,
+  kMaximumLabelText = 187,
+  kWholeNumberText = 188,
+  kRequiredText = 189,
+  kValidWhenLabelText = 190,
+  kInvalidMessageLabelText = 191,
+  kVisibleWhenLabelText = 192,
+  kHelpLabelText = 193,
+  kMinimumAboveMaximumText = 194,
+  kBoundHintText = 195,
+  kConditionHintText = 196,
 };
 
 }  // namespace kavel

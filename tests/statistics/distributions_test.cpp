@@ -182,6 +182,25 @@ TEST_F(DistributionTest, TrueValuesWhereTheIntegralsWereOff) {
   ExpectRelative(u"=Tdist(1e10,1,2)", 6.3661977236758137e-11, kBodyTolerance);
 }
 
+// Results of the incomplete beta and gamma fractions rounded once from nearly exact values: each
+// within a unit in the last place of the true value (mpmath, 45 digits), where the fractions
+// summed in double kept 14.9 to 15.5 digits.
+TEST_F(DistributionTest, FractionsRoundTheirResultOnce) {
+  constexpr double kOneUnit = 0x1p-52;  // against the reference rounded to double
+  const struct {
+    std::u16string_view formula;
+    double expected;
+  } cases[] = {
+      {u"=Tdist(1,30,2)", 0.325308615426029891234},
+      {u"=Tdist(2,10,2)", 0.0733880347707403656179},
+      {u"=Fdist(2.5,5,10)", 0.102002276644269794848},
+      {u"=Chidist(1500,1000)", 1.04546403859796572939e-22},
+      {u"=Betadist(0.45,1e4,1e4)", 6.31265477774995093852e-46},
+      {u"=Binomdist(10,1000,0.5,TRUE)", 2.4833387914896353295e-278},
+  };
+  for (const auto& c : cases) ExpectRelative(c.formula, c.expected, kOneUnit);
+}
+
 TEST_F(DistributionTest, SmallArgumentsKeepTheirDigits) {
   EXPECT_EQ(NumberOf(u"=Expondist(1e-20,1,TRUE)"), 1e-20);  // 1 − e^−x was 0
   ExpectRelative(u"=Weibull(1e-10,2,1,TRUE)", 1.0000000000000000729e-20, 1e-16);

@@ -175,6 +175,14 @@ TEST(QuantileTest, SmallShapesKeepEveryDigit) {
                  1.9905371489781515e-109, kBodyTolerance);
 }
 
+// The last step of a search added to its point as a correction and (1 − x)/x formed in
+// double-double: each root within a unit in the last place (they kept 15.3 digits).
+TEST(QuantileTest, RootsAreRoundedOnce) {
+  constexpr double kOneUnit = 0x1p-52;  // against the reference rounded to double
+  ExpectRelative(StudentTwoTailInverse(0.2, 3), 1.63774435369621005128, kOneUnit);
+  ExpectRelative(FInverse(0.5, 1, 1), 1, kOneUnit);
+}
+
 TEST(CriticalBinomialTest, SmallestCountReachingAlfa) {
   EXPECT_EQ(CriticalBinomial(6, 0.5, 0.75), 4);
   EXPECT_EQ(CriticalBinomial(6, 0.5, 0), 0);

@@ -36,7 +36,7 @@ class FocusScrollTest : public AppTest {
  public:
   // True when all of the widget shows in the field area.
   bool FullyShown(QWidget* widget) {
-    const QRect shown = widget->geometry();
+    const QRect shown = InFieldArea(widget);
     return shown.top() >= 0 && shown.bottom() < Main().View().ClientHeight();
   }
   int Maximum() { return Main().View().ContentHeight() - Main().View().ClientHeight(); }
@@ -94,7 +94,7 @@ TEST_F(FocusScrollTest, ClickOnAPartlyHiddenFieldScrollsItIntoView) {
   Start();
   auto cutOff = [&]() -> QWidget* {
     for (std::size_t i = 0; i < TheForm().fields.size(); ++i) {
-      const QRect shown = ControlWidget(i)->geometry();
+      const QRect shown = InFieldArea(ControlWidget(i));
       if (shown.top() < Main().View().ClientHeight() && shown.bottom() >= Main().View().ClientHeight()) {
         return ControlWidget(i);
       }
@@ -244,7 +244,7 @@ TEST_P(ReflowTest, ReflowKeepsTheScrollPosition) {
   frame->resize(frame->width() + S(200), frame->height());
   QCoreApplication::processEvents();
   EXPECT_EQ(Main().View().ScrollPosition(), position);
-  EXPECT_EQ(ControlWidget(0)->y(), S(8) - position);
+  EXPECT_EQ(InFieldArea(ControlWidget(0)).y(), S(8) - position);
 }
 
 INSTANTIATE_TEST_SUITE_P(Dpi, ReflowTest, ::testing::Values(96, 192),

@@ -246,7 +246,7 @@ TEST_P(WindowLayoutTest, ScrollingStepsNeverPassEitherEnd) {
   ASSERT_GT(maximum, 0);
   EXPECT_TRUE(bar->isVisible());
   EXPECT_EQ(bar->maximum(), maximum);
-  const int firstTop = ControlWidget(0)->y();
+  const int firstTop = InFieldArea(ControlWidget(0)).y();
 
   auto stepUntilStill = [&](QAbstractSlider::SliderAction action, int step, bool down) {
     for (int guard = 0; guard < 1000; ++guard) {
@@ -256,7 +256,7 @@ TEST_P(WindowLayoutTest, ScrollingStepsNeverPassEitherEnd) {
       if (moved == 0) return;
       EXPECT_EQ(moved > 0, down);
       EXPECT_EQ(std::abs(moved), std::min(step, down ? maximum - before : before));
-      EXPECT_EQ(ControlWidget(0)->y(), firstTop - Main().View().ScrollPosition());
+      EXPECT_EQ(InFieldArea(ControlWidget(0)).y(), firstTop - Main().View().ScrollPosition());
     }
   };
   const int page = Main().View().ClientHeight() - kPageOverlap;
@@ -282,7 +282,7 @@ TEST_P(WindowLayoutTest, GrowingTheWindowKeepsTheFormInReach) {
   frame->resize(frame->width(), frame->height() + Main().View().ContentHeight());
   QCoreApplication::processEvents();
   EXPECT_EQ(Main().View().ScrollPosition(), 0);
-  EXPECT_EQ(ControlWidget(0)->y(), S(8));
+  EXPECT_EQ(InFieldArea(ControlWidget(0)).y(), S(8));
   EXPECT_FALSE(bar->isVisible());
 }
 

@@ -230,6 +230,10 @@ class AppTest : public ::testing::Test {
     return control != nullptr ? control->Handle() : nullptr;
   }
   QLineEdit* Edit(std::size_t field) { return qobject_cast<QLineEdit*>(ControlWidget(field)); }
+  // Where a label or control of the form is in the field area, scrolled as it is.
+  QRect InFieldArea(const QWidget* widget) {
+    return QRect(widget->mapTo(Main().View().FieldArea(), QPoint(0, 0)), widget->size());
+  }
   QComboBox* List(std::size_t field) { return qobject_cast<QComboBox*>(ControlWidget(field)); }
 
   void Command(int id, int code = 0) { Main().DispatchCommand(id, code, nullptr); }

@@ -4,7 +4,7 @@
 // usage: node properties_page_test.mjs KAVELCALC_CLI SOURCE_DIR
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
@@ -181,4 +181,22 @@ test('inputs show their values formatted except while edited, and read what the 
     assert.deepEqual(watch.errors, []);
     await page.close();
   }
+});
+
+// For review, beside the desktop's screenshots when the build names their folder.
+test('the formatted loan on the page, as the window shows it', async () => {
+  const json = join(source, 'tests/web/calculators/formatted_loan.json');
+  const { url, calculator } = publish(json, 'Loan');
+  const { page } = await watchedPage(chromium.browser);
+  await page.setViewport({ width: 480, height: 560 });
+  await openCalculator(page, url);
+  await page.focus('#calculate');
+  const expected = runCli('run', calculator).stdout.trimEnd().split('\n');
+  assert.deepEqual((await shownFields(page)).map((field) => `${field.label}\t${field.shown}`), expected);
+  const folder = process.env.KAVEL_SCREENSHOT_DIR;
+  if (folder) {
+    mkdirSync(folder, { recursive: true });
+    await page.screenshot({ path: join(folder, 'formatted_loan_page.png') });
+  }
+  await page.close();
 });
