@@ -193,7 +193,7 @@ std::optional<nlohmann::ordered_json> CalculatorJson(const Calculator& calculato
     std::optional<OutputJson> entry = FieldJson(*field);
     if (!entry) {
       SetError(Message::FormulaTooComplex);
-      unprintable = {Subject::Kind::Field, Label(*field)};
+      unprintable = FieldSubject(*field);
       return std::nullopt;
     }
     fields.push_back(std::move(*entry));

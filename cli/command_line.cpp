@@ -5,11 +5,15 @@
 
 #include "cli/value_json.h"
 #include "document/calculator_commands.h"
+#include "document/combo_field.h"
+#include "document/computed_field.h"
 #include "document/field.h"
+#include "document/input_field.h"
 #include "engine/error_slot.h"
 #include "engine/locale.h"
 #include "engine/strings.h"
 #include "engine/unicode_text.h"
+#include "formula/hints.h"
 
 namespace kavel::cli {
 
@@ -29,6 +33,58 @@ std::optional<Setting> ParseSetting(const std::string& word) {
   const auto equals = word.find('=');
   if (equals == std::string::npos || equals == 0) return std::nullopt;
   return Setting{word.substr(0, equals), word.substr(equals + 1)};
+}
+
+std::string& TheCommandName() {
+  static std::string name(kProgramName);
+  return name;
+}
+
+// Every option the set takes, for a did-you-mean on one it does not.
+std::vector<std::u16string> OptionNames(const OptionSet& options) {
+  std::vector<std::u16string> names;
+  if (options.takesSettings) names.emplace_back(u"--set");
+  if (options.countOption != nullptr) names.push_back(FromUtf8(options.countOption));
+  if (options.takesSave) names.emplace_back(u"--save");
+  for (const std::string_view option : options.textOptions) names.push_back(FromUtf8(option));
+  for (const std::string_view option : options.flagOptions) names.push_back(FromUtf8(option));
+  return names;
+}
+
+// The options closest to the word, compared without the "--" every option starts with.
+std::string OptionHint(const std::string& word, const std::vector<std::u16string>& options) {
+  constexpr std::size_t kDashes = 2;
+  std::vector<std::u16string> bare;
+  for (const std::u16string& option : options) bare.push_back(option.substr(kDashes));
+  std::vector<std::u16string> closest =
+      ClosestNames(FromUtf8(word).substr(std::min(word.size(), kDashes)), bare);
+  for (std::u16string& option : closest) option.insert(0, u"--");
+  return ToUtf8(DidYouMeanText(closest));
+}
+
+// The first ten, then how many more.
+std::string ListOf(std::span<const std::u16string> names) {
+  constexpr std::size_t kListed = 10;
+  std::string list;
+  for (std::size_t i = 0; i < names.size() && i < kListed; ++i) {
+    if (i > 0) list += ", ";
+    list += ToUtf8(names[i]);
+  }
+  if (names.size() > kListed) list += " and " + std::to_string(names.size() - kListed) + " more";
+  return list;
+}
+
+// What was typed, as a message quotes it: a long text by its start.
+std::string Quoted(std::u16string_view typed) {
+  constexpr std::size_t kQuoted = 60;
+  if (typed.size() <= kQuoted) return "\"" + ToUtf8(typed) + "\"";
+  std::size_t cut = kQuoted;
+  if (typed[cut - 1] >= 0xD800 && typed[cut - 1] < 0xDC00) --cut;  // not between a surrogate pair
+  return "\"" + ToUtf8(typed.substr(0, cut)) + "…\"";
+}
+
+std::string Sentence(std::string text, const std::string& hint) {
+  return hint.empty() ? text : text + ". " + hint;
 }
 
 }  // namespace
@@ -58,8 +114,11 @@ std::optional<std::string> ParseArguments(std::span<const std::string> args, Opt
       out.flags.insert(word);
     } else if (options.takesSave && word == "--save") {
       out.save = true;
+    } else if (const std::vector<std::u16string> known = OptionNames(options);
+               std::ranges::find(known, FromUtf8(word)) != known.end()) {
+      return word + " needs a value";
     } else {
-      return "unknown option " + word;
+      return Sentence("unknown option " + word, OptionHint(word, known));
     }
   }
   return std::nullopt;
@@ -73,8 +132,19 @@ std::vector<std::string> Positionals(std::span<const std::string> args) {
   return words;
 }
 
+void SetCommandName(std::string_view name) {
+  TheCommandName() = name;
+}
+
+const std::string& CommandName() {
+  return TheCommandName();
+}
+
 int UsageError(const std::string& message) {
-  std::cerr << "kavelcalc-cli: " << message << '\n';
+  const std::string program(kProgramName);
+  const std::string help =
+      CommandName() == program ? program + " --help" : program + " " + CommandName() + " --help";
+  std::cerr << CommandName() << ": " << message << "\nTry '" << help << "' for more information.\n";
   return kExitUsage;
 }
 
@@ -87,21 +157,21 @@ void ReportPendingError(bool json, const Subject& subject) {
     if (subject.kind == Kind::Field) report["error"]["field"] = subject.name;
     if (subject.kind == Kind::Variable) report["error"]["variable"] = subject.name;
     if (subject.kind == Kind::File) report["error"]["file"] = subject.name;
+    if (!subject.hint.empty()) report["error"]["hint"] = subject.hint;
     std::cout << Dump(report) << '\n';
     return;
   }
-  std::cerr << "kavelcalc-cli: " << ToUtf8(ErrorMessage(slot));
+  std::cerr << CommandName() << ": ";
   // A rule's words name their field already.
   const bool namesItsField = static_cast<Message>(slot.code) == Message::InputRuleBroken;
-  switch (namesItsField ? Kind::Nothing : subject.kind) {
-    case Kind::File: std::cerr << ": " << subject.name; break;
-    case Kind::Field: std::cerr << " in field " << subject.name; break;
-    case Kind::Variable: std::cerr << " in variable " << subject.name; break;
-    case Kind::Formula:
-    case Kind::Nothing: break;
-  }
+  if (subject.kind == Kind::Field && !namesItsField) std::cerr << subject.title << ": ";
+  if (subject.kind == Kind::Variable) std::cerr << "variable " << subject.name << ": ";
+  std::cerr << ToUtf8(ErrorMessage(slot));
+  if (subject.kind == Kind::File) std::cerr << ": " << subject.name;
   if (slot.position > 0) std::cerr << " at position " << slot.position;
   if (subject.kind == Kind::Formula) std::cerr << " in " << subject.name;
+  if (!subject.quote.empty()) std::cerr << " (" << subject.quote << ')';
+  if (!subject.hint.empty()) std::cerr << ". " << subject.hint;
   std::cerr << '\n';
 }
 
@@ -109,8 +179,34 @@ int ReportProblem(bool json, const std::string& message) {
   if (json)
     std::cout << Dump(nlohmann::ordered_json{{"error", {{"message", message}}}}) << '\n';
   else
-    std::cerr << "kavelcalc-cli: " << message << '\n';
+    std::cerr << CommandName() << ": " << message << '\n';
   return kExitError;
+}
+
+std::string WithNamesToChoose(const std::string& problem, std::string_view name,
+                              std::span<const std::u16string> names) {
+  if (const std::u16string hint = DidYouMean(FromUtf8(name), names); !hint.empty()) {
+    return problem + ". " + ToUtf8(hint);
+  }
+  if (names.empty()) return problem;
+  return problem + "; name one of " + ListOf(names);
+}
+
+std::vector<std::u16string> FieldNames(const Form& form) {
+  return FieldNames(form, [](const Field&) { return true; });
+}
+
+bool TakesInput(const Field& field) {
+  return As<ComputedField>(field) == nullptr;
+}
+
+std::string NoItemProblem(const ComboField& combo, std::string_view text) {
+  const Variable* variable = combo.BoundVariable();
+  std::string problem = (variable != nullptr ? ToUtf8(variable->name) : Label(combo)) +
+                        " has no item \"" + std::string(text) + "\"";
+  std::vector<std::u16string> items;
+  for (const ComboItem& item : combo.items) items.push_back(item.text);
+  return items.empty() ? problem : problem + "; choose one of " + ListOf(items);
 }
 
 std::unique_ptr<Calculator> CommandCalculator(std::u16string_view path, Contents contents) {
@@ -129,9 +225,18 @@ std::string Label(const Field& field) {
   return "(" + (variable != nullptr ? ToUtf8(variable->name) : std::string()) + ")";
 }
 
+Subject FieldSubject(const Field& field) {
+  return {.kind = Subject::Kind::Field, .name = Label(field), .title = ToUtf8(FieldLabel(field))};
+}
+
 void ReportCommitError(const std::optional<InputFailure>& failure, bool json) {
   if (!failure) return ReportPendingError(json);
-  ReportPendingError(json, {Subject::Kind::Field, Label(*failure->field)});
+  Subject subject = FieldSubject(*failure->field);
+  if (const auto* input = As<InputField>(*failure->field)) {
+    subject.quote = "typed " + Quoted(input->Input());
+    subject.hint = ToUtf8(input->FailureHint());
+  }
+  ReportPendingError(json, subject);
 }
 
 }  // namespace kavel::cli

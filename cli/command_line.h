@@ -13,12 +13,15 @@
 #include <vector>
 
 #include "document/calculator.h"
+#include "document/field.h"
 
 namespace kavel::cli {
 
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitError = 1;
 inline constexpr int kExitUsage = 2;
+
+inline constexpr std::string_view kProgramName = "kavelcalc-cli";
 
 // --- arguments -----------------------------------------------------------------------------------
 
@@ -55,19 +58,43 @@ std::vector<std::string> Positionals(std::span<const std::string> args);
 
 // --- reporting -----------------------------------------------------------------------------------
 
+// Every message starts with the name of the command that reports it ("run: ..."), or the
+// program's before a command is known.
+void SetCommandName(std::string_view name);
+const std::string& CommandName();
+
 // What a reported error concerns besides its code and position.
 struct Subject {
   enum class Kind { Nothing, Formula, Field, Variable, File };
   Kind kind = Kind::Nothing;
-  std::string name;  // the formula's text, the field's label, the variable's name, the path
+  std::string name;        // the formula's text, the field's label, the variable's name, the path
+  std::string quote = {};  // what failed, in brackets after the message: typed "abc"
+  std::string hint = {};   // what to do: the names close to an unknown one, how a date was read
+  std::string title = {};  // a field as the message's text names it (FieldLabel)
 };
 
-// Prints "kavelcalc-cli: <message>" on stderr and returns kExitUsage.
+// A field as a message is about it: by its label in JSON, by its title in the text.
+Subject FieldSubject(const Field& field);
+
+// Prints the message with the way to the command's help on stderr and returns kExitUsage.
 int UsageError(const std::string& message);
 // Shows the pending error by its message, on stderr or as JSON on stdout, and clears it.
 void ReportPendingError(bool json, const Subject& subject = {});
 // A problem that has no message of its own; returns kExitError.
 int ReportProblem(bool json, const std::string& message);
+
+// "NAME. Did you mean amount?" with the names close to it, or "NAME; name one of a, b, c" when
+// none is: how a message about a name that matched nothing says what to do.
+std::string WithNamesToChoose(const std::string& problem, std::string_view name,
+                              std::span<const std::u16string> names);
+// The names of the fields the predicate takes (or of every field bound to a name), in form order.
+template <class Predicate>
+std::vector<std::u16string> FieldNames(const Form& form, Predicate takes);
+std::vector<std::u16string> FieldNames(const Form& form);
+// Input lines and comboboxes: the fields --set and table columns type into.
+bool TakesInput(const Field& field);
+// The combobox has no item of that text: its items, to choose from.
+std::string NoItemProblem(const ComboField& combo, std::string_view text);
 
 // One line of JSON output; text that is not valid UTF-8 is replaced, never thrown about.
 template <class Json>
@@ -85,7 +112,18 @@ std::unique_ptr<Calculator> CommandCalculator(std::u16string_view path, Contents
 
 // The field's title, or "(name)" when the title is empty.
 std::string Label(const Field& field);
-// The pending error, about the field whose input the commit could not take when there is one.
+// The pending error, about the field whose input the commit could not take when there is one:
+// its title, what was typed into it and what to do.
 void ReportCommitError(const std::optional<InputFailure>& failure, bool json);
+
+template <class Predicate>
+std::vector<std::u16string> FieldNames(const Form& form, Predicate takes) {
+  std::vector<std::u16string> names;
+  for (const auto& field : form.fields) {
+    const Variable* variable = field->BoundVariable();
+    if (variable != nullptr && takes(*field)) names.push_back(variable->name);
+  }
+  return names;
+}
 
 }  // namespace kavel::cli

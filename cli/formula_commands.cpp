@@ -18,6 +18,7 @@
 #include "engine/strings.h"
 #include "engine/unicode_text.h"
 #include "formula/compiler.h"
+#include "formula/hints.h"
 #include "formula/printer.h"
 #include "formula/value_text.h"
 #include "functions/catalogue.h"
@@ -26,12 +27,20 @@ namespace kavel::cli {
 
 namespace {
 
+// The error pending for the text with what to do: the names close to an unknown one, how a date
+// was read.
+void ReportFormulaError(const std::string& text, bool formula, bool json) {
+  const std::u16string typed = FromUtf8(text);
+  const std::string hint = ToUtf8(TypedInputHint(typed, formula, TheErrorSlot()));
+  ReportPendingError(json, {Subject::Kind::Formula, text, {}, hint});
+}
+
 // Appends each --set variable holding its text read as typed input; a formula is run once.
 bool DefineVariables(Calculator& calculator, const std::vector<Setting>& settings, bool json) {
   for (const auto& [name, text] : settings) {
     ParsedValue parsed = ParseValue(FromUtf8(text), ParseMode::Input);
     if (!parsed.ok) {
-      ReportPendingError(json, {Subject::Kind::Formula, text});
+      ReportFormulaError(text, text.starts_with('='), json);
       return false;
     }
     calculator.variables.entries.push_back({FromUtf8(name), parsed.cell});
@@ -43,7 +52,7 @@ bool DefineVariables(Calculator& calculator, const std::vector<Setting>& setting
 std::optional<ValueCell> Compile(const std::string& text, bool json) {
   ValueCell formula;
   if (CompileFormula(formula, {}, FromUtf8(text))) return formula;
-  ReportPendingError(json, {Subject::Kind::Formula, text});
+  ReportFormulaError(text, true, json);
   return std::nullopt;
 }
 
@@ -180,7 +189,7 @@ int DisasmCommand(std::span<const std::string> args, bool json) {
 }
 
 int FunctionsCommand(std::span<const std::string> args, bool json) {
-  if (!args.empty()) return UsageError("functions takes no arguments");
+  if (!args.empty()) return UsageError("takes no arguments");
   const auto catalogue = FunctionCatalogue();
   for (std::size_t number = 0; number < catalogue.size(); ++number) {
     const FunctionEntry& row = catalogue[number];

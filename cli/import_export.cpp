@@ -17,14 +17,16 @@
 #include "document/file_system.h"
 #include "engine/error_slot.h"
 #include "engine/unicode_text.h"
+#include "formula/hints.h"
 
 namespace kavel::cli {
 
 namespace {
 
 // As the editors do: titles and names first, so that formulas may name any field, then the
-// formulas, item texts, kinds, formats (which decide how inputs read) and selections. False with the error pending on a compile error.
-bool BuildForm(Form& form, const std::vector<FieldSpec>& specs, const Field*& failing) {
+// formulas, item texts, kinds, formats (which decide how inputs read) and selections. False with
+// the error pending on a compile error, the failing field's number in `failing`.
+bool BuildForm(Form& form, const std::vector<FieldSpec>& specs, std::size_t& failing) {
   std::vector<Field*> fields;
   for (const FieldSpec& spec : specs) {
     fields.push_back(&AddField(form, spec.kind));
@@ -34,7 +36,7 @@ bool BuildForm(Form& form, const std::vector<FieldSpec>& specs, const Field*& fa
     BindName(*fields[i], specs[i].name.empty() ? fields[i]->DefaultName() : specs[i].name);
   }
   for (std::size_t i = 0; i < specs.size(); ++i) {
-    failing = fields[i];
+    failing = i;
     const FieldSpec& spec = specs[i];
     fields[i]->properties.format.Set(spec.properties.format);
     VisitField(
@@ -52,9 +54,9 @@ bool BuildForm(Form& form, const std::vector<FieldSpec>& specs, const Field*& fa
 // The other properties come last, once the inputs are committed: the rules check what the
 // calculator's users type, not the values its author starts it with, as in the editors. False
 // with the error pending when a formula does not compile.
-bool SetProperties(Form& form, const std::vector<FieldSpec>& specs, const Field*& failing) {
+bool SetProperties(Form& form, const std::vector<FieldSpec>& specs, std::size_t& failing) {
   for (std::size_t i = 0; i < specs.size(); ++i) {
-    failing = form.fields[i].get();
+    failing = i;
     if (!ApplyProperties(*form.fields[i], specs[i].properties)) return false;
   }
   return true;
@@ -129,7 +131,7 @@ std::optional<std::string> ReadDocumentFile(const std::string& path, std::string
 int ExportCommand(std::span<const std::string> args) {
   const std::vector<std::string> files = Positionals(args);
   if (files.size() != 1 || files[0].starts_with("--")) {
-    return UsageError("export needs one FILE.ca");
+    return UsageError("needs one FILE.ca");
   }
   std::unique_ptr<Calculator> open = CommandCalculator(PathFromBytes(files[0]), Contents::FromFile);
   if (ErrorPending()) {
@@ -149,7 +151,7 @@ int ExportCommand(std::span<const std::string> args) {
 int ImportCommand(std::span<const std::string> args, bool json) {
   const std::vector<std::string> files = Positionals(args);
   if (files.size() != 2 || files[0].starts_with("--") || files[1].starts_with("--")) {
-    return UsageError("import needs FILE.json and FILE.ca");
+    return UsageError("needs FILE.json and FILE.ca");
   }
   std::string text;
   if (const auto problem = ReadDocumentFile(files[0], text)) return ReportProblem(json, *problem);
@@ -163,9 +165,14 @@ int ImportCommand(std::span<const std::string> args, bool json) {
   std::unique_ptr<Calculator> open = CommandCalculator(PathFromBytes(files[1]), Contents::Empty);
   Form& form = open->EnsureForm();
   form.fieldsStyle = imported.style;
-  const Field* failing = nullptr;
+  std::size_t failing = 0;
   if (!BuildForm(form, imported.fields, failing)) {
-    ReportPendingError(json, {Subject::Kind::Field, Label(*failing)});
+    Subject subject = FieldSubject(*form.fields[failing]);
+    if (const std::u16string& formula = imported.fields[failing].formula; !formula.empty()) {
+      subject.quote = "formula \"" + ToUtf8(formula) + "\"";
+      subject.hint = ToUtf8(TypedInputHint(formula, true, TheErrorSlot()));
+    }
+    ReportPendingError(json, subject);
     return kExitError;
   }
   if (const auto problem = CheckSelections(form, imported.fields)) {
@@ -178,7 +185,7 @@ int ImportCommand(std::span<const std::string> args, bool json) {
     return kExitError;
   }
   if (!SetProperties(form, imported.fields, failing)) {
-    ReportPendingError(json, {Subject::Kind::Field, Label(*failing)});
+    ReportPendingError(json, FieldSubject(*form.fields[failing]));
     return kExitError;
   }
   if (!SaveCalculator(*open)) {

@@ -29,7 +29,7 @@ int PublishCommand(std::span<const std::string> args, bool json) {
   options.textOptions = {"--output"};
   options.takesSettings = false;
   if (const auto problem = ParseArguments(args, options, arguments)) return UsageError(*problem);
-  if (arguments.words.size() != 1) return UsageError("publish needs one FILE.ca");
+  if (arguments.words.size() != 1) return UsageError("needs one FILE.ca");
   const std::string& file = arguments.words[0];
   const auto output = arguments.texts.find("--output");
   const std::string page = output != arguments.texts.end() ? output->second : DefaultPageFile(file);

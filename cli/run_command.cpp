@@ -23,22 +23,27 @@ namespace {
 using OutputJson = nlohmann::ordered_json;
 
 // Edits each TEXT into its field, or picks the combobox item with that text. Returns the first
-// setting that names no field, no item or a computed field.
+// setting that names no field, no item or a computed field, with what to do instead.
 std::optional<std::string> EditSettings(Form& form, const std::vector<Setting>& settings) {
   for (const Setting& setting : settings) {
     const std::string& name = setting.name;  // named references: the lambdas below capture them
     const std::string& text = setting.text;
     Field* field = FieldNamed(form, FromUtf8(name));
-    if (field == nullptr) return "no field named " + name;
+    if (field == nullptr) {
+      return WithNamesToChoose("no field named \"" + name + "\"", name,
+                               FieldNames(form, TakesInput));
+    }
     std::optional<std::string> problem;
     VisitField(
         *field, [&text](InputField& input) { input.EditText(FromUtf8(text)); },
         [&](ComboField& combo) {
           const int item = combo.FindItem(FromUtf8(text));
-          if (item < 0) problem = "no item \"" + text + "\" in " + name;
+          if (item < 0) problem = NoItemProblem(combo, text);
           if (item >= 0) combo.PickItem(item);
         },
-        [&](ComputedField&) { problem = name + " is a computed field"; });
+        [&](ComputedField&) {
+          problem = name + " is a computed field, which --set cannot change";
+        });
     if (problem) return problem;
   }
   return std::nullopt;
@@ -88,7 +93,7 @@ int RunCommand(std::span<const std::string> args, bool json) {
   if (const auto problem = ParseArguments(args, options, arguments)) {
     return UsageError(*problem);
   }
-  if (arguments.words.size() != 1) return UsageError("run needs one FILE.ca");
+  if (arguments.words.size() != 1) return UsageError("needs one FILE.ca");
   const std::string& file = arguments.words[0];
   std::unique_ptr<Calculator> open = CommandCalculator(PathFromBytes(file), Contents::FromFile);
   if (ErrorPending()) {
@@ -98,24 +103,27 @@ int RunCommand(std::span<const std::string> args, bool json) {
   Calculator& calculator = *open;
   Form& form = *calculator.form;
   Recalculate(calculator);
-  std::optional<InputFailure> failure;
   if (!arguments.settings.empty()) {
     if (const auto problem = EditSettings(form, arguments.settings)) {
       return ReportProblem(json, *problem);
     }
     ClearError();  // a cycle reported by the first recalculation is found again by the commit's
-    failure = CommitInputs(form);
+    const std::optional<InputFailure> failure = CommitInputs(form);
+    // The fields would show the values from before the commit: a script must not read them.
+    if (ErrorPending()) {
+      ReportCommitError(failure, json);
+      return kExitError;
+    }
   }
-  const bool committed = !failure;
   if (arguments.count > 0) TimeRecalculations(calculator, arguments.count);
   PrintFields(form, json, arguments.flags.contains("--raw") ? ValueDisplay::Raw
                                                              : ValueDisplay::Formatted);
   int status = kExitOk;
-  if (ErrorPending()) {
-    ReportCommitError(failure, json);
+  if (ErrorPending()) {  // a cycle the first recalculation found
+    ReportPendingError(json);
     status = kExitError;
   }
-  if (arguments.save && committed && !SaveCalculator(calculator)) {
+  if (arguments.save && !SaveCalculator(calculator)) {
     ReportPendingError(json, {Subject::Kind::File, file});
     status = kExitError;
   }

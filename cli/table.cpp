@@ -123,9 +123,7 @@ std::string TableRun::EditRow(const CsvRecord& row) {
           if (found) combo.PickItem(item);
         },
         [this](ComputedField& computed) { computed.EditText(typed_); });
-    if (!found) {
-      return "no item \"" + std::string(row.Field(i)) + "\" in " + VariableName(field);
-    }
+    if (!found) return NoItemProblem(*As<ComboField>(field), row.Field(i));
   }
   return {};
 }

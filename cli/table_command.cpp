@@ -45,7 +45,7 @@ std::optional<std::string> ParseTableArguments(std::span<const std::string> args
                           .takesSettings = false};
   Arguments arguments;
   if (auto problem = ParseArguments(args, options, arguments)) return problem;
-  if (arguments.words.size() != 1) return "table needs one FILE.ca";
+  if (arguments.words.size() != 1) return "needs one FILE.ca";
   out.file = arguments.words[0];
   const auto text = [&arguments](std::string_view option) -> std::optional<std::string> {
     const auto given = arguments.texts.find(option);
@@ -104,8 +104,8 @@ std::string EmptyNamesProblem(std::size_t count, std::size_t firstColumn) {
 
 // Each header name must name an input field or a combobox, once. Every problem is collected,
 // so one run shows them all; columns without a name, what a line of separators gives, make one.
-std::vector<std::string> ResolveInputs(const FieldIndex& index, const CsvRecord& header,
-                                       std::vector<Field*>& inputs) {
+std::vector<std::string> ResolveInputs(const Form& form, const FieldIndex& index,
+                                       const CsvRecord& header, std::vector<Field*>& inputs) {
   std::vector<std::string> problems;
   std::unordered_set<const Field*> named;
   std::size_t emptyNames = 0;
@@ -119,8 +119,9 @@ std::vector<std::string> ResolveInputs(const FieldIndex& index, const CsvRecord&
     }
     Field* field = index.Find(name);
     if (field == nullptr) {
-      problems.push_back("no field named \"" + std::string(name) + "\" (column " +
-                         std::to_string(i + 1) + ")");
+      problems.push_back(WithNamesToChoose(
+          "no field named \"" + std::string(name) + "\" (column " + std::to_string(i + 1) + ")",
+          name, FieldNames(form, TakesInput)));
     } else if (As<ComputedField>(*field) != nullptr) {
       problems.push_back(std::string(name) + " is a computed field");
     } else if (!named.insert(field).second) {
@@ -145,7 +146,10 @@ std::vector<std::string> ResolveOutputs(Form& form, const FieldIndex& index,
   }
   for (const std::string_view name : SplitNames(*chosen)) {
     Field* field = index.Find(name);
-    if (field == nullptr) problems.push_back("no field named \"" + std::string(name) + "\"");
+    if (field == nullptr) {
+      problems.push_back(WithNamesToChoose("no field named \"" + std::string(name) + "\"", name,
+                                           FieldNames(form)));
+    }
     outputs.push_back(field);
   }
   return problems;
@@ -315,7 +319,8 @@ int RunTable(const TableArguments& arguments, int inputFd) {
 
   TableColumns columns;
   const FieldIndex index(*calculator->form);
-  std::vector<std::string> problems = ResolveInputs(index, header, columns.inputs);
+  std::vector<std::string> problems =
+      ResolveInputs(*calculator->form, index, header, columns.inputs);
   for (std::string& problem :
        ResolveOutputs(*calculator->form, index, arguments.fields, columns.outputs)) {
     problems.push_back(std::move(problem));
@@ -348,7 +353,7 @@ int RunTable(const TableArguments& arguments, int inputFd) {
 }  // namespace
 
 int TableCommand(std::span<const std::string> args, bool json) {
-  if (json) return UsageError("table writes CSV; --json does not apply to it");
+  if (json) return UsageError("writes CSV; --json does not apply to it");
   TableArguments arguments;
   if (const auto problem = ParseTableArguments(args, arguments)) return UsageError(*problem);
   if (arguments.input == kStandardStream) return RunTable(arguments, STDIN_FILENO);

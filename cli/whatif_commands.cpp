@@ -47,7 +47,9 @@ InputField* NamedInput(Form& form, const std::string& name, bool json) {
   if (InputField* input = WhatIfInputNamed(form, FromUtf8(name))) return input;
   const Field* field = FieldNamed(form, FromUtf8(name));
   if (field == nullptr) {
-    ReportProblem(json, "no field named \"" + name + "\"");
+    std::vector<std::u16string> inputs;
+    for (const InputField* input : WhatIfInputs(form)) inputs.push_back(FieldName(*input));
+    ReportProblem(json, WithNamesToChoose("no field named \"" + name + "\"", name, inputs));
   } else if (As<InputField>(*field) != nullptr) {
     ReportProblem(json, name + " is an input field of formulas, not numbers");
   } else {
@@ -63,12 +65,16 @@ int ReportTrialFailure(const TrialFailure& failure, bool json) {
   if (failure.field == nullptr) {
     ReportPendingError(json);
   } else {
-    ReportPendingError(json, {Subject::Kind::Field, Label(*failure.field)});
+    ReportPendingError(json, FieldSubject(*failure.field));
   }
   return kExitError;
 }
 
 std::string NameOf(const Field& field) { return ToUtf8(FieldName(field)); }
+
+std::string NoFieldNamed(const Form& form, const std::string& name) {
+  return WithNamesToChoose("no field named \"" + name + "\"", name, FieldNames(form));
+}
 
 // --- solve ---------------------------------------------------------------------------------------
 
@@ -88,12 +94,12 @@ std::optional<std::string> ParseSolveArguments(std::span<const std::string> args
   const OptionSet options{.textOptions = {"--goal", "--by", "--between"}, .takesSettings = false};
   Arguments arguments;
   if (auto problem = ParseArguments(args, options, arguments)) return problem;
-  if (arguments.words.size() != 1) return "solve needs one FILE.ca";
+  if (arguments.words.size() != 1) return "needs one FILE.ca";
   out.file = arguments.words[0];
   const auto goal = arguments.texts.find("--goal");
   const auto by = arguments.texts.find("--by");
   if (goal == arguments.texts.end() || by == arguments.texts.end()) {
-    return "solve needs --goal NAME=VALUE and --by INPUT";
+    return "needs --goal NAME=VALUE and --by INPUT";
   }
   const std::size_t equals = goal->second.find('=');
   if (equals == std::string::npos || equals == 0) return "--goal needs NAME=VALUE";
@@ -124,7 +130,7 @@ int Solve(const SolveArguments& arguments, bool json) {
   if (calculator == nullptr) return kExitError;
   Form& form = *calculator->form;
   const Field* goal = FieldNamed(form, FromUtf8(arguments.goal));
-  if (goal == nullptr) return ReportProblem(json, "no field named \"" + arguments.goal + "\"");
+  if (goal == nullptr) return ReportProblem(json, NoFieldNamed(form, arguments.goal));
   const std::optional<double> target = NumberAsShown(*goal, FromUtf8(arguments.target));
   if (!target) return UsageError("--goal needs a number after \"=\"");
   InputField* by = NamedInput(form, arguments.by, json);
@@ -219,8 +225,8 @@ std::optional<std::string> ParseSweepArguments(std::span<const std::string> args
   Arguments arguments;
   if (auto problem = ParseArguments(rest, options, arguments)) return problem;
   if (arguments.flags.contains("--raw")) out.display = ValueDisplay::Raw;
-  if (arguments.words.size() != 1) return "sweep needs one FILE.ca";
-  if (out.varies.empty() || out.varies.size() > 2) return "sweep needs one or two --vary";
+  if (arguments.words.size() != 1) return "needs one FILE.ca";
+  if (out.varies.empty() || out.varies.size() > 2) return "needs one or two --vary";
   if (out.varies.size() == 2 && out.varies[1].steps > kMostStepsAcross) {
     return "a sweep of two inputs has at most " + std::to_string(kMostStepsAcross) +
            " steps across: the second --vary has " + std::to_string(out.varies[1].steps);
@@ -243,7 +249,7 @@ std::optional<std::vector<const Field*>> Outputs(Form& form,
     const Field* field = FieldNamed(form, FromUtf8(name));
     if (field == nullptr) {
       found = false;
-      ReportProblem(false, "no field named \"" + name + "\"");
+      ReportProblem(false, NoFieldNamed(form, name));
     }
     outputs.push_back(field);
     if (comma == std::string::npos) break;
@@ -335,7 +341,7 @@ int SolveCommand(std::span<const std::string> args, bool json) {
 }
 
 int SweepCommand(std::span<const std::string> args, bool json) {
-  if (json) return UsageError("sweep writes CSV; --json does not apply to it");
+  if (json) return UsageError("writes CSV; --json does not apply to it");
   SweepArguments arguments;
   if (const auto problem = ParseSweepArguments(args, arguments)) return UsageError(*problem);
   return RunSweep(arguments);

@@ -2,6 +2,7 @@
 #include "document/combo_field.h"
 
 #include "document/records.h"
+#include "engine/locale.h"
 #include "formula/value_text.h"
 
 namespace kavel {
@@ -115,10 +116,15 @@ PrintedText ComboField::ItemText() const {
 }
 
 int ComboField::FindItem(std::u16string_view text) const {
+  int ignoringCase = -1;
+  int ignoringCaseCount = 0;
   for (std::size_t i = 0; i < items.size(); ++i) {
     if (items[i].text == text) return static_cast<int>(i);
+    if (CompareIgnoringCase(items[i].text, text) == 0 && ignoringCaseCount++ == 0) {
+      ignoringCase = static_cast<int>(i);
+    }
   }
-  return -1;
+  return ignoringCaseCount == 1 ? ignoringCase : -1;
 }
 
 void ComboField::ClearItems() {

@@ -42,7 +42,8 @@ class ComboField : public Field {
   bool SetItemText(std::u16string_view itemText);
   // The items written back as item text; cut when an item's formula is too long to print.
   PrintedText ItemText() const;
-  // The item whose text is this, or -1.
+  // The item whose text is this; else the only one whose text is this but for letter case;
+  // else -1. What the user typed to pick an item (run --set, table, the page's address).
   int FindItem(std::u16string_view text) const;
 
   std::vector<ComboItem> items;

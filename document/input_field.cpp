@@ -7,6 +7,7 @@
 #include "engine/error_slot.h"
 #include "engine/number_format.h"
 #include "formula/compiler.h"
+#include "formula/hints.h"
 #include "formula/value_text.h"
 
 namespace kavel {
@@ -24,6 +25,19 @@ void CheckKind(InputKind kind, const ValueCell& value) {
 }
 
 }  // namespace
+
+std::u16string InputField::FailureHint() const {
+  const ErrorSlot& error = TheErrorSlot();
+  if (error.code != static_cast<std::int32_t>(Message::NumberExpected)) {
+    return TypedInputHint(input_, kind == KindFormula || input_.starts_with(u'='), error);
+  }
+  const Variable* variable = BoundVariable();
+  if (variable == nullptr) return {};
+  const ValueCell& value = variable->value;
+  const ValueType type =
+      value.type == ValueType::Formula ? value.Record()->result.type : value.type;
+  return type == ValueType::DateTime ? DateValueHint(input_) : std::u16string();
+}
 
 void InputField::ShowValue() {
   input_ = EditingText();

@@ -49,6 +49,9 @@ class InputField : public Field {
 
   // What the line holds: the value shown, or what was typed since.
   const std::u16string& Input() const { return input_; }
+  // After a commit that failed on this line, its error still pending: what the message can add
+  // to say what to do (names close to an unknown one, how a date or time was read), or nothing.
+  std::u16string FailureHint() const;
 
   InputKind kind = KindAnyValue;
   std::optional<std::u16string> typedText;  // what ReadInput last read; not stored in files

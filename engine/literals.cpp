@@ -144,18 +144,19 @@ bool LiteralReader::ReadDateTime() {
   int minute = 0;
   int second = 0;
   if (hour && !ReadTime(at, *hour, minute, second)) {
+    literal_.end = at;
     Fail(Message::InvalidDateTime);
     return true;
   }
   const std::optional<double> serial = CalendarToSerial(ExpandYear(date.year), date.month, date.day,
                                                         hour.value_or(0), minute, second, 0, true);
+  literal_.end = at;
   if (!serial) {
     Fail(Message::InvalidDateTime);
     return true;
   }
   literal_.kind = NumberLiteral::Kind::DateTime;
   literal_.value = *serial;
-  literal_.end = at;
   return true;
 }
 

@@ -25,7 +25,8 @@ struct NumberLiteral {
   enum class Kind : std::uint8_t { Number, DateTime };
   Kind kind = Kind::Number;
   double value = 0;      // the number, or the serial of the date/time
-  std::size_t end = 0;   // where the literal ends in the text
+  std::size_t end = 0;   // where the literal ends in the text; for a date/time in error, where
+                         // its reading stopped
   std::optional<Message> error;  // what a scanner reports at the literal's start
 };
 

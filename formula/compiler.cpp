@@ -114,6 +114,26 @@ class NestingLevel {
 
 }  // namespace
 
+bool IsCompileMessage(std::int32_t code) {
+  switch (static_cast<Message>(code)) {
+    case Message::UnexpectedEnd:
+    case Message::UnexpectedCharacter:
+    case Message::NumberOutOfBounds:
+    case Message::UnexpectedToken:
+    case Message::FewArguments:
+    case Message::TooManyArguments:
+    case Message::OpenParenMissing:
+    case Message::CloseParenMissing:
+    case Message::UnterminatedString:
+    case Message::RedundantCloseParen:
+    case Message::UnknownName:
+    case Message::InvalidDateTime:
+      return true;
+    default:
+      return false;
+  }
+}
+
 bool CompileFormula(ValueCell& destination, const PositionBytes& position,
                     std::u16string_view text) {
   Compiler compiler;

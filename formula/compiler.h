@@ -17,6 +17,9 @@ namespace kavel {
 
 using PositionBytes = std::array<std::uint8_t, 6>;
 
+// The messages the scanner and the compiler report at a position in the formula text.
+bool IsCompileMessage(std::int32_t code);
+
 // On success the destination becomes a Formula cell owning a new record (Empty result,
 // NotEvaluated). On failure it is Empty and the ErrorSlot holds the code and position. The
 // destination's previous content is not released.

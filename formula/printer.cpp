@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <iterator>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "engine/conversion.h"
 #include "engine/datetime.h"
@@ -38,6 +40,20 @@ class OutputArea {
     start_ -= text.size();
     std::ranges::copy(text, chars_.begin() + static_cast<std::ptrdiff_t>(start_));
   }
+  // Places the text `fromEnd` characters before the end, moving what stands before that point
+  // to the left: places already noted by their distance from the end stay right of it.
+  void InsertAt(std::size_t fromEnd, std::u16string_view text) {
+    if (overflowed_) return;
+    if (text.size() > start_) {
+      overflowed_ = true;
+      return;
+    }
+    const auto first = chars_.begin() + static_cast<std::ptrdiff_t>(start_);
+    const auto point = chars_.end() - static_cast<std::ptrdiff_t>(fromEnd);
+    std::copy(first, point, first - static_cast<std::ptrdiff_t>(text.size()));
+    start_ -= text.size();
+    std::ranges::copy(text, point - static_cast<std::ptrdiff_t>(text.size()));
+  }
   std::u16string_view Text() const { return {chars_.data() + start_, kOutputCapacity - start_}; }
   bool Overflowed() const { return overflowed_; }
 
@@ -63,7 +79,15 @@ class Printer {
   void Percent();
   void Unary();
   void Primary();
+  void PrintNumber(double value);
   void Call();
+  void SeparateDateLikeChains();
+
+  // A whole number printed as digits alone, by its distance from the end of the text.
+  struct WholeNumber {
+    std::size_t fromEnd;
+    std::size_t length;
+  };
 
   std::span<const std::uint8_t> code_;
   std::array<std::uint16_t, kIndexCapacity> offsets_{};
@@ -71,18 +95,8 @@ class Printer {
   std::size_t current_ = 0;  // 1 + the index of the current instruction; 0 before the first
   std::uint8_t opcode_ = OpEnd;
   OutputArea output_;
+  std::vector<WholeNumber> wholeNumbers_;  // right to left, as printed
 };
-
-// Whole numbers divided (or subtracted) in a chain, with the locale's date separator as the
-// operator, would read back as a date literal: 10/4/6 is a date. A space after the operator
-// that precedes "digits, separator" keeps the chain a chain.
-bool ReadsAsDateAfter(std::u16string_view operatorText, std::u16string_view following) {
-  const char16_t separator = TheLocaleInfo().dateSeparator;
-  if (operatorText.size() != 1 || operatorText[0] != separator) return false;
-  const auto digitsEnd =
-      std::ranges::find_if_not(following, [](char16_t c) { return c >= u'0' && c <= u'9'; });
-  return digitsEnd != following.begin() && digitsEnd != following.end() && *digitsEnd == separator;
-}
 
 // A date literal reads back as the same date: two-digit years where they expand to the year
 // itself, four digits for every other year and for dates before 1900 (which the display leaves
@@ -120,6 +134,7 @@ PrintedText Printer::Print() {
   current_ = indexed_ + 1;
   Fetch();
   Expression();
+  SeparateDateLikeChains();
   output_.Prepend(u"=");
   return {std::u16string(output_.Text()), output_.Overflowed()};
 }
@@ -156,7 +171,6 @@ void Printer::BinaryLevel(std::size_t level) {
        found = std::ranges::find(operators, opcode_, &BinaryOperator::opcode)) {
     Fetch();
     operand();
-    if (ReadsAsDateAfter(found->text, output_.Text())) output_.Prepend(u" ");
     output_.Prepend(found->text);
   }
   operand();
@@ -181,7 +195,7 @@ void Printer::Unary() {
 void Printer::Primary() {
   switch (opcode_) {
     case OpNumber:
-      output_.Prepend(FormatNumber(ReadDouble(Operand())));
+      PrintNumber(ReadDouble(Operand()));
       break;
     case OpDateTime:
       output_.Prepend(DateTimeLiteral(ReadDouble(Operand())));
@@ -219,6 +233,44 @@ void Printer::Primary() {
       return;
   }
   Fetch();
+}
+
+void Printer::PrintNumber(double value) {
+  const std::u16string text = FormatNumber(value);
+  output_.Prepend(text);
+  const bool digitsAlone =
+      std::ranges::all_of(text, [](char16_t c) { return c >= u'0' && c <= u'9'; });
+  if (digitsAlone && !output_.Overflowed()) {
+    wholeNumbers_.push_back({output_.Text().size(), text.size()});
+  }
+}
+
+// Whole numbers in a chain of the operator that is the locale's date separator read back as a
+// date: 10/4/6, and 5/100/ before a name, are dates. Going left to right as the scanner reads,
+// a space after the second number of "D/D/" keeps both from starting a date, and groups the
+// pair as the operator does: 5/100 /freq, 10/4 /6/8. Where the second is no whole number of
+// ours (a date literal: 5/1/2/06) the space goes after the first.
+void Printer::SeparateDateLikeChains() {
+  const char16_t separator = TheLocaleInfo().dateSeparator;
+  const auto isDigit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
+  for (auto number = wholeNumbers_.rbegin(); number != wholeNumbers_.rend(); ++number) {
+    const std::u16string_view text = output_.Text();
+    const std::size_t end = text.size() - number->fromEnd + number->length;
+    if (end >= text.size() || text[end] != separator) continue;
+    std::size_t secondEnd = end + 1;
+    while (secondEnd < text.size() && isDigit(text[secondEnd])) ++secondEnd;
+    if (secondEnd == end + 1 || secondEnd >= text.size() || text[secondEnd] != separator) continue;
+    const auto next = std::next(number);
+    const bool secondIsOurs = next != wholeNumbers_.rend() &&
+                              next->fromEnd == text.size() - (end + 1) &&
+                              next->length == secondEnd - (end + 1);
+    if (secondIsOurs) {
+      output_.InsertAt(text.size() - secondEnd, u" ");
+      number = next;
+    } else {
+      output_.InsertAt(text.size() - end, u" ");
+    }
+  }
 }
 
 // The arguments are printed last first; the jumps of a compiled If are stepped over.

@@ -35,6 +35,10 @@ bool EqualIgnoringCase(std::u16string_view a, std::u16string_view b) {
 
 }  // namespace
 
+bool IsOperatorCharacter(char16_t c) {
+  return c != u'\0' && kOperatorCharacters.find(c) != std::u16string_view::npos;
+}
+
 void FormulaScanner::Begin(std::u16string_view text, std::size_t start) {
   source_ = text;
   position_ = start;
@@ -57,7 +61,7 @@ void FormulaScanner::ReadToken() {
   const LocaleInfo& locale = TheLocaleInfo();
   if (c == u'!' && At(position_ + 1) == u'!') {
     ReadErrorLiteral();
-  } else if (c != u'\0' && kOperatorCharacters.find(c) != std::u16string_view::npos) {
+  } else if (IsOperatorCharacter(c)) {
     ReadOperator();
   } else if (StartsName(c)) {
     ReadName();
@@ -126,13 +130,19 @@ void FormulaScanner::ReadName() {
   ResolveName(name);
 }
 
-// true and false, then the catalogue, the refused keywords and the calculator's variables.
+// true and false first. A name followed by "(" is a call: the catalogue, then the refused
+// keywords and the variables, as before. Any other name is the calculator's variable when there
+// is one, so that a field named rate, sum or if can be read; only then a function (whose missing
+// "(" is the error) or a keyword. A name that resolved to a function or keyword without "(" never
+// compiled, so no formula that compiled before reads differently now.
 void FormulaScanner::ResolveName(std::u16string_view name) {
   if (const std::optional<bool> truth = LogicalWord(name)) {
     kind_ = TokenKind::Logical;
     truth_ = *truth;
     return;
   }
+  const bool call = At(SkipSpaces(source_, position_)) == u'(';
+  if (!call && ResolveVariable(name)) return;
   if (const std::optional<FunctionNumber> function = FindFunction(name)) {
     kind_ = TokenKind::FunctionName;
     index_ = *function;
@@ -145,14 +155,17 @@ void FormulaScanner::ResolveName(std::u16string_view name) {
       return;
     }
   }
+  if (call && ResolveVariable(name)) return;
+  kind_ = TokenKind::UnmatchedName;
+}
+
+bool FormulaScanner::ResolveVariable(std::u16string_view name) {
   // Compiled code names a variable with 16 bits: entries past that cannot be reached.
   const std::int32_t variable = CurrentVariables().entries.Find(name);
-  if (variable >= 0 && variable < 0x10000) {
-    kind_ = TokenKind::Variable;
-    index_ = static_cast<std::uint16_t>(variable);
-    return;
-  }
-  kind_ = TokenKind::UnmatchedName;
+  if (variable < 0 || variable >= 0x10000) return false;
+  kind_ = TokenKind::Variable;
+  index_ = static_cast<std::uint16_t>(variable);
+  return true;
 }
 
 void FormulaScanner::ReadNumberOrDateTime() {

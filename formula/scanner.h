@@ -44,6 +44,9 @@ enum class Operator : std::uint8_t {
   NotEqual,
 };
 
+// One of the operator characters "+-*/()&=!^%><".
+bool IsOperatorCharacter(char16_t c);
+
 // Words recognised only so that they are refused.
 enum class Keyword : std::uint8_t { If, Then, Else, End, While, Do, Elsif, For, To, Step };
 
@@ -81,6 +84,7 @@ class FormulaScanner {
   void ReadOperator();
   void ReadName();
   void ResolveName(std::u16string_view name);
+  bool ResolveVariable(std::u16string_view name);
   void ReadNumberOrDateTime();
   void ReadTextLiteral();
   std::u16string_view NameCharactersFrom(std::size_t at) const;

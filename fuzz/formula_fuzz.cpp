@@ -26,6 +26,9 @@ void SetUpVariables() {
   CurrentVariables().entries.push_back({u"t", text});
   ValueCell formula;
   if (CompileFormula(formula, {}, u"=x*2")) CurrentVariables().entries.push_back({u"y", formula});
+  // Named like functions and a keyword: read as the variables unless a "(" follows.
+  CurrentVariables().entries.push_back({u"sum", NumberCell(3)});
+  CurrentVariables().entries.push_back({u"step", NumberCell(4)});
 }
 
 // Loading a locale is slow; only a change of locale loads one.

@@ -91,6 +91,19 @@ done
 for option in $(grep -o -- '--[a-z-]*' <<<"$help" | sort -u); do
   grep -qF -- "$option" <<<"$manual" || fail "kavelcalc-cli(1) does not mention $option"
 done
+# Each command's own help: its options are in its entry of the manual page, and the page's
+# synopsis has a line for it.
+synopsis=$(sed -n '/^SYNOPSIS/,/^DESCRIPTION/p' <<<"$manual")
+for command in $(sed -n '/^Commands:/,/^$/s/^  \([a-z][a-z-]*\).*/\1/p' <<<"$help"); do
+  entry=$(sed -n "/^ \{7\}$command\( \|\$\)/,/^ \{7\}[a-z]/p" <<<"$described")
+  own=$(kavelcalc-cli "$command" --help | sed -n '/^Options:/,/^$/p')
+  for option in $(grep -o -- '--[a-z-]*' <<<"$own" | sort -u); do
+    grep -qF -- "$option" <<<"$entry" ||
+      fail "kavelcalc-cli(1) does not mention $option under $command"
+  done
+  grep -qE "^ +kavelcalc-cli (\[[^]]*\] )*$command( |$)" <<<"$synopsis" ||
+    fail "the synopsis of kavelcalc-cli(1) lacks $command"
+done
 
 # Completion in each shell: a command name, and a field name of the calculator given, also when
 # names and file names are made to be run.

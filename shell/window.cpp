@@ -268,6 +268,12 @@ void Dialog::SetMenuItemText(Command command, std::u16string_view text) {
   }
 }
 
+QMenu* Dialog::MenuHolding(Command command) const {
+  const auto found = menuItems_.find(command);
+  if (found == menuItems_.end() || found->second == nullptr) return nullptr;
+  return qobject_cast<QMenu*>(found->second->parent());
+}
+
 void Dialog::ConnectMenuItem(Command command, std::function<void()> handler) {
   const auto found = menuItems_.find(command);
   if (found == menuItems_.end() || found->second == nullptr) return;

@@ -16,6 +16,7 @@
 
 class QAction;
 class QKeyEvent;
+class QMenu;
 
 namespace kavel {
 
@@ -93,6 +94,9 @@ class Dialog : public Window {
   void EnableMenuItem(Command command, bool enabled);
   bool IsMenuItemEnabled(Command command) const;
   void SetMenuItemText(Command command, std::u16string_view text);
+  // The menu of the dialog's menu bar that holds the item, for items made at run time; none
+  // without such an item.
+  QMenu* MenuHolding(Command command) const;
   // From now on the item runs the handler instead of reaching OnCommand.
   void ConnectMenuItem(Command command, std::function<void()> handler);
   // The command of the enabled item of the dialog's menu whose shortcut the keys are, if any.

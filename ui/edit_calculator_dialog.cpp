@@ -11,6 +11,7 @@
 #include <optional>
 #include <utility>
 
+#include "document/field.h"
 #include "document/field_kinds.h"
 #include "document/field_readers.h"
 #include "engine/strings.h"
@@ -42,11 +43,17 @@ int IndexOf(const Form& form, const Field* field) {
   return -1;
 }
 
-// Its title, or its variable's name in parentheses.
+// Its title without the closing colon (or its variable's name in parentheses), then its name
+// and kind: what a formula calls it and what it is. "Amount — amount, Input field",
+// "(twice) — Computed field".
 QString ListText(const Field& field) {
-  if (!field.title.empty()) return ToQString(field.title);
   const Variable* variable = field.BoundVariable();
-  return QStringLiteral("(%1)").arg(variable != nullptr ? ToQString(variable->name) : QString());
+  const QString name = variable != nullptr ? ToQString(variable->name) : QString();
+  const QString kind = Text(KindRow(field.Kind()).labelText);
+  if (field.title.empty()) return QStringLiteral("(%1) — %2").arg(name, kind);
+  const QString title = ToQString(FieldLabel(field));
+  if (variable == nullptr) return QStringLiteral("%1 — %2").arg(title, kind);
+  return QStringLiteral("%1 — %2, %3").arg(title, name, kind);
 }
 
 // The fields' titles in quotes; past a few, how many more.

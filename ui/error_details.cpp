@@ -7,7 +7,8 @@
 #include "document/trial.h"
 #include "engine/error_slot.h"
 #include "engine/strings.h"
-#include "formula/scanner.h"
+#include "formula/compiler.h"
+#include "formula/hints.h"
 #include "shell/controls.h"
 #include "shell/qt_text.h"
 #include "shell/window.h"
@@ -17,72 +18,21 @@
 namespace kavel {
 namespace {
 
-// The messages that the scanner and the compiler give at a position in the formula.
-bool IsCompileError(std::int32_t code) {
-  switch (static_cast<Message>(code)) {
-    case Message::UnexpectedEnd:
-    case Message::UnexpectedCharacter:
-    case Message::NumberOutOfBounds:
-    case Message::UnexpectedToken:
-    case Message::FewArguments:
-    case Message::TooManyArguments:
-    case Message::OpenParenMissing:
-    case Message::CloseParenMissing:
-    case Message::UnterminatedString:
-    case Message::RedundantCloseParen:
-    case Message::UnknownName:
-      return true;
-    default:
-      return false;
-  }
-}
-
-struct Token {
-  std::u16string_view text;
-  TokenKind kind = TokenKind::End;
-};
-
-// The token the compiler stopped at and the one before it, read again as it read them. A token
-// that the scanner refuses is its first character (the bad one).
-struct ErrorSite {
-  Token before;
-  Token at;
-};
-
-ErrorSite SiteOf(std::u16string_view text, std::size_t position) {
-  ErrorSite site;
-  FormulaScanner scanner;
-  scanner.Begin(text, text.starts_with(u'=') ? 1 : 0);
-  for (;;) {
-    scanner.Next();
-    const auto start = static_cast<std::size_t>(scanner.TokenStart());
-    const Token token{text.substr(start, static_cast<std::size_t>(scanner.Position()) - start),
-                      scanner.Kind()};
-    if (scanner.Kind() == TokenKind::End || start >= position) {
-      site.at = token;
-      if (token.text.empty() && position < text.size()) site.at.text = text.substr(position, 1);
-      return site;
-    }
-    site.before = token;
-  }
-}
-
-// A function's name, a keyword or a logical that is also a field's name: the formula meant
-// the field, which it cannot reach.
-const Field* UnreachableFieldAt(Form& form, const Token& token) {
-  if (token.kind != TokenKind::FunctionName && token.kind != TokenKind::Keyword &&
-      token.kind != TokenKind::Logical) {
-    return nullptr;
-  }
+// A logical that is also a field's name: the formula meant the field, which it cannot reach.
+const Field* UnreachableFieldAt(Form& form, const FormulaToken& token) {
+  if (token.kind != TokenKind::Logical) return nullptr;
   return FieldNamed(form, token.text);
 }
 
+// The field and the token the compile stopped at; a date/time literal that failed is named by
+// the hint instead, as a typed value's is.
 QString CompileErrorDetail(const Field& field, std::u16string_view text, std::int32_t position) {
   const ErrorSite site = SiteOf(text, static_cast<std::size_t>(std::max(position, 0)));
-  QString detail = site.at.text.empty()
-                       ? Text(kFailedFieldText).arg(SpokenTitle(field))
-                       : Text(kFailedAtText).arg(SpokenTitle(field), ToQString(site.at.text));
-  for (const Token& token : {site.before, site.at}) {
+  const bool quoted = !site.at.text.empty() &&
+                      TheErrorSlot().code != static_cast<std::int32_t>(Message::InvalidDateTime);
+  QString detail = quoted ? Text(kFailedAtText).arg(SpokenTitle(field), ToQString(site.at.text))
+                          : Text(kFailedFieldText).arg(SpokenTitle(field));
+  for (const FormulaToken& token : {site.before, site.at}) {
     if (const Field* unreachable = UnreachableFieldAt(field.form, token)) {
       return detail + u'\n' +
              Text(kUnreachableFieldText).arg(ToQString(token.text), SpokenTitle(*unreachable));
@@ -91,24 +41,22 @@ QString CompileErrorDetail(const Field& field, std::u16string_view text, std::in
   return detail;
 }
 
-// What the line of a field that failed on commit held; nothing for a combobox.
-std::u16string_view InputText(const Field& field) {
-  const auto* input = As<InputField>(field);
-  return input != nullptr ? std::u16string_view(input->Input()) : std::u16string_view();
-}
-
 }  // namespace
 
-QString ErrorDetail(const Field& field, std::u16string_view text) {
+QString ErrorDetail(const Field& field, std::u16string_view text, std::u16string_view hint) {
   const ErrorSlot& slot = TheErrorSlot();
   // A rule's words name their field already.
   if (slot.code == 0 || static_cast<Message>(slot.code) == Message::InputRuleBroken) return {};
-  if (!IsCompileError(slot.code)) return Text(kFailedFieldText).arg(SpokenTitle(field));
-  return CompileErrorDetail(field, text, slot.position);
+  const QString detail = IsCompileMessage(slot.code)
+                             ? CompileErrorDetail(field, text, slot.position)
+                             : Text(kFailedFieldText).arg(SpokenTitle(field));
+  return hint.empty() ? detail : detail + u'\n' + ToQString(hint);
 }
 
 void NoteCommitFailure(const Form& form, const InputFailure& failure) {
-  SetErrorDetail(ErrorDetail(*failure.field, InputText(*failure.field)));
+  const auto* input = As<InputField>(*failure.field);
+  SetErrorDetail(input != nullptr ? ErrorDetail(*input, input->Input(), input->FailureHint())
+                                  : ErrorDetail(*failure.field, {}, {}));
   for (const auto& field : form.fields) {
     auto* control = dynamic_cast<ChildControl*>(field->View());
     if (As<ComputedField>(*field) != nullptr && control != nullptr) {

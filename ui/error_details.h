@@ -13,9 +13,9 @@ class Form;
 struct InputFailure;
 struct TrialFailure;
 
-// The detail of the error pending in the field's text, a formula or typed input; empty when no
-// error is pending.
-QString ErrorDetail(const Field& field, std::u16string_view text);
+// The detail of the error pending in the field's text, a formula or typed input, with the hint
+// that says what to do on a line of its own; empty when no error is pending.
+QString ErrorDetail(const Field& field, std::u16string_view text, std::u16string_view hint);
 
 // After a commit that failed: its box names the field and what failed in it, and the computed
 // fields, which it did not recalculate, show their values out of date until the next

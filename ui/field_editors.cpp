@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QStyle>
 #include <QTabWidget>
@@ -15,14 +16,16 @@
 #include "document/computed_field.h"
 #include "document/input_field.h"
 #include "engine/error_slot.h"
+#include "engine/literals.h"
 #include "engine/locale.h"
-#include "formula/scanner.h"
+#include "formula/hints.h"
 #include "formula/value_text.h"
 #include "shell/qt_text.h"
 #include "shell/resources.h"
 #include "ui/dialog_kit.h"
 #include "ui/error_details.h"
 #include "ui/field_properties_pages.h"
+#include "ui/formula_editing.h"
 #include "ui/insert_dialogs.h"
 #include "ui/ui_texts.h"
 
@@ -91,22 +94,11 @@ int EditProperties(Field& field, Window* owner, FunctionChoices functionChoices)
   return ended;
 }
 
-// The scanner resolves a name to a function, a keyword or a logical before it looks at the
-// variables, so such a field can be named but never read.
+// The scanner reads true and false as logicals before it looks at the variables, so such a field
+// can be named but never read; every other name reaches its field unless a "(" follows it.
 std::u16string UnreachableNameNote(std::u16string_view name) {
-  if (name.empty() || !(IsLetter(name.front()) || name.front() == u'_')) return {};
-  FormulaScanner scanner;
-  scanner.Begin(name);
-  scanner.Next();
-  switch (scanner.Kind()) {
-    case TokenKind::FunctionName:
-      return std::u16string(AppText(kFunctionNameNoteText));
-    case TokenKind::Keyword:
-    case TokenKind::Logical:
-      return std::u16string(AppText(kKeywordNameNoteText));
-    default:
-      return {};
-  }
+  if (!LogicalWord(name)) return {};
+  return std::u16string(AppText(kKeywordNameNoteText));
 }
 
 FieldEditorDialog::FieldEditorDialog(Field& field,
@@ -173,12 +165,19 @@ void FieldEditorDialog::ShowMenu(int menuId) {
   const LocaleInfo& locale = TheLocaleInfo();
   SetMenuItemText(Command::InsertDecimalSeparator, std::u16string(1, locale.decimalSeparator));
   SetMenuItemText(Command::InsertListSeparator, std::u16string(1, locale.listSeparator));
+  if (QMenu* insert = MenuHolding(Command::InsertFunction)) {
+    insert->addSeparator();
+    AddFieldItems(*insert->addMenu(Text(kFieldsMenuText)), field_.form, &field_,
+                  [this](const QString& name) { InsertAtCaret(formulaTarget_, name); });
+  }
   ReportError(Handle());
 }
 
 void FieldEditorDialog::AddFormulaEdit(QPlainTextEdit* edit) {
   formulaEdits_.push_back(edit);
   if (formulaTarget_ == nullptr) formulaTarget_ = edit;
+  if (functionTips_ == nullptr) functionTips_ = new FunctionTips(edit);
+  functionTips_->Watch(*edit);
 }
 
 // The calculator as the editor found it is kept before the first change, and dropped again when
@@ -256,7 +255,8 @@ bool EditFormulaDialog::ApplyKind() {
   if (printed_.CutTextUnchanged(*formula_)) return true;
   if (computed_.SetFormula(ToU16String(formula_->toPlainText()))) return true;
   const int position = TheErrorSlot().position;
-  SetErrorDetail(ErrorDetail(field_, ToU16String(formula_->toPlainText())));
+  const std::u16string formula = ToU16String(formula_->toPlainText());
+  SetErrorDetail(ErrorDetail(field_, formula, CompileErrorHint(formula, TheErrorSlot())));
   ReportError(Handle());
   QTextCursor caret = formula_->textCursor();
   caret.setPosition(std::min(position, static_cast<int>(formula_->toPlainText().size())));

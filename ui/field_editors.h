@@ -26,6 +26,7 @@ namespace kavel {
 
 class ComboField;
 class ComputedField;
+class FunctionTips;
 class Field;
 class FieldPropertiesPages;
 class InputField;
@@ -42,8 +43,8 @@ inline constexpr int kComboboxMenu = 2009;
 // The formula editor's Insert Function keeps the choices up to date.
 int EditProperties(Field& field, Window* owner, FunctionChoices functionChoices);
 
-// The note the editors show under "Name:" for a name no formula can reach (a function's name or
-// a word of the formula language), or an empty text.
+// The note the editors show under "Name:" for a name no formula can reach (true, false), or an
+// empty text.
 std::u16string UnreachableNameNote(std::u16string_view name);
 
 // Formulas printed into an editor's text. One too long to print stands cut, and the cut text
@@ -99,6 +100,7 @@ class FieldEditorDialog : public Dialog {
   std::unique_ptr<FieldPropertiesPages> pages_;
   std::vector<QPlainTextEdit*> formulaEdits_;
   QPointer<QPlainTextEdit> formulaTarget_;
+  FunctionTips* functionTips_ = nullptr;  // of the formula lines, owned by the first
   QMetaObject::Connection focusWatch_;  // follows the focus into the formula lines
   QLineEdit* title_ = nullptr;
   QLineEdit* name_ = nullptr;

@@ -20,6 +20,7 @@
 #include "engine/error_slot.h"
 #include "engine/number_format.h"
 #include "engine/strings.h"
+#include "formula/hints.h"
 #include "formula/value_text.h"
 #include "shell/platform.h"
 #include "shell/qt_text.h"
@@ -252,7 +253,7 @@ bool FieldPropertiesPages::ReadFormula(QPlainTextEdit& edit, FieldFormula& read,
   const std::u16string text = ToU16String(edit.toPlainText());
   if (read.Set(text)) return true;
   const int position = TheErrorSlot().position;
-  SetErrorDetail(ErrorDetail(field_, text));
+  SetErrorDetail(ErrorDetail(field_, text, CompileErrorHint(text, TheErrorSlot())));
   ReportError(owner);
   ShowProblemAt(*edit.parentWidget(), edit);
   PlaceCaret(edit, position);

@@ -111,6 +111,7 @@ FormView::~FormView() {
 QLayout* FormView::Build(QWidget& parent, int dpi) {
   dpi_ = dpi;
   auto* area = new FormArea(&parent);
+  functionTips_ = new FunctionTips(area);
   area->setAutoFillBackground(true);
   auto* bar = new QScrollBar(Qt::Vertical, &parent);
   bar->setFixedWidth(ScrollBarExtent(dpi_));
@@ -444,6 +445,9 @@ std::unique_ptr<ChildControl> FormView::MakeControl(Field& field, QWidget& block
   control->field = &field;
   control->visibilityChanged = [this] { ReflowForVisibility(); };
   CreateChild(*control, params, owner_, block);
+  if (field.AcceptsFunctionInsert() && functionTips_ != nullptr) {
+    functionTips_->Watch(*control->Handle());
+  }
   return control;
 }
 

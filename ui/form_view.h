@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "document/calculator.h"
+#include "ui/formula_editing.h"
 #include "ui/layout.h"
 
 class QLayout;
@@ -133,6 +134,7 @@ class FormView {
   QPointer<QWidget> fieldArea_;
   QPointer<QScrollBar> scrollBar_;
   QPointer<QWidget> controlBeforeMenu_;  // the focused control when a menu took the focus
+  QPointer<FunctionTips> functionTips_;  // of the input lines, one for all
   QMetaObject::Connection focusWatch_;  // the application's focus moves, followed by the form
 };
 

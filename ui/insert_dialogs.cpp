@@ -14,6 +14,7 @@
 #include "shell/qt_text.h"
 #include "shell/resources.h"
 #include "ui/dialog_kit.h"
+#include "ui/formula_editing.h"
 #include "ui/ui_texts.h"
 
 namespace kavel {
@@ -45,9 +46,7 @@ QString Limited(std::u16string_view text, std::size_t limit) {
 std::optional<FunctionLine> LineFor(FunctionNumber number) {
   const FunctionEntry& row = FunctionCatalogue()[number];
   if (row.name.empty() || row.evaluator == nullptr) return std::nullopt;
-  const QString args =
-      row.argsHelpId != 0 ? Limited(StringResource(row.argsHelpId), kArgsTextLimit) : QString();
-  return FunctionLine{QStringLiteral("%1(%2)").arg(ToQString(row.name), args), number};
+  return FunctionLine{FunctionSignature(number), number};
 }
 
 // The lines of a category other than the recent functions, sorted as the list shows them.
@@ -74,6 +73,17 @@ void AddLine(QListWidget& list, const FunctionLine& line, int row) {
 }
 
 }  // namespace
+
+QString FunctionSignature(FunctionNumber number) {
+  const FunctionEntry& row = FunctionCatalogue()[number];
+  const QString args =
+      row.argsHelpId != 0 ? Limited(StringResource(row.argsHelpId), kArgsTextLimit) : QString();
+  return QStringLiteral("%1(%2)").arg(ToQString(row.name), args);
+}
+
+QString FunctionDescription(FunctionNumber number) {
+  return Limited(StringResource(FunctionCatalogue()[number].descriptionId), kDescriptionLimit);
+}
 
 void MoveToFront(RecentFunctions& functions, std::int32_t number) {
   auto found = std::ranges::find(functions, number);
@@ -158,8 +168,8 @@ void InsertFunctionDialog::FillFunctions(int category) {
 void InsertFunctionDialog::ShowDescription() {
   const QListWidgetItem* selected = functions_->currentItem();
   if (selected == nullptr) return;
-  const FunctionEntry& row = FunctionCatalogue()[selected->data(Qt::UserRole).toInt()];
-  description_->setText(Limited(StringResource(row.descriptionId), kDescriptionLimit));
+  description_->setText(
+      FunctionDescription(static_cast<FunctionNumber>(selected->data(Qt::UserRole).toInt())));
 }
 
 void InsertCharacterDialog::OnCreate() {
@@ -195,8 +205,7 @@ QString CommandCharacter(int commandId) {
 bool InsertFunctionInto(QWidget* edit, Window* owner, FunctionChoices choices) {
   InsertFunctionDialog dialog(choices);
   if (DoModal(dialog, kInsertFunctionTemplate, owner) != kIdOk || edit == nullptr) return false;
-  const FunctionEntry& row = FunctionCatalogue()[dialog.result];
-  InsertAtCaret(edit, ToQString(row.name) + QStringLiteral("()"), row.maxArgs > 0 ? 1 : 0);
+  InsertCall(edit, static_cast<FunctionNumber>(dialog.result));
   return true;
 }
 

@@ -6,6 +6,7 @@
 #include <QString>
 #include <cstdint>
 
+#include "functions/catalogue.h"
 #include "shell/settings.h"
 #include "shell/window.h"
 
@@ -18,6 +19,11 @@ namespace kavel {
 inline constexpr int kInsertFunctionTemplate = 129;
 inline constexpr int kInsertCharacterTemplate = 181;
 inline constexpr int kAverageFunction = 5;
+
+// A function as Insert Function lists it, its name and argument text ("Pmt(rate, nper, pv, fv,
+// type)"), and its description.
+QString FunctionSignature(FunctionNumber number);
+QString FunctionDescription(FunctionNumber number);
 
 // Puts the number first; the others keep their order, the last drops out when it is new.
 void MoveToFront(RecentFunctions& functions, std::int32_t number);
@@ -68,8 +74,8 @@ class InsertCharacterDialog : public Dialog {
 QString CommandCharacter(int commandId);
 
 // Run the dialog over the owner and insert its choice at the caret of the edit (an edit line or
-// a multi-line edit): a function as its name and "()", the caret between the parentheses when it
-// takes arguments. False when the dialog was cancelled.
+// a multi-line edit): a function as a call with its arguments' names to type over (InsertCall).
+// False when the dialog was cancelled.
 bool InsertFunctionInto(QWidget* edit, Window* owner, FunctionChoices choices);
 bool InsertCharacterInto(QWidget* edit, Window* owner);
 

@@ -173,7 +173,12 @@ std::span<const MainWindow::Handler> MainWindow::Handlers() {
       {Command::Undo, [](MainWindow& w) { w.open_.History().undo(); }},
       {Command::Redo, [](MainWindow& w) { w.open_.History().redo(); }},
       {Command::InsertFunction,
-       [](MainWindow& w) { InsertFunctionInto(w.form_.FocusedEdit(), &w, w.functionChoices_); }},
+       [](MainWindow& w) {
+         // The focus comes back from the dialog to the line: its selected argument stays.
+         if (InsertFunctionInto(w.form_.FocusedEdit(), &w, w.functionChoices_)) {
+           SetSelectAllOnFocus(false);
+         }
+       }},
       {Command::ClearField, [](MainWindow& w) { w.ClearField(); }},
       {Command::ClearAllFields, [](MainWindow& w) { w.open_.ClearAllFields(); }},
       {Command::GoalSeek,

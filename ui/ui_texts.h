@@ -26,8 +26,8 @@ enum AppTextId : int {
   kFormulaLabelText = 37,
   kItemsLabelText = 38,
   kItemsSyntaxText = 39,
-  kFunctionNameNoteText = 40,
   kKeywordNameNoteText = 41,
+  kFieldsMenuText = 42,
   kCategoryLabelText = 50,
   kFunctionLabelText = 51,
   // 52, Cancel: shell/resources.h

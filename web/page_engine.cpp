@@ -15,6 +15,7 @@
 #include "document/combo_field.h"
 #include "document/field.h"
 #include "document/field_view.h"
+#include "document/input_field.h"
 #include "engine/error_slot.h"
 #include "engine/locale_data.h"
 #include "engine/strings.h"
@@ -59,6 +60,7 @@ struct Page {
   std::unique_ptr<Calculator> calculator;
   std::vector<RecordingView*> views;  // owned by their fields, one per field in form order
   std::int32_t errorPosition = 0;
+  std::u16string hint;  // what the last failed commit's message adds
 };
 
 // The page's first call sets the engine up: its functions are installed before any formula runs.
@@ -247,15 +249,20 @@ KAVEL_EXPORT(kp_pick) void kp_pick(std::int32_t index, std::int32_t item) {
 
 // Commits every field's input, the focused field's (or none: kPageNoField) first. Answers
 // kPageCommitted when all went well, the failing field's index, or kPageFailedInNoField for an
-// error of no field (a circular reference); on a failure the message is at kp_text and the
-// position in the field's text at kp_error_position.
+// error of no field (a circular reference); on a failure the message is at kp_text, the position
+// in the field's text at kp_error_position and what the message adds to say what to do at
+// kp_hint.
 KAVEL_EXPORT(kp_commit) std::int32_t kp_commit(std::int32_t focused) {
   Page& page = ThePage();
+  page.hint.clear();
   if (!page.calculator) return kPageCommitted;
   Form& form = *page.calculator->form;
   ClearError();
   const std::optional<InputFailure> failure = CommitInputs(form, FieldAt(focused));
   if (!ErrorPending()) return kPageCommitted;
+  if (const auto* input = failure ? As<InputField>(*failure->field) : nullptr) {
+    page.hint = input->FailureHint();
+  }
   AnswerPendingError();
   if (!failure) return kPageFailedInNoField;
   for (std::size_t i = 0; i < form.fields.size(); ++i) {
@@ -268,3 +275,9 @@ KAVEL_EXPORT(kp_commit) std::int32_t kp_commit(std::int32_t focused) {
 }
 
 KAVEL_EXPORT(kp_error_position) std::int32_t kp_error_position() { return ThePage().errorPosition; }
+
+// The last failed commit's hint at kp_text: the names close to an unknown one, how a date was
+// read; empty when it has none.
+KAVEL_EXPORT(kp_hint) std::int32_t kp_hint() {
+  return Answer(ThePage().hint);
+}

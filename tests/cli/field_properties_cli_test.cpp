@@ -72,7 +72,7 @@ TEST_F(FieldPropertiesCliTest, ImportRefusesPropertiesItCannotTakeAndWritesNothi
     const std::string source = Write("bad.json", json{{"fields", {c.field}}}.dump());
     const CliOutcome outcome = Cli({"import", source, File("bad.ca")});
     EXPECT_EQ(outcome.status, 1);
-    EXPECT_EQ(outcome.err, "kavelcalc-cli: " + source + ": " + c.message + "\n");
+    EXPECT_EQ(outcome.err, "import: " + source + ": " + c.message + "\n");
     EXPECT_FALSE(std::filesystem::exists(folder / "bad.ca"));
   }
   const std::string source = Write(
@@ -81,7 +81,7 @@ TEST_F(FieldPropertiesCliTest, ImportRefusesPropertiesItCannotTakeAndWritesNothi
           .dump());
   const CliOutcome notCompiled = Cli({"import", source, File("bad.ca")});
   EXPECT_EQ(notCompiled.status, 1);
-  EXPECT_EQ(notCompiled.err, "kavelcalc-cli: Unknown name in field X: at position 1\n");
+  EXPECT_EQ(notCompiled.err, "import: X: Unknown name at position 1\n");
   EXPECT_FALSE(std::filesystem::exists(folder / "bad.ca"));
 
   // The rules check what users type, not what the author starts the calculator with.
@@ -101,14 +101,14 @@ TEST_F(FieldPropertiesCliTest, RunFailsOnABrokenRuleWithItsWords) {
     std::string error;  // empty: the commit succeeds
   };
   const std::vector<Case> cases = {
-      {{"amount=-5"}, "Amount: Enter up to five times the income"},
-      {{"amount="}, "Amount: Enter up to five times the income"},
-      {{"years=2.5"}, "Years: a whole number"},
-      {{"years=41"}, "Years: from 1 to 40"},
-      {{"income=0.1"}, "Income: at least 0.5"},
-      {{"amount=300001"}, "Amount: Enter up to five times the income"},
+      {{"amount=-5"}, "Amount: Enter up to five times the income (typed \"-5\")"},
+      {{"amount="}, "Amount: Enter up to five times the income (typed \"\")"},
+      {{"years=2.5"}, "Years: a whole number (typed \"2.5\")"},
+      {{"years=41"}, "Years: from 1 to 40 (typed \"41\")"},
+      {{"income=0.1"}, "Income: at least 0.5 (typed \"0.1\")"},
+      {{"amount=300001"}, "Amount: Enter up to five times the income (typed \"300001\")"},
       {{"amount=300001", "income=70000"}, ""},
-      {{"amount=abc"}, "Number expected in field Amount:"},
+      {{"amount=abc"}, "Amount: Number expected (typed \"abc\")"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.settings.front());
@@ -117,15 +117,14 @@ TEST_F(FieldPropertiesCliTest, RunFailsOnABrokenRuleWithItsWords) {
     const std::string before = testing::ReadWholeFile(loan);
     const CliOutcome outcome = Cli(args);
     EXPECT_EQ(outcome.status, c.error.empty() ? 0 : 1);
-    EXPECT_EQ(outcome.err, c.error.empty() ? "" : "kavelcalc-cli: " + c.error + "\n");
+    EXPECT_EQ(outcome.err, c.error.empty() ? "" : "run: " + c.error + "\n");
     if (!c.error.empty()) {
       EXPECT_EQ(testing::ReadWholeFile(loan), before);
     }
   }
   const CliOutcome asJson = Cli({"--json", "run", loan, "--set", "years=0"});
   EXPECT_EQ(asJson.status, 1);
-  const std::string lastLine = asJson.out.substr(asJson.out.rfind('\n', asJson.out.size() - 2) + 1);
-  EXPECT_EQ(json::parse(lastLine)["error"],
+  EXPECT_EQ(json::parse(asJson.out)["error"],
             json::parse(R"({"code": 61, "message": "Years: from 1 to 40", "position": 0,
                             "field": "Years:"})"));
 }
@@ -215,7 +214,7 @@ TEST_F(FieldPropertiesCliTest, ImportRefusesAFormatThatDoesNotCompileOrIsForAnot
   const std::string combo = Write(
       "combo.json", json{{"fields", {{{"kind", "ComboField"}, {"format", "0.00"}}}}}.dump());
   EXPECT_EQ(Cli({"import", combo, File("bad.ca")}).err,
-            "kavelcalc-cli: " + combo +
+            "import: " + combo +
                 ": field 1: format is for input lines and computed fields, not a ComboField\n");
   EXPECT_FALSE(std::filesystem::exists(folder / "bad.ca"));
 }

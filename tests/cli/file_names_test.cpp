@@ -66,7 +66,7 @@ TEST_F(CliFilesTest, ACalculatorThatIsNoRegularFileIsRefusedAtOnce) {
     SCOPED_TRACE(command[0] + " " + command[1]);
     const CliOutcome outcome = Cli(command);
     EXPECT_EQ(outcome.status, 1) << (outcome.status == 137 ? "hung" : "");
-    EXPECT_EQ(outcome.err, "kavelcalc-cli: File open error: " + command[1] + "\n");
+    EXPECT_EQ(outcome.err, command[0] + ": File open error: " + command[1] + "\n");
   }
 }
 

@@ -45,7 +45,7 @@ TEST_F(FormulaCommandsTest, EvalFollowsTheLocaleAndTheSetVariables) {
   EXPECT_EQ(set.out, "15\n12!\n");
   const CliOutcome broken = Cli({"--locale", "en_US", "eval", "=1+"});
   EXPECT_EQ(broken.status, 1);
-  EXPECT_EQ(broken.err, "kavelcalc-cli: Unexpected end of formula at position 3 in =1+\n");
+  EXPECT_EQ(broken.err, "eval: Unexpected end of formula at position 3 in =1+\n");
 }
 
 TEST_F(FormulaCommandsTest, PrintRegeneratesTheFormula) {
@@ -65,7 +65,7 @@ TEST_F(FormulaCommandsTest, DisasmListsTheCompiledInstructions) {
             "26\tOpPercent\n27\tOpMul\n28\tOpEnd\n"
             "0\tOpVariable\t0\n3\tOpNumber\t1\n12\tOpGt\n13\tOpJumpIfFalse\t8\n16\tOpText\t0\n"
             "21\tOpJump\t3\n24\tOpCall\t37 If 2 tail\n28\tOpEnd\n");
-  EXPECT_EQ(outcome.err, "kavelcalc-cli: Unexpected end of formula at position 3 in =1+\n");
+  EXPECT_EQ(outcome.err, "disasm: Unexpected end of formula at position 3 in =1+\n");
   EXPECT_EQ(Cli({"--json", "disasm", "=TRUE"}).out,
             "{\"offset\":0,\"opcode\":\"OpLogical\",\"operand\":\"1\"}\n"
             "{\"offset\":2,\"opcode\":\"OpEnd\",\"operand\":\"\"}\n");

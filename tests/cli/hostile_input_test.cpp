@@ -76,7 +76,7 @@ TEST_F(HostileInputTest, AFormulaTooLongToPrintIsReportedForItselfAlone) {
     const CliOutcome outcome = Cli({"print", "=1+2", tooLong, "=3+4"});
     EXPECT_EQ(outcome.status, 1);
     EXPECT_EQ(outcome.out, "=1+2\n=3+4\n");
-    EXPECT_EQ(outcome.err, "kavelcalc-cli: Formula is too complex in " + tooLong + "\n");
+    EXPECT_EQ(outcome.err, "print: Formula is too complex in " + tooLong + "\n");
   }
   const std::string fits = "=\"" + Repeated('a', 996) + "\"";
   EXPECT_EQ(Cli({"print", fits}).out, fits + "\n");
@@ -90,7 +90,7 @@ TEST_F(HostileInputTest, ExportRefusesACalculatorWithAFormulaTooLongToPrint) {
   const CliOutcome exported = Cli({"export", File("long.ca")});
   EXPECT_EQ(exported.status, 1);
   EXPECT_EQ(exported.out, "");
-  EXPECT_EQ(exported.err, "kavelcalc-cli: Formula is too complex in variable long\n");
+  EXPECT_EQ(exported.err, "export: variable long: Formula is too complex\n");
 }
 
 TEST_F(HostileInputTest, ImportOfWhatIsNoReadableFileEndsAtOnce) {
@@ -107,7 +107,7 @@ TEST_F(HostileInputTest, ImportOfWhatIsNoReadableFileEndsAtOnce) {
     SCOPED_TRACE(c.input);
     const CliOutcome outcome = Cli({"import", c.input, File("out.ca")});
     EXPECT_EQ(outcome.status, 1);
-    EXPECT_EQ(outcome.err, "kavelcalc-cli: " + c.message + "\n");
+    EXPECT_EQ(outcome.err, "import: " + c.message + "\n");
     EXPECT_FALSE(std::filesystem::exists(folder / "out.ca"));
   }
 }
@@ -132,7 +132,7 @@ TEST_F(HostileInputTest, ImportRefusesWhatWouldBeCutOrChangedSilently) {
     const std::string json = Write("in.json", std::string(R"({"fields": [)") + c.field + "]}");
     const CliOutcome outcome = Cli({"import", json, File("out.ca")});
     EXPECT_EQ(outcome.status, 1);
-    EXPECT_EQ(outcome.err, "kavelcalc-cli: " + json + ": " + c.problem + "\n");
+    EXPECT_EQ(outcome.err, "import: " + json + ": " + c.problem + "\n");
     EXPECT_FALSE(std::filesystem::exists(folder / "out.ca"));
   }
   // The last item and "nothing selected" are fine.
@@ -152,14 +152,15 @@ TEST_F(HostileInputTest, RunReportsASettingThatNamesNothingAsAnError) {
     const char* setting;
     const char* problem;
   };
-  for (const Case& c : std::vector<Case>{{"nosuch=1", "no field named nosuch"},
-                                         {"colour=Purple", "no item \"Purple\" in colour"},
-                                         {"total=3", "total is a computed field"}}) {
+  for (const Case& c : std::vector<Case>{
+           {"nosuch=1", "no field named \"nosuch\"; name one of amount, colour"},
+           {"colour=Purple", "colour has no item \"Purple\"; choose one of Red, Green"},
+           {"total=3", "total is a computed field, which --set cannot change"}}) {
     SCOPED_TRACE(c.setting);
     const CliOutcome outcome = Cli({"run", File("t.ca"), "--set", c.setting});
     EXPECT_EQ(outcome.status, 1);
     EXPECT_EQ(outcome.out, "");
-    EXPECT_EQ(outcome.err, std::string("kavelcalc-cli: ") + c.problem + "\n");
+    EXPECT_EQ(outcome.err, std::string("run: ") + c.problem + "\n");
   }
 }
 

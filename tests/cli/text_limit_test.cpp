@@ -141,19 +141,20 @@ TEST_F(TextLimitTest, SelfDoublingFieldsStopAtTheLimitWithErrorValues) {
 TEST_F(TextLimitTest, TypedTextsOverTheLimitAreRefused) {
   const std::string atLimit(65535, 'x');
   const std::string overLimit(65536, 'x');
-  const std::string message = "kavelcalc-cli: Text is longer than 65535 characters in field ";
+  const std::string message =
+      "s: Text is longer than 65535 characters (typed \"" + std::string(60, 'x') + "…\")\n";
 
   const std::string refused = Write("long.json", R"({"fields": [)" + Input("s", overLimit) + "]}");
   const CliOutcome import = Cli({"import", refused, File("long.ca")});
   EXPECT_EQ(import.status, 1);
-  EXPECT_EQ(import.err, message + "s\n");
+  EXPECT_EQ(import.err, "import: " + message);
   EXPECT_FALSE(std::filesystem::exists(folder / "long.ca"));
 
   const std::string calculator = Imported("t.ca", {Input("s", atLimit), Computed("n", "=Len(s)")});
   const std::string saved = testing::ReadWholeFile(calculator);
   const CliOutcome set = Cli({"run", calculator, "--set", "s=" + overLimit, "--save"});
   EXPECT_EQ(set.status, 1);
-  EXPECT_EQ(set.err, message + "s\n");
+  EXPECT_EQ(set.err, "run: " + message);
   EXPECT_EQ(testing::ReadWholeFile(calculator), saved);
   // An apostrophe keeps a text a text and is not counted.
   const CliOutcome quoted = Cli({"run", calculator, "--set", "s='" + atLimit});

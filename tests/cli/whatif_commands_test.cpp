@@ -15,6 +15,7 @@ namespace kavel {
 namespace {
 
 using testing::CliOutcome;
+using testing::UsageTail;
 
 constexpr const char* kLoanJson = R"json({"fields": [
   {"kind": "InputField", "title": "Rate:", "name": "annual", "inputKind": "Number", "input": "0.05"},
@@ -95,38 +96,39 @@ TEST_F(WhatIfCommandsTest, SolveReportsWhyItFoundNothing) {
   };
   const std::vector<Case> cases = {
       {{"--goal", "payment=-1000", "--by", "amount", "--between", "0,100000"}, 1,
-       "kavelcalc-cli: no sign change found: payment does not cross -1000 for amount between 0 "
+       "solve: no sign change found: payment does not cross -1000 for amount between 0 "
        "and 100000\n"},
       // The amount, 200000, lies below the range: the search starts on its low bound.
       {{"--goal", "payment=-1000", "--by", "amount", "--between", "250000,300000"}, 1,
-       "kavelcalc-cli: no sign change found: payment does not cross -1000 for amount between "
+       "solve: no sign change found: payment does not cross -1000 for amount between "
        "250000 and 300000\n"},
       {{"--goal", "payment=-1000", "--by", "amount", "--between", "0,lots"}, 1,
-       "kavelcalc-cli: Number expected in field Amount:\n"},
+       "solve: Amount: Number expected\n"},
       {{"--goal", "spread=100", "--by", "annual"}, 1,
-       "kavelcalc-cli: spread is the error value !!Div0 at annual=0.05\n"},
+       "solve: spread is the error value !!Div0 at annual=0.05\n"},
       {{"--goal", "band=1.5", "--by", "amount"}, 1,
-       "kavelcalc-cli: band never equals 1.5: it jumps past it at amount=150000 (where it is 1)\n"},
+       "solve: band never equals 1.5: it jumps past it at amount=150000 (where it is 1)\n"},
       {{"--goal", "note=1", "--by", "amount"}, 1,
-       "kavelcalc-cli: note is not a number at amount=200000 (it is \"loan, 200000\")\n"},
+       "solve: note is not a number at amount=200000 (it is \"loan, 200000\")\n"},
       {{"--goal", "payment=-1000", "--by", "payment"}, 1,
-       "kavelcalc-cli: payment is not an input field\n"},
+       "solve: payment is not an input field\n"},
       {{"--goal", "payment=-1000", "--by", "guess"}, 1,
-       "kavelcalc-cli: guess is an input field of formulas, not numbers\n"},
-      {{"--goal", "nothing=1", "--by", "amount"}, 1, "kavelcalc-cli: no field named \"nothing\"\n"},
-      {{"--goal", "payment", "--by", "amount"}, 2, "kavelcalc-cli: --goal needs NAME=VALUE\n"},
+       "solve: guess is an input field of formulas, not numbers\n"},
+      {{"--goal", "nothing=1", "--by", "amount"}, 1, "solve: no field named \"nothing\"; name one of annual, months, amount, label, guess, "
+       "payment, total, note, spread, band\n"},
+      {{"--goal", "payment", "--by", "amount"}, 2, "solve: --goal needs NAME=VALUE\n"},
       {{"--goal", "payment=much", "--by", "amount"}, 2,
-       "kavelcalc-cli: --goal needs a number after \"=\"\n"},
-      {{"--goal", "payment=1"}, 2, "kavelcalc-cli: solve needs --goal NAME=VALUE and --by INPUT\n"},
+       "solve: --goal needs a number after \"=\"\n"},
+      {{"--goal", "payment=1"}, 2, "solve: needs --goal NAME=VALUE and --by INPUT\n"},
       {{"--goal", "payment=1", "--by", "amount", "--between", "5"}, 2,
-       "kavelcalc-cli: --between needs LOW,HIGH\n"},
+       "solve: --between needs LOW,HIGH\n"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args = {"solve", Loan()};
     args.insert(args.end(), c.args.begin(), c.args.end());
     const CliOutcome outcome = Cli(args);
     EXPECT_EQ(outcome.status, c.status) << c.args[1];
-    EXPECT_EQ(outcome.err, c.message) << c.args[1];
+    EXPECT_EQ(outcome.err, c.message + (c.status == 2 ? UsageTail("solve") : "")) << c.args[1];
     EXPECT_EQ(outcome.out, "");
   }
 }
@@ -183,32 +185,33 @@ TEST_F(WhatIfCommandsTest, SweepRefusesWhatItCannotRun) {
   };
   const std::vector<Case> cases = {
       {{"--vary", "amount=0:1:0"}, 2,
-       "kavelcalc-cli: --vary needs NAME=FROM:TO:STEPS with STEPS a count of at least 1\n"},
+       "sweep: --vary needs NAME=FROM:TO:STEPS with STEPS a count of at least 1\n"},
       {{"--vary", "amount=0:1"}, 2,
-       "kavelcalc-cli: --vary needs NAME=FROM:TO:STEPS with STEPS a count of at least 1\n"},
-      {{}, 2, "kavelcalc-cli: sweep needs one or two --vary\n"},
+       "sweep: --vary needs NAME=FROM:TO:STEPS with STEPS a count of at least 1\n"},
+      {{}, 2, "sweep: needs one or two --vary\n"},
       {{"--vary", "annual=0:1:1", "--vary", "amount=0:1:1"}, 1,
-       "kavelcalc-cli: a sweep of two inputs needs --fields with one field\n"},
+       "sweep: a sweep of two inputs needs --fields with one field\n"},
       {{"--vary", "amount=0:1:1", "--vary", "Amount=0:1:1", "--fields", "payment"}, 1,
-       "kavelcalc-cli: the two --vary name the same field\n"},
-      {{"--vary", "amount=abc:1:1"}, 1, "kavelcalc-cli: Number expected in field Amount:\n"},
-      {{"--vary", "amount=0:1e400:1"}, 1, "kavelcalc-cli: Number expected in field Amount:\n"},
+       "sweep: the two --vary name the same field\n"},
+      {{"--vary", "amount=abc:1:1"}, 1, "sweep: Amount: Number expected\n"},
+      {{"--vary", "amount=0:1e400:1"}, 1, "sweep: Amount: Number expected\n"},
       // Its header and each of its rows are held whole.
       {{"--vary", "annual=0:1:1", "--vary", "months=0:1:999999999", "--fields", "payment"}, 2,
-       "kavelcalc-cli: a sweep of two inputs has at most 1000000 steps across: the second --vary "
+       "sweep: a sweep of two inputs has at most 1000000 steps across: the second --vary "
        "has 999999999\n"},
-      {{"--vary", "total=0:1:1"}, 1, "kavelcalc-cli: total is not an input field\n"},
+      {{"--vary", "total=0:1:1"}, 1, "sweep: total is not an input field\n"},
       {{"--vary", "guess=0:1:1"}, 1,
-       "kavelcalc-cli: guess is an input field of formulas, not numbers\n"},
+       "sweep: guess is an input field of formulas, not numbers\n"},
       {{"--vary", "amount=0:1:1", "--fields", "payment,none"}, 1,
-       "kavelcalc-cli: no field named \"none\"\n"},
+       "sweep: no field named \"none\". Did you mean note?\n"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args = {"sweep", Loan()};
     args.insert(args.end(), c.args.begin(), c.args.end());
     const CliOutcome outcome = Cli(args);
     EXPECT_EQ(outcome.status, c.status) << (c.args.empty() ? "" : c.args[1]);
-    EXPECT_EQ(outcome.err, c.message) << (c.args.empty() ? "" : c.args[1]);
+    EXPECT_EQ(outcome.err, c.message + (c.status == 2 ? UsageTail("sweep") : ""))
+        << (c.args.empty() ? "" : c.args[1]);
     EXPECT_EQ(outcome.out, "");
   }
 }

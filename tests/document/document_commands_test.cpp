@@ -155,13 +155,14 @@ TEST_F(DocumentCommandsTest, ErrorsAreReportedByMessageAndNothingIsWritten) {
 
   const Outcome wrongInput = Cli({"run", File("loan.ca"), "--set", "amount=abc", "--save"});
   EXPECT_EQ(wrongInput.status, 1);
-  EXPECT_EQ(wrongInput.err, "kavelcalc-cli: Number expected in field Amount:\n");
+  EXPECT_EQ(wrongInput.err, "run: Amount: Number expected (typed \"abc\")\n");
+  EXPECT_EQ(wrongInput.out, "");
   EXPECT_EQ(ReadWholeFile(folder / "loan.ca"), before);
 
+  // With --json the error is the one line of output.
   const Outcome asJson = Cli({"--json", "run", File("loan.ca"), "--set", "amount=abc"});
   EXPECT_EQ(asJson.status, 1);
-  const std::string lastLine = asJson.out.substr(asJson.out.rfind('\n', asJson.out.size() - 2) + 1);
-  EXPECT_EQ(json::parse(lastLine)["error"]["code"], 58);
+  EXPECT_EQ(json::parse(asJson.out)["error"]["code"], 58);
 
   json broken = kLoan;
   broken["fields"][6]["formula"] = "=amount*";
@@ -169,11 +170,11 @@ TEST_F(DocumentCommandsTest, ErrorsAreReportedByMessageAndNothingIsWritten) {
   const Outcome notCompiled = Cli({"import", File("broken.json"), File("broken.ca")});
   EXPECT_EQ(notCompiled.status, 1);
   EXPECT_EQ(notCompiled.err,
-            "kavelcalc-cli: Unexpected end of formula in field Total: at position 8\n");
+            "import: Total: Unexpected end of formula at position 8 (formula \"=amount*\")\n");
   EXPECT_FALSE(std::filesystem::exists(folder / "broken.ca"));
 
   EXPECT_EQ(Cli({"run", File("missing.ca")}).err,
-            "kavelcalc-cli: File open error: " + File("missing.ca") + "\n");
+            "run: File open error: " + File("missing.ca") + "\n");
   EXPECT_EQ(Cli({"run", File("loan.ca"), "--set", "nothing=1"}).status, 1);
   EXPECT_EQ(Cli({"run", File("loan.ca"), "--set", "colour=Purple"}).status, 1);
   EXPECT_EQ(Cli({"export"}).status, 2);
@@ -190,7 +191,7 @@ TEST_F(DocumentCommandsTest, RunNamesTheVariableOfADeletedFieldThatAFormulaReads
   const Outcome shown = Cli({"run", File("test.ca")});
   EXPECT_EQ(shown.status, 1);
   EXPECT_EQ(shown.out, "months:\t!!Ref\n");
-  EXPECT_EQ(shown.err, "kavelcalc-cli: years no longer exists\n");
+  EXPECT_EQ(shown.err, "run: years no longer exists\n");
   const Outcome asJson = Cli({"--json", "run", File("test.ca")});
   const std::string lastLine = asJson.out.substr(asJson.out.rfind('\n', asJson.out.size() - 2) + 1);
   EXPECT_EQ(json::parse(lastLine)["error"]["message"], "years no longer exists");

@@ -80,12 +80,38 @@ TEST_F(PrinterTest, RegeneratesTheFormulaInDisplayForm) {
       {u"=1/2/1920", u"=1/2/1920"},  // two digits would read back as 2020
       {u"=13:45", u"=13:45:00"},
       {u"=1/2/2006 6:30 pm", u"=1/2/06 18:30:00"},
-      // A chain of whole numbers must not print as a date literal.
-      {u"=10 / 4 / 6", u"=10/ 4/6"},
-      {u"=10 / 4 / 6 / 8", u"=10/ 4/ 6/8"},
       {u"=1/2/2006/2", u"=1/2/06/2"},
   };
   for (const PrintCase& c : cases) EXPECT_EQ(Print(c.text), c.printed) << Narrow(c.text);
+  EXPECT_FALSE(ErrorPending());
+}
+
+// Whole numbers divided in a chain would read back as a date literal (10/4/6, or 5/100/ before a
+// name): the fewest spaces that keep them numbers, each after the second number of a pair, so
+// that the text groups as the division does. Where no date could be read, no space.
+TEST_F(PrinterTest, DivisionsOfWholeNumbersReadBackAsDivisions) {
+  AddVariable(u"annual");
+  AddVariable(u"freq");
+  const PrintCase cases[] = {
+      {u"=10 / 4 / 6", u"=10/4 /6"},
+      {u"=(10/4)/6", u"=(10/4)/6"},
+      {u"=5 / 100 / freq", u"=5/100 /freq"},
+      {u"=10 / 4 / 6 / 8", u"=10/4 /6/8"},
+      {u"=10 / 4 / 6 / 8 / 2", u"=10/4 /6/8 /2"},
+      {u"=annual / 100 / freq", u"=annual/100/freq"},
+      {u"=freq / 1 / 2 / 3", u"=freq/1/2 /3"},
+      {u"=10/4", u"=10/4"},
+      {u"=1.5/2/3", u"=1.5/2/3"},
+      {u"=10 / 4 / freq*2", u"=10/4 /freq*2"},
+      {u"=\"1/2/3\"&1", u"=\"1/2/3\"&1"},
+      // The second is a date literal: the space goes after the first number.
+      {u"=5/ 1/2/2006", u"=5 /1/2/06"},
+  };
+  for (const PrintCase& c : cases) {
+    const std::u16string printed = Print(c.text);
+    EXPECT_EQ(printed, c.printed) << Narrow(c.text);
+    EXPECT_TRUE(SameCode(CodeOf(printed), CodeOf(c.text))) << Narrow(c.text);
+  }
   EXPECT_FALSE(ErrorPending());
 }
 

@@ -111,6 +111,7 @@ TEST_F(ScannerTest, ReadsEveryTokenKind) {
   CurrentVariables().entries.push_back({u"Total_2", EmptyCell()});
   CurrentVariables().entries.push_back({u"sum", EmptyCell()});
   CurrentVariables().entries.push_back({u"PRICE", EmptyCell()});
+  CurrentVariables().entries.push_back({u"Step", EmptyCell()});
   const TokenCase cases[] = {
       {u"", ""},
       {u" \t\r\n ", ""},
@@ -122,9 +123,12 @@ TEST_F(ScannerTest, ReadsEveryTokenKind) {
       {u"!!na !!REF", "errlit:42 errlit:23"},
       {u"+-*/()&=!^%><", "op:+ op:- op:* op:/ op:( op:) op:& op:= op:! op:^ op:% op:> op:<"},
       {u">= <= <> => =< !=", "op:>= op:<= op:<> op:= op:> op:= op:< op:! op:="},
-      // Functions shadow variables; If is a function before it is a keyword.
-      {u"Sum sum SUM If iF", "fn:3 fn:3 fn:3 fn:37 fn:37"},
-      {u"then else END while do elsif for to step", "kw:1 kw:2 kw:3 kw:4 kw:5 kw:6 kw:7 kw:8 kw:9"},
+      // A name followed by "(" is a function, any other name a variable when there is one;
+      // If is a function before it is a keyword.
+      {u"Sum sum SUM If iF", "var:2 var:2 var:2 fn:37 fn:37"},
+      {u"sum( SUM \t(", "fn:3 op:( fn:3 op:("},
+      {u"then else END while do elsif for to", "kw:1 kw:2 kw:3 kw:4 kw:5 kw:6 kw:7 kw:8"},
+      {u"step STEP(", "var:4 kw:9 op:("},
       // The first variable of a name wins, whatever the letter case.
       {u"Price total_2 _x", "var:0 var:1 name"},
       {u"'abc [x", "name name name name"},

@@ -32,6 +32,13 @@ inline std::string ReadWholeFile(const std::filesystem::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// The line that ends a usage error of the command ("" for one before any command).
+inline std::string UsageTail(const std::string& command = "") {
+  const std::string help =
+      command.empty() ? "kavelcalc-cli --help" : "kavelcalc-cli " + command + " --help";
+  return "Try '" + help + "' for more information.\n";
+}
+
 struct CliOutcome {
   int status;
   std::string out;

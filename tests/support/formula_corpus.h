@@ -13,17 +13,20 @@ struct CorpusVariable {
   double value;
 };
 
-// The variables the corpus names, with values that keep every formula's result finite. Names
-// of catalogue functions (rate, n, pv) would be read as those functions.
-inline constexpr std::array<CorpusVariable, 5> kCorpusVariables = {{
+// The variables the corpus names, with values that keep every formula's result finite; rate, n
+// and sum are also the names of functions.
+inline constexpr std::array<CorpusVariable, 8> kCorpusVariables = {{
     {u"x", 3.5},
     {u"y", 12},
     {u"interest", 0.05},
     {u"months", 360},
     {u"amount", 200000},
+    {u"rate", 5},
+    {u"n", 360},
+    {u"sum", 2},
 }};
 
-inline constexpr std::array<std::u16string_view, 45> kFormulaCorpus = {
+inline constexpr std::array<std::u16string_view, 48> kFormulaCorpus = {
     u"=1+2*3",
     u"=(1+2)*3",
     u"=2^3^2",
@@ -59,6 +62,9 @@ inline constexpr std::array<std::u16string_view, 45> kFormulaCorpus = {
     u"=13:45:10",
     u"=1/2/2006 6:30",
     u"=100 / 4 / 5",
+    u"=5 / 100 / x",
+    u"=-Pmt(rate/100/12,n,amount)",
+    u"=sum*Sum(sum,rate,n)",
     u"=0.1+0.2",
     u"=1e20*x",
     u"=1.5e-7",

@@ -3,10 +3,12 @@
 // menu, the note on names no formula can reach, and the form after the dialog.
 #include <QComboBox>
 #include <QGroupBox>
+#include <QHelpEvent>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QToolTip>
 
 #include "formula/value_text.h"
 #include "tests/ui/ui_test_support.h"
@@ -15,6 +17,10 @@ namespace kavel::ui_testing {
 namespace {
 
 const QString kCaption = QStringLiteral("Kavel Calc");
+// The list's lines of the three fields: title (or name in brackets), name and kind.
+const QString kAmount = QStringLiteral("Amount — amount, Input field");
+const QString kTwice = QStringLiteral("(twice) — Computed field");
+const QString kSize = QStringLiteral("Size — size, Combobox");
 
 QStringList Lines(QWidget* dialog) {
   QStringList lines;
@@ -25,6 +31,15 @@ QStringList Lines(QWidget* dialog) {
 
 void SelectLine(QWidget* dialog, int row) {
   LabelledAs<QListWidget>(dialog, QStringLiteral("Fields:"))->setCurrentRow(row);
+}
+
+// The step that opens the editor of the field on that line.
+std::function<void(QWidget*)> EditLine(int row) {
+  return [row](QWidget* dialog) {
+    SelectLine(dialog, row);
+    Click(dialog, QStringLiteral("Edit..."));
+    PressOk(dialog);
+  };
 }
 
 // Picks the kind in the "Add" group and presses "Add...".
@@ -62,12 +77,7 @@ class EditCalculatorTest : public AppTest {
   // Opens the editor of the first field, which says "Formula is too complex" as it opens, and
   // presses OK on the text it shows.
   void OkTheFirstFieldsEditorOverACutFormula() {
-    ModalSteps steps({[&](QWidget* dialog) {
-                        SelectLine(dialog, 0);
-                        Click(dialog, QStringLiteral("Edit..."));
-                        PressOk(dialog);
-                      },
-                      [&](QWidget* editor) {
+    ModalSteps steps({EditLine(0), [&](QWidget* editor) {
                         EXPECT_EQ(prompts.messages,
                                   (std::vector<ShownMessage>{
                                       {QStringLiteral("Formula is too complex"), kCaption}}));
@@ -103,11 +113,11 @@ TEST_F(EditCalculatorTest, StandardCalculatorCannotBeEditedNorGivenOptions) {
   }
 }
 
-TEST_F(EditCalculatorTest, ListShowsTitlesOrNamesAndButtonsFollowTheSelection) {
+TEST_F(EditCalculatorTest, ListShowsTitlesNamesAndKindsAndButtonsFollowTheSelection) {
   StartWithThreeFields();
   Edit(0)->setFocus();
   ModalSteps steps({[&](QWidget* dialog) {
-    EXPECT_EQ(Lines(dialog), (QStringList{"Amount:", "(twice)", "Size:"}));
+    EXPECT_EQ(Lines(dialog), (QStringList{kAmount, kTwice, kSize}));
     // The focused field's line comes selected.
     EXPECT_EQ(LabelledAs<QListWidget>(dialog, QStringLiteral("Fields:"))->currentRow(), 0);
     struct Case {
@@ -144,7 +154,7 @@ TEST_F(EditCalculatorTest, NewFieldLeftWithoutTitleAndNameIsDropped) {
   ModalSteps steps(
       {[&](QWidget* dialog) {
          for (const int kind : {0, 1, 2}) AddKind(dialog, kind);
-         EXPECT_EQ(Lines(dialog), (QStringList{"Amount:", "(twice)", "Size:"}));
+         EXPECT_EQ(Lines(dialog), (QStringList{kAmount, kTwice, kSize}));
          PressOk(dialog);
        },
        [](QWidget* editor) { PressOk(editor); }, [](QWidget* editor) { PressOk(editor); },
@@ -165,7 +175,8 @@ TEST_F(EditCalculatorTest, NewComboboxGetsADefaultNameAndShowsItsFirstItem) {
   ModalSteps steps(
       {[&](QWidget* dialog) {
          TriggerMenuItem(dialog, QStringLiteral("Combobox"));  // the Add menu's
-         EXPECT_EQ(Lines(dialog), (QStringList{"Amount:", "(twice)", "Size:", "Colour"}));
+         EXPECT_EQ(Lines(dialog),
+                   (QStringList{kAmount, kTwice, kSize, "Colour — combo4, Combobox"}));
          EXPECT_EQ(LabelledAs<QListWidget>(dialog, QStringLiteral("Fields:"))->currentRow(), 3);
          PressOk(dialog);
        },
@@ -251,7 +262,7 @@ TEST_F(EditCalculatorTest, CancelEscapeAndTheCloseButtonInAnEditorChangeNothing)
       ModalSteps steps({[&](QWidget* dialog) {
                           SelectLine(dialog, row);
                           Click(dialog, QStringLiteral("Edit..."));
-                          EXPECT_EQ(Lines(dialog), (QStringList{"Amount:", "(twice)", "Size:"}));
+                          EXPECT_EQ(Lines(dialog), (QStringList{kAmount, kTwice, kSize}));
                           PressOk(dialog);
                         },
                         [&](QWidget* editor) {
@@ -286,7 +297,8 @@ TEST_F(EditCalculatorTest, CancellingTheDialogPutsBackEverythingDoneInIt) {
                         Click(dialog, QStringLiteral("Delete"));
                         SelectLine(dialog, 1);
                         Click(dialog, QStringLiteral("Up"));
-                        EXPECT_EQ(Lines(dialog), (QStringList{"Size:", "Cost:", "Total:"}));
+                        EXPECT_EQ(Lines(dialog), (QStringList{kSize, "Cost — cost, Input field",
+                                                              "Total — computed4, Computed field"}));
                         Leave(dialog, way);
                       },
                       [](QWidget* added) {
@@ -315,7 +327,7 @@ TEST_F(EditCalculatorTest, ANewFieldWhoseEditorIsCancelledLeavesNoTrace) {
   ModalSteps steps(
       {[&](QWidget* dialog) {
          AddKind(dialog, 2);
-         EXPECT_EQ(Lines(dialog), (QStringList{"Amount:", "(twice)", "Size:"}));
+         EXPECT_EQ(Lines(dialog), (QStringList{kAmount, kTwice, kSize}));
          PressOk(dialog);
        },
        [](QWidget* editor) {
@@ -333,12 +345,7 @@ TEST_F(EditCalculatorTest, ANewFieldWhoseEditorIsCancelledLeavesNoTrace) {
 TEST_F(EditCalculatorTest, InputLineTurnedToNumberKeepsItsValueUntilTheNextCommit) {
   StartWithThreeFields();
   TypeAndEnter(0, QStringLiteral("abc"));
-  ModalSteps steps({[&](QWidget* dialog) {
-                      SelectLine(dialog, 0);
-                      Click(dialog, QStringLiteral("Edit..."));
-                      PressOk(dialog);
-                    },
-                    [](QWidget* input) {
+  ModalSteps steps({EditLine(0), [](QWidget* input) {
                       LabelledAs<QComboBox>(input, "What:")->setCurrentIndex(KindNumber);
                       PressOk(input);
                     }});
@@ -355,12 +362,7 @@ TEST_F(EditCalculatorTest, InputLineTurnedToNumberKeepsItsValueUntilTheNextCommi
 // The caret goes where the compiler stopped, and the editor stays until the formula compiles.
 TEST_F(EditCalculatorTest, FormulaThatDoesNotCompileKeepsTheEditorOpen) {
   StartWithThreeFields();
-  ModalSteps steps({[&](QWidget* dialog) {
-                      SelectLine(dialog, 1);
-                      Click(dialog, QStringLiteral("Edit..."));
-                      PressOk(dialog);
-                    },
-                    [&](QWidget* editor) {
+  ModalSteps steps({EditLine(1), [&](QWidget* editor) {
                       auto* formula = LabelledAs<QPlainTextEdit>(editor, "Formula:");
                       formula->setPlainText(QStringLiteral("=amount*nothing+1"));
                       PressOk(editor);
@@ -414,15 +416,15 @@ TEST_F(EditCalculatorTest, DeleteUpAndDownChangeTheFormOrder) {
   ModalSteps steps({[&](QWidget* dialog) {
     SelectLine(dialog, 2);
     Click(dialog, QStringLiteral("Up"));
-    EXPECT_EQ(Lines(dialog), (QStringList{"Amount:", "Size:", "(twice)"}));
+    EXPECT_EQ(Lines(dialog), (QStringList{kAmount, kSize, kTwice}));
     Click(dialog, QStringLiteral("Up"));
-    EXPECT_EQ(Lines(dialog), (QStringList{"Size:", "Amount:", "(twice)"}));
+    EXPECT_EQ(Lines(dialog), (QStringList{kSize, kAmount, kTwice}));
     EXPECT_FALSE(ButtonNamed(dialog, QStringLiteral("Up"))->isEnabled());
     Click(dialog, QStringLiteral("Down"));
     EXPECT_EQ(LabelledAs<QListWidget>(dialog, "Fields:")->currentRow(), 1);
     SelectLine(dialog, 2);
     Click(dialog, QStringLiteral("Delete"));
-    EXPECT_EQ(Lines(dialog), (QStringList{"Amount:", "Size:"}));
+    EXPECT_EQ(Lines(dialog), (QStringList{kAmount, kSize}));
     EXPECT_EQ(LabelledAs<QListWidget>(dialog, "Fields:")->currentRow(), 1);  // the last line now
     PressOk(dialog);
   }});
@@ -446,15 +448,15 @@ TEST_F(EditCalculatorTest, DeletingAFieldThatFormulasReadAsksFirst) {
     SelectLine(dialog, 0);
     Click(dialog, QStringLiteral("Delete"));  // answered No
     EXPECT_EQ(prompts.questions, std::vector<ShownMessage>{question});
-    EXPECT_EQ(Lines(dialog), (QStringList{"Amount:", "(twice)", "Size:"}));
+    EXPECT_EQ(Lines(dialog), (QStringList{kAmount, kTwice, kSize}));
     prompts.answerYes = true;
     Click(dialog, QStringLiteral("Delete"));
-    EXPECT_EQ(Lines(dialog), (QStringList{"(twice)", "Size:"}));
+    EXPECT_EQ(Lines(dialog), (QStringList{kTwice, kSize}));
     EXPECT_EQ(LabelledAs<QListWidget>(dialog, "Fields:")->currentRow(), 0);
     SelectLine(dialog, 1);
     Click(dialog, QStringLiteral("Delete"));  // nothing reads it: no question
     EXPECT_EQ(prompts.questions.size(), 2u);
-    EXPECT_EQ(Lines(dialog), (QStringList{"(twice)"}));
+    EXPECT_EQ(Lines(dialog), (QStringList{kTwice}));
     PressOk(dialog);
   }});
   Command(Command::Edit);
@@ -469,13 +471,12 @@ TEST_F(EditCalculatorTest, NameNoFormulaCanReachIsAcceptedWithANote) {
     QString name;
     QString note;
   };
-  const QString function =
-      QStringLiteral("Formulas cannot use this name: it is the name of a function.");
   const QString word =
       QStringLiteral("Formulas cannot use this name: it is a word of the formula language.");
+  // Names of functions and keywords are read as the field unless a "(" follows.
   const Case cases[] = {
-      {"sum", function}, {"N", function}, {"rate", function}, {"if", function}, {"while", word},
-      {"TRUE", word},    {"rate1", ""},   {"summe", ""},      {"", ""},
+      {"sum", ""},    {"N", ""},       {"rate", ""},  {"if", ""}, {"while", ""},
+      {"TRUE", word}, {"false", word}, {"summe", ""}, {"", ""},
   };
   ModalSteps steps({[&](QWidget* dialog) {
                       AddKind(dialog, 0);
@@ -505,16 +506,12 @@ TEST_F(EditCalculatorTest, NameNoFormulaCanReachIsAcceptedWithANote) {
 TEST_F(EditCalculatorTest, FormulaEditorInsertMenuUsesTheLocaleSeparators) {
   StartWithThreeFields();
   ModalSteps steps(
-      {[&](QWidget* dialog) {
-         SelectLine(dialog, 1);
-         Click(dialog, QStringLiteral("Edit..."));
-         PressOk(dialog);
-       },
-       [&](QWidget* editor) {
+      {EditLine(1), [&](QWidget* editor) {
          QStringList items;
          for (QAction* action : editor->findChild<QMenuBar*>()->actions()[0]->menu()->actions())
            items << (action->isSeparator() ? QStringLiteral("-") : action->text());
-         EXPECT_EQ(items.join(u' '), QStringLiteral(". + - * / ( ) , - Char Insert Function"));
+         EXPECT_EQ(items.join(u' '),
+                   QStringLiteral(". + - * / ( ) , - Char Insert Function - &Field"));
          auto* formula = LabelledAs<QPlainTextEdit>(editor, "Formula:");
          formula->setPlainText(QStringLiteral("=Round"));
          formula->moveCursor(QTextCursor::End);
@@ -531,21 +528,17 @@ TEST_F(EditCalculatorTest, FormulaEditorInsertMenuUsesTheLocaleSeparators) {
   EXPECT_EQ(Edit(1)->text(), QStringLiteral("1.3"));
 }
 
-// Insert Function over the formula editor leaves the caret between the parentheses.
+// Insert Function over the formula editor puts the call with its argument selected to type over.
 TEST_F(EditCalculatorTest, FormulaEditorInsertsAFunction) {
   StartWithThreeFields();
-  ModalSteps steps({[&](QWidget* dialog) {
-                      SelectLine(dialog, 1);
-                      Click(dialog, QStringLiteral("Edit..."));
-                      PressOk(dialog);
-                    },
+  ModalSteps steps({EditLine(1),
                     [&](QWidget* editor) {
                       auto* formula = LabelledAs<QPlainTextEdit>(editor, "Formula:");
                       formula->setPlainText(QStringLiteral("=1+"));
                       formula->moveCursor(QTextCursor::End);
                       TriggerMenuItem(editor, QStringLiteral("Insert Function"));
-                      EXPECT_EQ(formula->toPlainText(), QStringLiteral("=1+Sqrt()"));
-                      EXPECT_EQ(formula->textCursor().position(), 8);
+                      EXPECT_EQ(formula->toPlainText(), QStringLiteral("=1+Sqrt(number)"));
+                      EXPECT_EQ(formula->textCursor().selectedText(), QStringLiteral("number"));
                       QTest::keyClicks(formula, QStringLiteral("amount"));
                       PressOk(editor);
                     },
@@ -560,14 +553,46 @@ TEST_F(EditCalculatorTest, FormulaEditorInsertsAFunction) {
   EXPECT_EQ(Edit(1)->text(), QStringLiteral("4"));
 }
 
+// The formula editor's Insert menu offers the other fields by title and name, and puts the
+// name at the caret; its formula line shows a function's arguments and description over its
+// name.
+TEST_F(EditCalculatorTest, FormulaEditorOffersTheFieldsAndExplainsItsFunctions) {
+  StartWithThreeFields();
+  ModalSteps steps({EditLine(1), [&](QWidget* editor) {
+                      QMenu* fields = nullptr;
+                      for (QAction* action :
+                           editor->findChild<QMenuBar*>()->actions()[0]->menu()->actions()) {
+                        if (action->menu() != nullptr) fields = action->menu();
+                      }
+                      ASSERT_NE(fields, nullptr);
+                      QStringList items;
+                      for (QAction* action : fields->actions()) items << action->text();
+                      EXPECT_EQ(items, (QStringList{"Amount (amount)", "Size (size)"}));
+                      auto* formula = LabelledAs<QPlainTextEdit>(editor, "Formula:");
+                      formula->setPlainText(QStringLiteral("=Round(*2,0)"));
+                      QTextCursor caret = formula->textCursor();
+                      caret.setPosition(7);
+                      formula->setTextCursor(caret);
+                      fields->actions()[0]->trigger();
+                      EXPECT_EQ(formula->toPlainText(), QStringLiteral("=Round(amount*2,0)"));
+
+                      const QRect name = formula->cursorRect(QTextCursor(formula->document()));
+                      QHelpEvent overName(QEvent::ToolTip, name.center() + QPoint(14, 0),
+                                          formula->viewport()->mapToGlobal(name.center()));
+                      QApplication::sendEvent(formula->viewport(), &overName);
+                      EXPECT_EQ(QToolTip::text(),
+                                QStringLiteral("Round(number, numDigits)\nRounds a number to a "
+                                               "specified number of digits."));
+                      PressOk(editor);
+                    }});
+  Command(Command::Edit);
+  TypeAndEnter(0, QStringLiteral("1.26"));
+  EXPECT_EQ(Edit(1)->text(), QStringLiteral("3"));
+}
+
 TEST_F(EditCalculatorTest, ComboboxEditorInsertsTheSeparators) {
   StartWithThreeFields();
-  ModalSteps steps({[&](QWidget* dialog) {
-                      SelectLine(dialog, 2);
-                      Click(dialog, QStringLiteral("Edit..."));
-                      PressOk(dialog);
-                    },
-                    [&](QWidget* editor) {
+  ModalSteps steps({EditLine(2), [&](QWidget* editor) {
                       auto* items = LabelledAs<QPlainTextEdit>(editor, "Items:");
                       items->moveCursor(QTextCursor::End);
                       TriggerMenuItem(editor, QStringLiteral("Item separator (||)"));

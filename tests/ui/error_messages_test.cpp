@@ -1,10 +1,12 @@
-// Errors that say where and what: the box's icon and width, the field and the culprit below the
-// message, results a failed commit left out of date, and names that formulas cannot reach.
+// Errors that say where, what and what to do: the box's icon and width, the field, the culprit
+// and a hint below the message, results a failed commit left out of date, fields named like
+// functions, and names that formulas cannot reach.
 #include <QAccessible>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QStyle>
+#include <span>
 
 #include "tests/ui/ui_test_support.h"
 #include "ui/edit_calculator_dialog.h"
@@ -12,9 +14,30 @@
 namespace kavel::ui_testing {
 namespace {
 
-using ErrorMessagesTest = AppTest;
-
 const QString kCaption = QStringLiteral("Kavel Calc");
+
+// A text typed into a field and committed, and the box that shows: its message and detail.
+struct BoxCase {
+  std::size_t field;
+  const char* typed;
+  const char* message;
+  const char* detail;
+};
+
+class ErrorMessagesTest : public AppTest {
+ protected:
+  void ExpectBoxes(std::span<const BoxCase> cases) {
+    for (const BoxCase& row : cases) {
+      SCOPED_TRACE(row.typed);
+      prompts.messages.clear();
+      TypeAndEnter(row.field, QString::fromUtf8(row.typed));
+      EXPECT_EQ(prompts.messages,
+                (std::vector<ShownMessage>{
+                    {QString::fromUtf8(row.message), kCaption, QString::fromUtf8(row.detail)}}));
+      Type(row.field, QString());
+    }
+  }
+};
 
 // An input line of each kind that fails in its own way, and a result of both.
 void WriteTwoInputs() {
@@ -28,27 +51,14 @@ void WriteTwoInputs() {
 TEST_F(ErrorMessagesTest, AFailedCommitNamesTheFieldAndTheTextAtTheError) {
   WriteTwoInputs();
   Start();
-  const struct {
-    std::size_t field;
-    const char* typed;
-    const char* message;
-    const char* detail;
-  } cases[] = {
+  const BoxCase cases[] = {
       {0, "abc", "Number expected", "In \"Amount\""},
       {1, "=2*nope+1", "Unknown name", "In \"Anything\", at \"nope\""},
       {1, "=2 # 3", "Unexpected character", "In \"Anything\", at \"#\""},
       {1, "=Sqrt(4,1)", "Too many arguments", "In \"Anything\", at \")\""},
       {1, "=(1+2", "\")\" missing", "In \"Anything\""},  // at the end: nothing to quote
   };
-  for (const auto& row : cases) {
-    SCOPED_TRACE(row.typed);
-    prompts.messages.clear();
-    TypeAndEnter(row.field, QString::fromUtf8(row.typed));
-    EXPECT_EQ(prompts.messages,
-              (std::vector<ShownMessage>{{QString::fromUtf8(row.message), kCaption,
-                                          QString::fromUtf8(row.detail)}}));
-    Type(row.field, QString());
-  }
+  ExpectBoxes(cases);
 }
 
 // A good commit after the failed one shows every result up to date, also one whose value is the
@@ -102,67 +112,98 @@ TEST_F(ErrorMessagesTest, TheErrorBoxWarnsAndFitsItsCaption) {
   box->hide();
 }
 
-// A field named like a function: formulas read the name as the function, and the message says
-// which field was meant.
-void WriteRateCalculator() {
-  WriteCalculator(QStringLiteral("Loan.ca"), FieldsStyle::OneLine, [](Form& form) {
-    AddInput(form, u"Rate:", u"rate", KindNumber);
-    AddInput(form, u"Years:", u"years", KindNumber);
-    AddInput(form, u"Amount:", u"amount", KindNumber);
-    AddComputed(form, u"Payment:", u"pay", u"=0");
+// The names calculators are given are also names of functions: formulas read such a field as the
+// field unless a "(" follows, typed into a line and written in the formula editor alike.
+TEST_F(ErrorMessagesTest, FieldsNamedLikeFunctionsAreReadAsTheFields) {
+  const std::u16string_view names[] = {u"rate",  u"pv",  u"fv",   u"nper",  u"year",
+                                       u"month", u"day", u"time", u"value", u"text",
+                                       u"n",     u"t",   u"sum",  u"count", u"round"};
+  WriteCalculator(QStringLiteral("Names.ca"), FieldsStyle::OneLine, [&names](Form& form) {
+    for (const std::u16string_view name : names) AddInput(form, u"", name, KindNumber);
+    AddComputed(form, u"All:", u"all",
+                u"=rate+pv+fv+nper+year+month+day+time+value+text+n+t+sum+count+round");
+    AddComputed(form, u"Calls:", u"calls", u"=0");
+    AddInput(form, u"Check:", u"check", KindFormula);
+    AddComputed(form, u"Checked:", u"checked", u"=check");
+  });
+  Start();
+  for (std::size_t i = 0; i < std::size(names); ++i) TypeAndEnter(i, QString::number(i + 1));
+  EXPECT_EQ(Edit(15)->text(), QStringLiteral("120"));
+
+  ModalSteps steps(
+      {[](QWidget* dialog) {
+         LabelledAs<QListWidget>(dialog, QStringLiteral("Fields:"))->setCurrentRow(16);
+         Click(dialog, QStringLiteral("Edit..."));
+         PressOk(dialog);
+       },
+       [](QWidget* editor) {
+         LabelledAs<QPlainTextEdit>(editor, "Formula:")
+             ->setPlainText(QStringLiteral(
+                 "=Sum(sum, count) * Round (round/10, 0) + -Pmt(rate/100/12, n*12, pv)"));
+         PressOk(editor);
+       }});
+  Command(Command::Edit);
+  EXPECT_EQ(prompts.messages, std::vector<ShownMessage>{});
+  EXPECT_EQ(Edit(16)->text(), QStringLiteral("54.016006429079"));  // 27 * 2 + 0.016...
+
+  TypeAndEnter(17, QStringLiteral("=If(sum > count, t, text) & T(\"!\") & Value(\"1\")"));
+  EXPECT_EQ(prompts.messages, std::vector<ShownMessage>{});
+  EXPECT_EQ(Edit(18)->text(), QStringLiteral("10!1"));
+}
+
+// A field named true or false: formulas read the word as the logical value, the message of a
+// formula that stops there says which field was meant, and the editor notes it under the name.
+void WriteTrueCalculator() {
+  WriteCalculator(QStringLiteral("Flags.ca"), FieldsStyle::OneLine, [](Form& form) {
+    AddInput(form, u"Paid:", u"true", KindNumber);
     AddInput(form, u"Check:", u"check", KindFormula);
   });
 }
 
-// The hint for the name as the formula spells it.
-QString RenameRate(const QString& spelt = QStringLiteral("rate")) {
-  return QStringLiteral(
-             "\"%1\" is also the name of the field \"Rate\", which formulas cannot reach: "
-             "renaming that field helps.")
-      .arg(spelt);
-}
-
-TEST_F(ErrorMessagesTest, AFormulaStoppedByAnUnreachableFieldNameSaysWhichField) {
-  WriteRateCalculator();
+TEST_F(ErrorMessagesTest, AFormulaStoppedAtAFieldNamedTrueSaysWhichField) {
+  WriteTrueCalculator();
   Start();
-  ModalSteps steps({[](QWidget* dialog) {
-                      LabelledAs<QListWidget>(dialog, QStringLiteral("Fields:"))->setCurrentRow(3);
-                      Click(dialog, QStringLiteral("Edit..."));
-                      PressOk(dialog);
-                    },
-                    [&](QWidget* editor) {
-                      auto* formula = LabelledAs<QPlainTextEdit>(editor, "Formula:");
-                      formula->setPlainText(QStringLiteral("=Pmt(rate/12,years*12,amount)"));
-                      PressOk(editor);
-                      EXPECT_EQ(prompts.messages,
-                                (std::vector<ShownMessage>{
-                                    {QStringLiteral("\"(\" missing"), kCaption,
-                                     QStringLiteral("In \"Payment\", at \"/\"\n") + RenameRate()}}));
-                      formula->setPlainText(QStringLiteral("=Pmt(1/12,2*12,3)"));
-                      PressOk(editor);
-                    }});
-  Command(Command::Edit);
-
-  // Typed into a line, and with the name where the error is.
   const struct {
     const char* typed;
     QString detail;
   } cases[] = {
-      {"=2*rate", QStringLiteral("In \"Check\"\n") + RenameRate()},
-      {"=RATE*2", QStringLiteral("In \"Check\", at \"*\"\n") + RenameRate("RATE")},
+      {"=TRUE 2",
+       QStringLiteral("In \"Check\", at \"2\"\n\"TRUE\" is also the name of the field \"Paid\", "
+                      "which formulas cannot reach: renaming that field helps.")},
       {"=2*nope", QStringLiteral("In \"Check\", at \"nope\"")},
   };
   for (const auto& row : cases) {
     prompts.messages.clear();
-    TypeAndEnter(4, QString::fromUtf8(row.typed));
+    TypeAndEnter(1, QString::fromUtf8(row.typed));
     ASSERT_EQ(prompts.messages.size(), 1u) << row.typed;
     EXPECT_EQ(prompts.messages[0].detail.toStdString(), row.detail.toStdString()) << row.typed;
   }
 }
 
+// What to do, on the line below the field: the names close to an unknown one, the way to write
+// the division a date literal stood for.
+TEST_F(ErrorMessagesTest, TheBoxSaysWhatToDo) {
+  WriteCalculator(QStringLiteral("Loan.ca"), FieldsStyle::OneLine, [](Form& form) {
+    AddInput(form, u"Amount:", u"amount", KindNumber);
+    AddInput(form, u"Freq:", u"freq", KindNumber);
+    AddInput(form, u"Rate:", u"rate", KindAnyValue);
+  });
+  Start();
+  const BoxCase cases[] = {
+      {2, "=amonut/freq", "Unknown name", "In \"Rate\", at \"amonut\"\nDid you mean amount?"},
+      {2, "=Summ(amount)", "Unknown name", "In \"Rate\", at \"Summ\"\nDid you mean Sum?"},
+      {2, "=5/100/freq", "Invalid date/time",
+       "In \"Rate\"\n5/100/ is read as a date; write 5 / 100 / freq or (5/100)/freq"},
+      {0, "1/2/3", "Number expected",
+       "In \"Amount\"\n1/2/3 is read as a date; write =1 / 2 / 3 or =(1/2)/3"},
+      {0, "12:30", "Number expected", "In \"Amount\"\n12:30 is read as a time of day"},
+  };
+  ExpectBoxes(cases);
+}
+
 // The note under "Name:" reads as a warning, not as a disabled text.
 TEST_F(ErrorMessagesTest, TheUnreachableNameNoteIsAReadableWarning) {
-  WriteRateCalculator();
+  WriteTrueCalculator();
   Start();
   ModalSteps steps({[](QWidget* dialog) {
                       LabelledAs<QListWidget>(dialog, QStringLiteral("Fields:"))->setCurrentRow(0);
@@ -171,7 +212,7 @@ TEST_F(ErrorMessagesTest, TheUnreachableNameNoteIsAReadableWarning) {
                     },
                     [](QWidget* editor) {
                       const QString text = QStringLiteral(
-                          "Formulas cannot use this name: it is the name of a function.");
+                          "Formulas cannot use this name: it is a word of the formula language.");
                       const QLabel* note = nullptr;
                       const QLabel* icon = nullptr;
                       for (const QLabel* label : editor->findChildren<QLabel*>()) {

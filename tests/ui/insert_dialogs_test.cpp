@@ -2,8 +2,11 @@
 // functions and their order, where the caret goes after an insertion, and what Cancel leaves.
 #include "ui/insert_dialogs.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QHelpEvent>
 #include <QListWidget>
+#include <QToolTip>
 
 #include "engine/strings.h"
 #include "functions/catalogue.h"
@@ -155,19 +158,23 @@ TEST_F(InsertDialogsTest, MostRecentlyUsedFollowsTheInsertions) {
 }
 
 // A function with arguments leaves the caret between its parentheses, one without after them.
-TEST_F(InsertDialogsTest, InsertedFunctionPutsTheCaretWhereTheUserTypesNext) {
+// The call comes with the names of the arguments it needs, the first selected to type over; a
+// function without arguments leaves the caret after its parentheses.
+TEST_F(InsertDialogsTest, InsertedFunctionSelectsItsFirstArgumentToTypeOver) {
   Start();
   struct Case {
     QString function;
     QString before;
     int selectFrom, selectLength;
     QString after;
+    QString selected;
     int caret;
   };
   const Case cases[] = {
-      {"Pi", "2*", 2, 0, "2*Pi()", 6},
-      {"Sum", "1+", 2, 0, "1+Sum()", 6},
-      {"Sum", "1+old", 2, 3, "1+Sum()", 6},
+      {"Pi", "2*", 2, 0, "2*Pi()", "", 6},
+      {"Sum", "1+", 2, 0, "1+Sum(number)", "number", 12},
+      {"Sum", "1+old", 2, 3, "1+Sum(number)", "number", 12},
+      {"If", "=", 1, 0, "=If(condition, trueValue)", "condition", 13},
   };
   for (const Case& c : cases) {
     Activate();  // back from the last dialog
@@ -179,8 +186,40 @@ TEST_F(InsertDialogsTest, InsertedFunctionPutsTheCaretWhereTheUserTypesNext) {
     }});
     Command(Command::InsertFunction);
     EXPECT_EQ(Edit(0)->text(), c.after);
+    EXPECT_EQ(Edit(0)->selectedText(), c.selected);
     EXPECT_EQ(Edit(0)->cursorPosition(), c.caret) << c.function.toStdString();
   }
+}
+
+// Tab goes from one placeholder to the next, over what was typed into the ones before; after the
+// last it moves the focus on.
+TEST_F(InsertDialogsTest, TabSelectsTheNextArgumentOfTheInsertedCall) {
+  Start();
+  Type(0, QStringLiteral("="));
+  ModalSteps steps({[&](QWidget* dialog) {
+    ChooseFunction(dialog, QStringLiteral("Pmt"));
+    PressOk(dialog);
+  }});
+  Command(Command::InsertFunction);
+  Activate();  // back from the dialog, and the focus with it
+  QTRY_COMPARE(QApplication::focusWidget(), Edit(0));
+  EXPECT_EQ(Edit(0)->text(), QStringLiteral("=Pmt(rate, nper, pv)"));
+  EXPECT_EQ(Edit(0)->selectedText(), QStringLiteral("rate"));
+  for (const char* typed : {"5%/12", "360", "1000"}) {
+    ASSERT_EQ(QApplication::focusWidget(), Edit(0));
+    QTest::keyClicks(Edit(0), QString::fromUtf8(typed));
+    QTest::keyClick(Edit(0), Qt::Key_Tab);
+  }
+  EXPECT_EQ(Edit(0)->text(), QStringLiteral("=Pmt(5%/12, 360, 1000)"));
+  EXPECT_NE(QApplication::focusWidget(), Edit(0));
+  // In a formula line of the window, a function's name explains itself too.
+  Edit(0)->setFocus();
+  QPoint atName(0, Edit(0)->height() / 2);
+  while (Edit(0)->cursorPositionAt(atName) < 2 && atName.x() < Edit(0)->width()) atName.rx()++;
+  QHelpEvent over(QEvent::ToolTip, atName, Edit(0)->mapToGlobal(atName));
+  QApplication::sendEvent(Edit(0), &over);
+  EXPECT_TRUE(QToolTip::text().startsWith(QStringLiteral("Pmt(rate, nper, pv, fv, type)\n")))
+      << QToolTip::text().toStdString();
 }
 
 TEST_F(InsertDialogsTest, CancelAndOkWithoutALineInsertNothing) {
@@ -214,7 +253,7 @@ TEST_F(InsertDialogsTest, DoubleClickInsertsTheFunction) {
     emit list->itemDoubleClicked(list->currentItem());
   }});
   Command(Command::InsertFunction);
-  EXPECT_EQ(Edit(0)->text(), QStringLiteral("Abs()"));
+  EXPECT_EQ(Edit(0)->text(), QStringLiteral("Abs(number)"));
 }
 
 TEST_F(InsertDialogsTest, InsertCharacterOffersItsCharactersInOrder) {

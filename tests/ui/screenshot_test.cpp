@@ -94,18 +94,20 @@ TEST_F(ScreenshotTest, NoticeOverADamagedCalculator) {
   SaveShot(Main().Handle(), QStringLiteral("damaged_notice.png"));
 }
 
-// A field named like a function, a formula that reaches for it, and what a commit that failed
-// shows: the form with its results out of date, the box, and the editor's note on the name.
+// A division written as a date, and what a commit that failed shows: the form with its results
+// out of date, the box with what to write instead, and the editor's note on a name no formula
+// can read.
 TEST_F(ScreenshotTest, AFailedCommitAndTheNoteOnAnUnreachableName) {
   WriteCalculator(QStringLiteral("Loan.ca"), FieldsStyle::OneLine, [](Form& form) {
     AddInput(form, u"Rate:", u"rate", KindNumber);
     AddInput(form, u"Amount:", u"amount", KindNumber);
     AddInput(form, u"Monthly rate:", u"monthly", KindAnyValue);
     AddComputed(form, u"Yearly:", u"yearly", u"=monthly*12");
+    AddInput(form, u"Paid:", u"true", KindNumber);
   });
   Start(96);
   TypeAndEnter(2, QStringLiteral("0.004"));
-  TypeAndEnter(2, QStringLiteral("=rate/12"));
+  TypeAndEnter(2, QStringLiteral("=5/100/12"));
   ASSERT_EQ(prompts.messages.size(), 1u);
   SaveShot(Main().Handle(), QStringLiteral("failed_commit.png"));
   const ShownMessage& shown = prompts.messages[0];
@@ -117,7 +119,7 @@ TEST_F(ScreenshotTest, AFailedCommitAndTheNoteOnAnUnreachableName) {
   box->hide();
 
   ModalSteps steps({[](QWidget* dialog) {
-                      LabelledAs<QListWidget>(dialog, QStringLiteral("Fields:"))->setCurrentRow(0);
+                      LabelledAs<QListWidget>(dialog, QStringLiteral("Fields:"))->setCurrentRow(4);
                       Click(dialog, QStringLiteral("Edit..."));
                       PressOk(dialog);
                     },

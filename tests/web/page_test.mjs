@@ -105,19 +105,26 @@ test('an input that does not fit shows run\'s message beside its field, which ge
   const cases = [
     { name: 'annual', id: 'field-0', text: '0,05x' },
     { name: 'amount', id: 'field-2', text: '=1+' },
+    { name: 'amount', id: 'field-2', text: '=annul*2' },
+    { name: 'amount', id: 'field-2', text: '1.2.2006' },
   ];
+  const loaded = cliFields().lines;
   for (const { name, id, text } of cases) {
     const { page } = await watchedPage(chromium.browser);
     await openCalculator(page, pageUrl);
     await typeInto(page, id, text);
     await page.keyboard.press('Enter');
+    // run writes no fields then; the page keeps what was typed in the failing one.
     const expected = cliFields({ [name]: text });
-    const report = expected.stderr.match(/^kavelcalc-cli: (.*) in field .*?(?: at position (\d+))?\n$/);
+    assert.deepEqual(expected.lines, ['']);
+    const report = expected.stderr.match(/^run: [^:]*: (.*?)(?: at position (\d+))? \(typed ".*"\)(?:\. (.*))?\n$/);
     assert.ok(report, expected.stderr);
     const fields = await shownFields(page);
-    assert.deepEqual(pageLines(fields), expected.lines);
     const failing = fields.find((field) => field.name === name);
-    assert.equal(failing.message, report[1]);
+    const index = fields.indexOf(failing);
+    assert.deepEqual(pageLines(fields),
+      loaded.map((line, i) => (i === index ? `${failing.label}\t${text}` : line)));
+    assert.equal(failing.message, report[3] ? `${report[1]}. ${report[3]}` : report[1]);
     assert.deepEqual(fields.filter((field) => field.message).map((field) => field.name), [name]);
     const focus = await page.evaluate(() => ({
       id: document.activeElement.id,
@@ -133,6 +140,26 @@ test('an input that does not fit shows run\'s message beside its field, which ge
     assert.deepEqual((await shownFields(page)).filter((field) => field.message), []);
     await page.close();
   }
+});
+
+test('the address picks a combobox item by its text, letter case ignored where that leaves one', async () => {
+  const json = join(work, 'paid.json');
+  const paid = join(work, 'paid.ca');
+  const paidPage = join(work, 'paid.html');
+  writeFileSync(json, JSON.stringify({
+    title: 'paid',
+    fields: [{ kind: 'ComboField', title: 'Paid:', name: 'freq', items: 'Monthly::12||Quarterly::4' },
+      { kind: 'ComputedField', title: 'Per year:', name: 'times', formula: '=freq*1' }],
+  }));
+  assert.equal(runCli('import', json, paid).status, 0);
+  assert.equal(runCli('publish', paid, '--output', paidPage).status, 0);
+  const { page } = await watchedPage(chromium.browser);
+  await openCalculator(page, `${pathToFileURL(paidPage).href}#freq=quarterly`);
+  const run = runCli('run', paid, '--set', 'freq=quarterly');
+  assert.equal(run.status, 0, run.stderr);
+  assert.deepEqual(pageLines(await shownFields(page)), run.stdout.trimEnd().split('\n'));
+  assert.deepEqual(pageLines(await shownFields(page)), ['Paid:\tQuarterly', 'Per year:\t4']);
+  await page.close();
 });
 
 test('every field is labelled and reached by Tab in form order, then the buttons', async () => {

@@ -74,7 +74,8 @@ test('a broken rule shows run\'s words beside its field, which gets the focus; a
     await page.keyboard.press('Enter');
     const run = runCli('run', rules, '--set', `${name}=${text}`);
     assert.equal(run.status, 1);
-    const words = run.stderr.replace(/^kavelcalc-cli: /, '').trimEnd();
+    // run's message less its command's name and what was typed, which the page shows in its line.
+    const words = run.stderr.trimEnd().replace(/^run: /, '').replace(/ \(typed ".*"\)$/, '');
     const failing = (await shownFields(page)).filter((field) => field.message);
     assert.deepEqual(failing.map((field) => [field.name, field.message]), [[name, words]], text);
     assert.equal(await page.evaluate(() => document.activeElement.id), id);

@@ -98,10 +98,10 @@ TEST_F(TableCommandTest, RunsEveryRowAndGivesAFailingRowItsMessage) {
             "\"Smith, \"\"Ann\"\"\",0.05,thirty,200000,-1073.64,\"Smith, \"\"Ann\"\": -1073.64\",\n"
             "\"two\nlines\",0.06,ten,100000,-1110.21,\"two\nlines: -1110.21\",\n"
             "bad,abc,ten,100000,,,Number expected\n"
-            "odd,0.05,forty,1000,,,\"no item \"\"forty\"\" in years\"\n"
+            "odd,0.05,forty,1000,,,\"years has no item \"\"forty\"\"; choose one of ten, thirty\"\n"
             "short,0.05,,,,,2 fields where the header has 4\n"
             "last,0.04,thirty,100000,-477.42,last: -477.42,\n");
-  EXPECT_EQ(outcome.err, "kavelcalc-cli: 3 of 6 rows failed\n");
+  EXPECT_EQ(outcome.err, "table: 3 of 6 rows failed\n");
 }
 
 TEST_F(TableCommandTest, HeaderAndFieldProblemsStopBeforeAnyRowIsWritten) {
@@ -110,14 +110,17 @@ TEST_F(TableCommandTest, HeaderAndFieldProblemsStopBeforeAnyRowIsWritten) {
     std::vector<std::string> options;
     const char* err;
   } cases[] = {
-      {"label,anual,years", {}, "kavelcalc-cli: no field named \"anual\" (column 2)\n"},
-      {"label,payment", {}, "kavelcalc-cli: payment is a computed field\n"},
-      {"amount,AMOUNT", {}, "kavelcalc-cli: column AMOUNT appears twice\n"},
+      {"label,anual,years",
+       {},
+       "table: no field named \"anual\" (column 2). Did you mean annual?\n"},
+      {"label,payment", {}, "table: payment is a computed field\n"},
+      {"amount,AMOUNT", {}, "table: column AMOUNT appears twice\n"},
       {"label,x",
        {"--fields", "summary,y"},
-       "kavelcalc-cli: no field named \"x\" (column 2)\nkavelcalc-cli: no field named \"y\"\n"},
-      {",label", {}, "kavelcalc-cli: column 1 has no name\n"},
-      {"label,,amount,", {}, "kavelcalc-cli: 2 columns have no name, the first is column 2\n"},
+       "table: no field named \"x\" (column 2); name one of label, annual, years, amount\n"
+       "table: no field named \"y\"; name one of label, annual, years, amount, payment, summary\n"},
+      {",label", {}, "table: column 1 has no name\n"},
+      {"label,,amount,", {}, "table: 2 columns have no name, the first is column 2\n"},
   };
   for (const auto& c : cases) {
     Write("header.csv", std::string(c.header) + "\nA,0.05\n");
@@ -136,7 +139,7 @@ TEST_F(TableCommandTest, AHeaderOfEmptyNamesIsRefusedWithOneMessage) {
   Write("commas.csv", std::string(1'999'999, ',') + "\n1\n");
   const CliOutcome outcome = Cli({"table", File("loan.ca"), "--input", File("commas.csv")});
   EXPECT_EQ(outcome.status, 1);
-  EXPECT_EQ(outcome.err, "kavelcalc-cli: 2000000 columns have no name, the first is column 1\n");
+  EXPECT_EQ(outcome.err, "table: 2000000 columns have no name, the first is column 1\n");
   EXPECT_EQ(outcome.out, "");
 }
 
@@ -193,7 +196,7 @@ TEST_F(TableCommandTest, ANulByteFailsItsRow) {
                              "la" + '\0' + "bel,0.05,ten,100,,label holds a NUL byte\n" +
                              "years,0.05,te" + '\0' + "n,1000,,years holds a NUL byte\n" +
                              "fine,0.05,ten,1000,-10.61,\n");
-  EXPECT_EQ(outcome.err, "kavelcalc-cli: 3 of 4 rows failed\n");
+  EXPECT_EQ(outcome.err, "table: 3 of 4 rows failed\n");
 }
 
 TEST_F(TableCommandTest, BlankLinesAreSkipped) {
@@ -216,7 +219,7 @@ TEST_F(TableCommandTest, RowsShowingErrorValuesAreCountedOrFailWithStrict) {
             "label,annual,years,amount,payment,summary,error\n"
             "=1/0,0.05,ten,1000,-10.61,!!Div0,\n"
             "ok,0.05,ten,1000,-10.61,ok: -10.61,\n");
-  EXPECT_EQ(counted.err, "kavelcalc-cli: 1 of 2 rows show error values\n");
+  EXPECT_EQ(counted.err, "table: 1 of 2 rows show error values\n");
 
   const CliOutcome strict =
       Cli({"table", File("loan.ca"), "--input", File("errors.csv"), "--strict"});
@@ -225,7 +228,7 @@ TEST_F(TableCommandTest, RowsShowingErrorValuesAreCountedOrFailWithStrict) {
             "label,annual,years,amount,payment,summary,error\n"
             "=1/0,0.05,ten,1000,,,summary shows !!Div0\n"
             "ok,0.05,ten,1000,-10.61,ok: -10.61,\n");
-  EXPECT_EQ(strict.err, "kavelcalc-cli: 1 of 2 rows failed\n");
+  EXPECT_EQ(strict.err, "table: 1 of 2 rows failed\n");
 }
 
 // A spreadsheet opening the output must not run a cell as a formula; numbers keep their sign.
@@ -317,7 +320,7 @@ TEST_F(TableCommandTest, WritesTheOutputFileButNeverOverTheInput) {
   const CliOutcome overInput =
       Cli({"table", File("loan.ca"), "--input", File("rows.csv"), "--output", File("rows.csv")});
   EXPECT_EQ(overInput.status, 1);
-  EXPECT_EQ(overInput.err, "kavelcalc-cli: the output " + File("rows.csv") + " is the input\n");
+  EXPECT_EQ(overInput.err, "table: the output " + File("rows.csv") + " is the input\n");
   EXPECT_EQ(ReadWholeFile(File("rows.csv")), kLoanRows);
 }
 
@@ -331,7 +334,7 @@ TEST_F(TableCommandTest, RefusesAnOutputThatIsTheCalculator) {
     const CliOutcome outcome = Cli({"table", File("loan.ca"), "--input", File("rows.csv"),
                                     "--output", output});
     EXPECT_EQ(outcome.status, 1) << output;
-    EXPECT_EQ(outcome.err, "kavelcalc-cli: the output " + output + " is the calculator\n");
+    EXPECT_EQ(outcome.err, "table: the output " + output + " is the calculator\n");
     EXPECT_EQ(ReadWholeFile(File("loan.ca")), loan) << output;
   }
 }
@@ -343,7 +346,7 @@ TEST_F(TableCommandTest, MalformedCsvStopsAfterTheRowsBeforeIt) {
   EXPECT_EQ(outcome.status, 1);
   EXPECT_EQ(outcome.out, "label,annual,label,error\nok,0.05,ok,\n");
   EXPECT_EQ(outcome.err,
-            "kavelcalc-cli: line 3: a quoted field is not closed before the end of the input\n");
+            "table: line 3: a quoted field is not closed before the end of the input\n");
 }
 
 // The values of a cycle depend on the row before, so no row shows them. Import refuses to save
@@ -375,26 +378,20 @@ TEST_F(TableCommandTest, UsageAndInputErrors) {
     int status;
     std::string err;
   } cases[] = {
-      {{"table"}, 2, "kavelcalc-cli: table needs one FILE.ca\n"},
-      {{"table", File("loan.ca"), "--rows"}, 2, "kavelcalc-cli: unknown option --rows\n"},
-      {{"table", File("loan.ca"), "--set", "annual=0.05"},
-       2,
-       "kavelcalc-cli: unknown option --set\n"},
-      {{"table", File("loan.ca"), "--input"}, 2, "kavelcalc-cli: unknown option --input\n"},
-      {{"table", File("absent.ca")},
-       1,
-       "kavelcalc-cli: File open error: " + File("absent.ca") + "\n"},
-      {{"--json", "table", File("loan.ca")},
-       2,
-       "kavelcalc-cli: table writes CSV; --json does not apply to it\n"},
+      {{"table"}, 2, "table: needs one FILE.ca\n"},
+      {{"table", File("loan.ca"), "--rows"}, 2, "table: unknown option --rows. Did you mean --raw?\n"},
+      {{"table", File("loan.ca"), "--set", "annual=0.05"}, 2, "table: unknown option --set\n"},
+      {{"table", File("loan.ca"), "--input"}, 2, "table: --input needs a value\n"},
+      {{"table", File("absent.ca")}, 1, "table: File open error: " + File("absent.ca") + "\n"},
+      {{"--json", "table", File("loan.ca")}, 2, "table: writes CSV; --json does not apply to it\n"},
       {{"table", File("loan.ca"), "--input", File("empty.csv")},
        1,
-       "kavelcalc-cli: the input has no header row\n"},
+       "table: the input has no header row\n"},
   };
   for (const auto& c : cases) {
     const CliOutcome outcome = Cli(c.args);
     EXPECT_EQ(outcome.status, c.status) << c.err;
-    EXPECT_EQ(outcome.err, c.err);
+    EXPECT_EQ(outcome.err, c.err + (c.status == 2 ? testing::UsageTail("table") : ""));
     EXPECT_EQ(outcome.out, "");
   }
 }
