@@ -124,7 +124,7 @@ TEST_F(PropertyEditorsTest, TheRulesPageSetsRulesAndRefusesWhatIsNoRule) {
     PressOk(editor);
     EXPECT_EQ(prompts.messages, (std::vector<ShownMessage>{{QStringLiteral("Number expected"),
                                                             kCaption, QStringLiteral("In \"Minimum\"")}}));
-    EXPECT_EQ(QApplication::focusWidget(), minimum);
+    EXPECT_EQ(editor->focusWidget(), minimum);
     prompts.messages.clear();
     minimum->setText(QStringLiteral("1,000"));
     maximum->setText(QStringLiteral("10"));
@@ -137,7 +137,7 @@ TEST_F(PropertyEditorsTest, TheRulesPageSetsRulesAndRefusesWhatIsNoRule) {
     PressOk(editor);
     ASSERT_EQ(prompts.messages.size(), 1u);
     EXPECT_EQ(prompts.messages[0].text, QStringLiteral("Unknown name"));
-    EXPECT_EQ(QApplication::focusWidget(), valid);
+    EXPECT_EQ(editor->focusWidget(), valid);
     EXPECT_EQ(valid->textCursor().position(), 8);
     prompts.messages.clear();
     valid->setPlainText(QStringLiteral("=amount<>5000"));
