@@ -41,7 +41,7 @@ bool SameDisplay(const ValueCell& a, const ValueCell& b) {
 
 // Formatting every field's text dominated a recalculation where few values change.
 void ComputedField::ShowValue() {
-  if (view_ == nullptr) return;
+  if (view_ == nullptr || !view_->ShowsValues()) return;
   const ValueCell* cell = ShownCell();
   if (cell != nullptr && showsKnownValue_ && shownLocaleGeneration_ == LocaleInfoGeneration() &&
       SameDisplay(*cell, shownValue_)) {

@@ -25,6 +25,9 @@ class FieldView {
   virtual void ShowSelection(int index) = 0;
   // The field is shown again, or hidden: its visibleWhen changed its answer.
   virtual void ShowVisible(bool) {}
+  // False for a view that stands in for a control not made yet: a value it would only drop need
+  // not be formatted for it.
+  virtual bool ShowsValues() const { return true; }
 };
 
 }  // namespace kavel

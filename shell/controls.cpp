@@ -88,6 +88,12 @@ class ResultLine : public QLineEdit {
   }
 };
 
+void SetItalic(QWidget& widget, bool italic) {
+  QFont font = widget.font();
+  font.setItalic(italic);
+  widget.setFont(font);
+}
+
 QWidget* MakeWidget(const ControlParams& params, QWidget& parent) {
   if (params.kind == ControlClass::DropDownList) {
     auto* list = new QComboBox(&parent);
@@ -114,6 +120,7 @@ void ChildControl::ShowInput(std::u16string_view text, std::u16string_view forma
   QLineEdit* edit = Edit();
   if (edit == nullptr) return;
   ShowUpToDate();
+  editedSinceShown_ = false;
   text_ = ToQString(text);
   formatted_ = ToQString(formatted);
   Display(edit->isReadOnly() || HasFocus() ? text_ : formatted_);
@@ -142,8 +149,9 @@ void ChildControl::OnEdited(const QString& text) {
   if (field != nullptr) field->EditText(ToU16String(text));
 }
 
-// Greyed in the colour groups the line is drawn with while enabled: setting a colour for every
-// group would also overwrite the disabled grey that the next failure takes.
+// Greyed in the colour groups the line is drawn with while enabled (setting a colour for every
+// group would also overwrite the disabled grey that the next failure takes), and in italics, so
+// that it does not differ by colour alone.
 void ChildControl::ShowOutOfDate(const QString& description) {
   QLineEdit* edit = Edit();
   if (edit == nullptr || upToDatePalette_) return;
@@ -154,12 +162,14 @@ void ChildControl::ShowOutOfDate(const QString& description) {
     colours.setColor(group, QPalette::Text, grey);
   }
   edit->setPalette(colours);
+  SetItalic(*edit, true);
   edit->setAccessibleDescription(description);
 }
 
 void ChildControl::ShowUpToDate() {
   if (!upToDatePalette_ || Edit() == nullptr) return;
   Edit()->setPalette(*std::exchange(upToDatePalette_, std::nullopt));
+  SetItalic(*Edit(), false);
   Edit()->setAccessibleDescription(help_);
 }
 
@@ -218,10 +228,14 @@ bool ChildControl::OnMessage(QEvent& event) {
 
 // The owner's menu shortcuts win over the control's own use of the same keys: on some desktops
 // an input line takes Ctrl+E for "end of line". Left unaccepted and unseen by the widget, the
-// keys go to the menu.
+// keys go to the menu. Undo and redo are the line's own while it holds an edit not yet
+// committed, as a spreadsheet's cell undoes its typing before the sheet's steps.
 bool ChildControl::LeaveToMenu(QKeyEvent& key) const {
   const auto* dialog = dynamic_cast<const Dialog*>(owner);
-  if (dialog == nullptr || !dialog->IsMenuShortcut(key)) return false;
+  const std::optional<Command> command =
+      dialog != nullptr ? dialog->MenuShortcut(key) : std::nullopt;
+  if (!command) return false;
+  if ((*command == Command::Undo || *command == Command::Redo) && editedSinceShown_) return false;
   key.ignore();
   return true;
 }
@@ -311,6 +325,8 @@ void CreateChild(ChildControl& control, const ControlParams& params, Window& own
   if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
     QObject::connect(edit, &QLineEdit::textChanged, edit,
                      [&control](const QString& text) { control.OnEdited(text); });
+    QObject::connect(edit, &QLineEdit::textEdited, edit,
+                     [&control] { control.editedSinceShown_ = true; });
   }
   widget->show();
   control.OnCreate();

@@ -56,6 +56,7 @@ class ChildControl : public Window, public FieldView {
   // A value that a failed commit left behind is greyed, and described so to screen readers,
   // until the next value is shown.
   void ShowOutOfDate(const QString& description);
+  bool ShowsOutOfDate() const { return upToDatePalette_.has_value(); }
   // The field's help, as tooltip and accessible description.
   void ShowHelp(const QString& help);
 
@@ -85,6 +86,7 @@ class ChildControl : public Window, public FieldView {
 
   std::optional<QPalette> upToDatePalette_;  // the line's own colours, while it shows out of date
   QString help_;  // the accessible description while the value is up to date
+  bool editedSinceShown_ = false;  // the user typed since the line was last shown
   QString text_;       // what the line holds: the pending input
   QString formatted_;  // what it shows without the focus; the user's edits are shown as typed
   friend void CreateChild(ChildControl&, const ControlParams&, Window&, QWidget&);

@@ -95,10 +95,9 @@ double ModeOf(std::span<const double> values) {
 // statistic(values) is pushed.
 template <class Statistic>
 void EvaluateCollected(Statistic statistic) {
-  const auto work = std::make_unique_for_overwrite<double[]>(kCollectCapacity);
-  const std::size_t count = CollectNumbers(std::span<double>(work.get(), kCollectCapacity));
+  const std::vector<double> values = CollectNumbers();
   if (!CheckPendingError()) return;
-  PushNumber(statistic(std::span<const double>(work.get(), count)));
+  PushNumber(statistic(std::span<const double>(values)));
 }
 
 void Devsq() {
@@ -145,24 +144,40 @@ void Mode() { EvaluateCollected(ModeOf); }
 
 // ---- Every argument read as a number ----
 
-// Reads every argument with PopNumber and hands the values to use(x); a value <= 0 records
-// ErrNum when `positive` is asked for. The last error recorded (arguments are visited last
-// first) becomes the result; false then.
+// Reads every direct argument with PopNumber and every number of a range, and hands the values
+// to use(x); a value <= 0 records ErrNum when `positive` is asked for. The last error recorded
+// (arguments are visited last first, a range's own first error after its values) becomes the
+// result; false then. The count is that of the values handed on.
 template <class Use>
-bool WalkNumbers(bool positive, Use use) {
+bool WalkNumbers(bool positive, Use use, std::size_t* count = nullptr) {
   std::int32_t recorded = 0;
-  for (int remaining = ArgCount(); remaining > 0; --remaining) {
-    SetPendingError(0);
-    const double x = PopNumber();
-    if (PendingError() != 0) {
-      recorded = PendingError();
-    } else if (positive && x <= 0) {
+  std::size_t used = 0;
+  const auto take = [&](double x) {
+    if (positive && x <= 0) {
       recorded = ErrNum;
-    } else {
-      use(x);
+      return;
     }
-  }
+    use(x);
+    ++used;
+  };
+  const auto keepRangeError = [&] {
+    if (PendingError() != 0) recorded = PendingError();
+    SetPendingError(0);
+  };
+  WalkArguments(
+      RangeErrors::Result,
+      [&] {
+        keepRangeError();
+        const double x = PopNumber();
+        if (PendingError() != 0) recorded = PendingError();
+        else take(x);
+      },
+      [&](const ValueCell& cell) {
+        if (cell.IsNumeric()) take(cell.Double());
+      });
+  keepRangeError();
   SetPendingError(recorded);
+  if (count != nullptr) *count = used;
   return CheckPendingError();
 }
 
@@ -172,46 +187,65 @@ void Sumsq() {
   PushNumber(sum);
 }
 
+// A range without numbers leaves nothing to average: !!Num.
 void Geomean() {
   double product = 1;
-  if (!WalkNumbers(true, [&](double x) { product *= x; })) return;
-  PushNumber(Pow(product, 1.0 / ArgCount()));
+  std::size_t count = 0;
+  if (!WalkNumbers(true, [&](double x) { product *= x; }, &count)) return;
+  if (count == 0) return PushError(ErrNum);
+  PushNumber(Pow(product, 1.0 / static_cast<double>(count)));
 }
 
 void Harmean() {
   double reciprocals = 0;
-  if (!WalkNumbers(true, [&](double x) { reciprocals += 1 / x; })) return;
-  PushNumber(ArgCount() / reciprocals);
+  std::size_t count = 0;
+  if (!WalkNumbers(true, [&](double x) { reciprocals += 1 / x; }, &count)) return;
+  if (count == 0) return PushError(ErrNum);
+  PushNumber(static_cast<double>(count) / reciprocals);
 }
 
 // ---- Each argument counted by its kind ----
 
-// Number cells count with their value, texts as 0, logicals as 1 or 0; every other cell
-// (empty, error, date/time) is dropped and not counted, so no argument becomes the result.
+// Direct arguments: Number cells count with their value, texts as 0, logicals as 1 or 0; every
+// other cell (empty, error, date/time) is dropped and not counted, so no direct argument becomes
+// the result. In a range, numbers and dates count with their value, texts as 0, logicals as 1 or
+// 0, empty cells not at all, and the first error is the result: the caller checks for it.
 ArgumentNumbers TakeByKind() {
   ArgumentNumbers taken;
-  for (int remaining = ArgCount(); remaining > 0; --remaining) {
-    switch (StackTop().type) {
-      case ValueType::Number:
-        taken.Add(PopNumber());
-        break;
-      case ValueType::Text:
-        DropValues(1);
-        taken.Add(0);
-        break;
-      case ValueType::Logical:
-        taken.Add(PopLogical() != 0 ? 1 : 0);
-        break;
-      default:
-        DropValues(1);
-        break;
-    }
-  }
+  WalkArguments(
+      RangeErrors::Result,
+      [&] {
+        switch (StackTop().type) {
+          case ValueType::Number:
+            taken.Add(PopNumber());
+            break;
+          case ValueType::Text:
+            DropValues(1);
+            taken.Add(0);
+            break;
+          case ValueType::Logical:
+            taken.Add(PopLogical() != 0 ? 1 : 0);
+            break;
+          default:
+            DropValues(1);
+            break;
+        }
+      },
+      [&](const ValueCell& cell) {
+        switch (cell.type) {
+          case ValueType::Number:
+          case ValueType::DateTime: taken.Add(cell.Double()); break;
+          case ValueType::Text: taken.Add(0); break;
+          case ValueType::Logical: taken.Add(cell.Int32() != 0 ? 1 : 0); break;
+          default: break;
+        }
+      });
   return taken;
 }
 
 void AverageA() {
   const ArgumentNumbers taken = TakeByKind();
+  if (!CheckPendingError()) return;
   if (taken.Size() == 0) return PushError(ErrDiv0);
   double sum = 0;
   for (const double x : taken.Values()) sum += x;
@@ -222,6 +256,7 @@ void AverageA() {
 template <class Better>
 void EvaluateExtremeA(Better better) {
   const ArgumentNumbers taken = TakeByKind();
+  if (!CheckPendingError()) return;
   const std::span<const double> values = taken.Values();
   double extreme = values.empty() ? 0 : values.front();
   for (const double x : values) {
@@ -236,6 +271,7 @@ void MinA() { EvaluateExtremeA([](double x, double extreme) { return x < extreme
 // The A variances by the stable variance; ErrDiv0 below one value (population) or two (sample).
 void EvaluateVarianceA(VarianceOf kind, bool deviation) {
   const ArgumentNumbers taken = TakeByKind();
+  if (!CheckPendingError()) return;
   const std::size_t needed = kind == VarianceOf::Sample ? 2 : 1;
   if (taken.Size() < needed) return PushError(ErrDiv0);
   const double variance = StableVariance(taken.Values(), kind);

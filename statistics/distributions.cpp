@@ -1,6 +1,6 @@
 // The probability distributions: Betadist, Binomdist, Chidist, Expondist, Fdist, Fisher,
 // Fisherinv, Gammadist, Gammaln, Hypgeomdist, Lognormdist, Negbinomdist, Normdist, Normsdist,
-// Poisson, Prob, Standardize, Tdist and Weibull.
+// Poisson, Standardize, Tdist and Weibull. Prob, which takes ranges, is statistics/series.cpp.
 #include <cmath>
 #include <span>
 
@@ -155,13 +155,6 @@ void Poisson() {
   PushNumber(PoissonProbability(x, mean, cumulative != 0));
 }
 
-// Its values and probabilities would be series, which no value of a calculator is, so every
-// call gives "!!NA"; errors among the arguments are dropped with them.
-void Prob() {
-  DropValues(ArgCount());
-  PushError(ErrNA);
-}
-
 void Standardize() {
   const double deviation = PopNumber();
   const double mean = PopNumber();
@@ -200,9 +193,8 @@ constexpr EvaluatorBinding kDistributionEvaluators[] = {
     {u"Gammaln", &Gammaln},         {u"Hypgeomdist", &Hypgeomdist},
     {u"Lognormdist", &Lognormdist}, {u"Negbinomdist", &Negbinomdist},
     {u"Normdist", &Normdist},       {u"Normsdist", &Normsdist},
-    {u"Poisson", &Poisson},         {u"Prob", &Prob},
-    {u"Standardize", &Standardize}, {u"Tdist", &Tdist},
-    {u"Weibull", &Weibull},
+    {u"Poisson", &Poisson},         {u"Standardize", &Standardize},
+    {u"Tdist", &Tdist},             {u"Weibull", &Weibull},
 };
 
 }  // namespace

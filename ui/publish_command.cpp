@@ -21,9 +21,10 @@
 namespace kavel {
 namespace {
 
-FileDialogRequest PageFileRequest() {
+// The page is named after the calculator.
+FileDialogRequest PageFileRequest(const Calculator& calculator) {
   return {Text(kPublishTitleText), Text(kWebPageFilterText), DocumentsFolder(),
-          QStringLiteral("html")};
+          QStringLiteral("html"), ToQString(calculator.title) + QStringLiteral(".html")};
 }
 
 }  // namespace
@@ -31,7 +32,7 @@ FileDialogRequest PageFileRequest() {
 void PublishWebPageCommand(OpenedCalculator& open) {
   if (open.Current() == nullptr) return;
   QWidget* owner = open.PromptOwner();
-  const std::optional<QString> page = ChooseSavePath(owner, PageFileRequest());
+  const std::optional<QString> page = ChooseSavePath(owner, PageFileRequest(*open.Current()));
   if (!page) return;
   const QString caption = ToQString(StringResource(kApplicationNameId));
   const std::string calculatorFile = PathBytes(open.Current()->path);

@@ -118,15 +118,14 @@ TEST_F(DistributionTest, EveryCheckRefusesItsArguments) {
   for (const std::u16string_view text : refused) EXPECT_EQ(Shown(text), "!!Num") << Narrow(text);
 }
 
-TEST_F(DistributionTest, ArgumentErrorsBecomeTheResultExceptInProb) {
+TEST_F(DistributionTest, ArgumentErrorsBecomeTheResult) {
   EXPECT_EQ(Shown(u"=Normsdist(NA())"), "!!NA");
   EXPECT_EQ(Shown(u"=Chidist(\"abc\",2)"), "!!Val");
   // The leftmost error wins, as the arguments are popped last first.
   EXPECT_EQ(Shown(u"=Binomdist(1/0,4,NA(),TRUE)"), "!!Div0");
   // An argument error comes before the checks.
   EXPECT_EQ(Shown(u"=Tdist(1,0,NA())"), "!!NA");
-  EXPECT_EQ(Shown(u"=Prob(1,2,3)"), "!!NA");
-  EXPECT_EQ(Shown(u"=Prob(1/0,2,3,\"x\")"), "!!NA");
+  EXPECT_EQ(Shown(u"=Prob(1/0,2,3,\"x\")"), "!!Div0");
 }
 
 TEST_F(DistributionTest, DocumentedValuesHold) {
