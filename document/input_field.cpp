@@ -25,9 +25,11 @@ void CheckKind(InputKind kind, const ValueCell& value) {
 
 }  // namespace
 
+// A view that shows nothing yet is not given the formatted value.
 void InputField::ShowValue() {
   input_ = EditingText();
-  if (view_ != nullptr) view_->ShowInput(input_, DisplayText());
+  if (view_ == nullptr) return;
+  view_->ShowInput(input_, view_->ShowsValues() ? DisplayText() : std::u16string());
 }
 
 void InputField::ReadInput() {
