@@ -82,8 +82,11 @@ class TextView : public FieldView {
 constexpr int kCommitFieldCount = 2000;
 constexpr int kGroupSize = 10;
 
-// Inputs get a format, a minimum and a validWhen, computed fields a format and a visibleWhen.
-std::unique_ptr<Calculator> GroupedCalculator(bool withProperties) {
+// What the fields carry: nothing, formats (and the inputs' rules: a minimum and a validWhen),
+// or formats, rules and a visibleWhen on every computed field.
+enum class Carried { Nothing, FormatsAndRules, All };
+
+std::unique_ptr<Calculator> GroupedCalculator(Carried carried) {
   auto calculator = CreateCalculator(u"/tmp/grouped.ca");
   Form& form = calculator->EnsureForm();
   std::u16string input;
@@ -95,7 +98,7 @@ std::unique_ptr<Calculator> GroupedCalculator(bool withProperties) {
       BindName(line, name);
       calculator->variables.entries.back().value = NumberCell(100.0 + field);
       input = name;
-      if (withProperties) {
+      if (carried != Carried::Nothing) {
         line.properties.format.Set(u"#,##0.00");
         line.properties.min = 0;
         line.properties.validWhen.Set(u"=" + name + u"<1e6");
@@ -104,10 +107,8 @@ std::unique_ptr<Calculator> GroupedCalculator(bool withProperties) {
       ComputedField& computed = form.AddField<ComputedField>();
       BindName(computed, name);
       computed.SetFormula(u"=" + input + u"*1.05+" + NumberedName('v', field - 1));
-      if (withProperties) {
-        computed.properties.format.Set(u"#,##0.00");
-        computed.properties.visibleWhen.Set(u"=" + input + u">0");
-      }
+      if (carried != Carried::Nothing) computed.properties.format.Set(u"#,##0.00");
+      if (carried == Carried::All) computed.properties.visibleWhen.Set(u"=" + input + u">0");
     }
     form.fields.back()->AttachView(std::make_unique<TextView>());
   }
@@ -119,7 +120,8 @@ std::unique_ptr<Calculator> GroupedCalculator(bool withProperties) {
 void BM_CommitTwoThousandFields(benchmark::State& state) {
   LoadLocaleInfoFor("en_US");
   ClearError();
-  auto calculator = GroupedCalculator(state.range(0) == 1);
+  const auto carried = static_cast<Carried>(state.range(0));
+  auto calculator = GroupedCalculator(carried);
   if (ErrorPending()) state.SkipWithError("a formula did not compile");
   Form& form = *calculator->form;
   Field& first = *form.fields.front();
@@ -128,10 +130,12 @@ void BM_CommitTwoThousandFields(benchmark::State& state) {
     first.EditText(NumberedName('1', typed++ % 1000));  // "10", "11", ...: another number each time
     if (CommitInputs(form, &first)) state.SkipWithError("the commit failed");
   }
-  state.SetLabel(state.range(0) == 1 ? "every field formatted and with a rule" : "no properties");
+  constexpr const char* kLabels[] = {"no properties", "formats and rules",
+                                      "formats, rules and visibleWhen"};
+  state.SetLabel(kLabels[state.range(0)]);
   calculator.reset();
 }
-BENCHMARK(BM_CommitTwoThousandFields)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CommitTwoThousandFields)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace kavel

@@ -40,6 +40,7 @@ std::u16string Field::DefaultName() const {
 }
 
 void Field::FollowVisibleWhen() {
+  if (visible && !properties.visibleWhen.IsSet()) return;
   const bool shown = properties.visibleWhen.Holds() != false;
   if (shown == visible) return;
   visible = shown;

@@ -2,6 +2,7 @@
 #include "document/field_properties.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 
@@ -136,19 +137,17 @@ bool FieldProperties::Any() const {
   return std::ranges::any_of(kPropertyIds, [this](PropertyId id) { return Has(*this, id); });
 }
 
-bool FieldProperties::HasRules() const {
-  return min || max || wholeNumber || required || validWhen.IsSet();
-}
-
 void WriteProperties(RecordWriter& out, const FieldProperties& properties) {
-  if (!properties.Any()) return;
-  out.Record(TagFieldProperties, [&properties](RecordWriter& body) {
-    const auto count = std::ranges::count_if(
-        kPropertyIds, [&properties](PropertyId id) { return Has(properties, id); });
+  std::array<PropertyId, std::size(kPropertyIds)> present;
+  std::size_t count = 0;
+  for (PropertyId id : kPropertyIds) {
+    if (Has(properties, id)) present[count++] = id;
+  }
+  if (count == 0) return;
+  out.Record(TagFieldProperties, [&](RecordWriter& body) {
     body.U16(static_cast<std::uint16_t>(count));
-    for (PropertyId id : kPropertyIds) {
-      if (!Has(properties, id)) continue;
-      body.Entry(id, [&](RecordWriter& value) { WriteValue(value, properties, id); });
+    for (std::size_t i = 0; i < count; ++i) {
+      body.Entry(present[i], [&](RecordWriter& value) { WriteValue(value, properties, present[i]); });
     }
   });
 }

@@ -84,7 +84,7 @@ struct FieldProperties {
 
   // Whether any property is set: a field without one is stored without a properties record.
   bool Any() const;
-  bool HasRules() const;
+  bool HasRules() const { return min || max || wholeNumber || required || validWhen.IsSet(); }
 };
 
 // The properties record of a field, written directly after the field's own record when it has

@@ -12,7 +12,7 @@ namespace kavel {
 namespace {
 
 const ValueCell* CheckedValue(const Field& field) {
-  if (!field.visible || !TakesRules(field) || !field.properties.HasRules()) return nullptr;
+  if (!field.properties.HasRules() || !field.visible || !TakesRules(field)) return nullptr;
   const Variable* variable = field.BoundVariable();
   return variable != nullptr ? &variable->value : nullptr;
 }

@@ -39,9 +39,11 @@ std::u16string InputField::FailureHint() const {
   return type == ValueType::DateTime ? DateValueHint(input_) : std::u16string();
 }
 
+// A view that shows nothing yet is not given the formatted value.
 void InputField::ShowValue() {
   input_ = EditingText();
-  if (view_ != nullptr) view_->ShowInput(input_, DisplayText());
+  if (view_ == nullptr) return;
+  view_->ShowInput(input_, view_->ShowsValues() ? DisplayText() : std::u16string());
 }
 
 void InputField::ReadInput() {

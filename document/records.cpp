@@ -83,6 +83,12 @@ void RecordWriter::Emit(RecordTag tag, const std::vector<std::uint8_t>& body) {
   Bytes(body.data(), body.size());
 }
 
+void RecordWriter::PatchLength(std::size_t lengthAt) {
+  const auto length =
+      static_cast<std::uint32_t>(body_.size() - lengthAt - sizeof(std::uint32_t));
+  std::memcpy(&body_[lengthAt], &length, sizeof length);
+}
+
 void RecordWriter::U8(std::uint8_t value) {
   Bytes(&value, sizeof value);
 }

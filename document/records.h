@@ -101,15 +101,15 @@ class RecordWriter {
     Emit(tag, body.body_);
   }
   void Record(RecordTag tag) { Emit(tag, {}); }  // a record without a body
-  // One entry inside a body: the id, the u32 length of what writeBody writes, that.
+  // One entry inside a record's body: the id, the u32 length of what writeBody writes to this
+  // writer, that. The length is filled in once the value is written.
   template <class WriteBody>
   void Entry(std::uint16_t id, WriteBody&& writeBody) {
-    RecordWriter body;
-    writeBody(body);
-    failed_ = failed_ || body.failed_;
     U16(id);
-    U32(static_cast<std::uint32_t>(body.body_.size()));
-    Bytes(body.body_.data(), body.body_.size());
+    const std::size_t lengthAt = body_.size();
+    U32(0);
+    writeBody(*this);
+    PatchLength(lengthAt);
   }
   // Whether a text was longer than a counted string holds (error 2016 pending): what was
   // written is not the calculator and must not be kept.
@@ -136,6 +136,8 @@ class RecordWriter {
   void Bytes(const void* bytes, std::size_t n);
   void Flush();
   void Emit(RecordTag tag, const std::vector<std::uint8_t>& body);
+  // The u32 at the offset of the body becomes the count of the bytes written after it.
+  void PatchLength(std::size_t lengthAt);
   void Formula(const FormulaRecord& record);
 
   FileStream* stream_ = nullptr;  // none while a body is being measured

@@ -147,6 +147,9 @@ void FieldEditorDialog::OnCreate() {
 }
 
 bool FieldEditorDialog::OnCommand(int id, int, QWidget*) {
+  // The dialog's focus child stays where it was while its menu is open.
+  const auto focused = std::ranges::find(formulaEdits_, Handle()->focusWidget());
+  if (focused != formulaEdits_.end()) formulaTarget_ = *focused;
   QPlainTextEdit* target = formulaTarget_;
   if (id == CommandId(Command::InsertCharacter)) {
     InsertCharacterInto(target, this);
