@@ -38,8 +38,7 @@ class UndoTest : public AppTest {
   // What the form shows, label by label and control by control, in form order.
   QStringList Display() {
     QStringList shown;
-    for (QWidget* widget :
-         Main().View().FieldArea()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    for (QWidget* widget : FormWidgets()) {
       if (auto* label = qobject_cast<QLabel*>(widget)) shown << label->text();
       if (auto* line = qobject_cast<QLineEdit*>(widget)) shown << line->text();
       if (auto* list = qobject_cast<QComboBox*>(widget)) shown << list->currentText();
@@ -81,6 +80,7 @@ struct State {
 
 TEST_F(UndoTest, EveryStepIsUndoneAndRedoneInTheFileAndOnTheForm) {
   StartWithALoan();
+  ASSERT_EQ(Display(), (QStringList{"Amount:", "3", "Size:", "S", "Total:", "3"}));
   const struct {
     const char* name;  // as the Edit menu names the step
     std::function<void(UndoTest&)> make;
