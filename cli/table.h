@@ -8,11 +8,8 @@
 
 #include "document/calculator.h"
 #include "document/csv.h"
+#include "document/field.h"
 #include "engine/value_cell.h"
-
-namespace kavel {
-class Field;
-}  // namespace kavel
 
 namespace kavel::cli {
 
@@ -43,6 +40,7 @@ struct TableColumns {
 struct TableOptions {
   bool strict = false;          // a row whose outputs show an error value fails
   bool escapeFormulas = false;  // cells a spreadsheet would take for a formula start with '
+  ValueDisplay display = ValueDisplay::Formatted;  // the outputs in their fields' formats or raw
 };
 
 class TableRun {

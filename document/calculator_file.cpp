@@ -1,7 +1,9 @@
 // The record sequence of a calculator file.
 #include "document/calculator_file.h"
 
+#include <cstdio>
 #include <optional>
+#include <string>
 #include <utility>
 
 #include "document/field_kinds.h"
@@ -164,6 +166,18 @@ bool WriteCalculator(const Calculator& calculator, FileStream& stream) {
   out.Record(TagFormEnd);
   out.Record(TagEnd);
   return !out.Failed();
+}
+
+bool ReadCalculatorBytes(Calculator& calculator, std::string_view bytes) {
+  // fmemopen wants a buffer of its own, and no buffer at all for no bytes.
+  std::string copy(bytes);
+  std::FILE* file = copy.empty() ? nullptr : fmemopen(copy.data(), copy.size(), "rb");
+  if (file == nullptr) {
+    SetError(Message::FileReadError);
+    return false;
+  }
+  FileStream stream(file);
+  return ReadCalculator(calculator, stream);
 }
 
 bool ReadCalculator(Calculator& calculator, FileStream& stream) {

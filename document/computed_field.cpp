@@ -80,6 +80,11 @@ const ValueCell* ComputedField::ShownCell() const {
 
 std::u16string ComputedField::DisplayText() const {
   const ValueCell* cell = ShownCell();
+  return cell == nullptr ? std::u16string() : FieldValueText(*this, *cell);
+}
+
+std::u16string ComputedField::RawDisplayText() const {
+  const ValueCell* cell = ShownCell();
   return cell == nullptr ? std::u16string() : ValueToText(*cell).text;
 }
 

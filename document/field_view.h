@@ -14,6 +14,9 @@ class FieldView {
 
   // Edit lines.
   virtual void ShowText(std::u16string_view text) = 0;
+  // An input line's value: the text the line holds, and what it shows while it is not being
+  // edited (the value in its field's format; the same text without one).
+  virtual void ShowInput(std::u16string_view text, std::u16string_view) { ShowText(text); }
   // Edit lines: the value is the one last shown, so its text stays; it is no less current than
   // a text just given.
   virtual void ShowTextUnchanged() {}

@@ -141,9 +141,14 @@ void ExecJump() {
 }
 
 // An Error condition is the If's result: it stays on the stack and both branches are skipped.
+// So is a range, which is no truth value: as !!Val.
 void ExecJumpIfFalse() {
   const std::uint8_t* operand = TakeOperand<OpJumpIfFalse>();
   const std::uint8_t* elseStart = OpcodeOf(operand) + kJumpIfFalseBase + ReadS16(operand);
+  if (TopIs(ValueType::RangeRef)) {
+    DropValues(1);
+    PushError(ErrValue);
+  }
   if (TopIs(ValueType::Error)) {
     SetPendingError(0);
     return ContinueAfterIf(elseStart);
@@ -401,6 +406,8 @@ void StoreResult(FormulaRecord& record) {
   top.type = ValueType::Empty;
   if (record.result.type == ValueType::Number && !std::isfinite(record.result.Double()))
     record.result.SetInt32(ValueType::Error, ErrNum);
+  // A range is an argument, never a value to show.
+  if (record.result.type == ValueType::RangeRef) record.result.SetInt32(ValueType::Error, ErrValue);
 }
 
 void DiscardRun() {

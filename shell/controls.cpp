@@ -114,18 +114,39 @@ QWidget* MakeWidget(const ControlParams& params, QWidget& parent) {
 
 // Every commit shows every field's value: a line whose text stays is left alone, so that it is
 // not repainted and keeps its caret, selection and undo. A changed one is announced, so that a
-// screen reader can follow a commit.
-void ChildControl::ShowText(std::u16string_view text) {
+// screen reader can follow a commit. The field holds the text already: the line does not report
+// it back.
+void ChildControl::ShowInput(std::u16string_view text, std::u16string_view formatted) {
   QLineEdit* edit = Edit();
   if (edit == nullptr) return;
   ShowUpToDate();
   editedSinceShown_ = false;
-  const QString shown = ToQString(text);
-  if (edit->text() == shown) return;
-  edit->setText(shown);
+  text_ = ToQString(text);
+  formatted_ = ToQString(formatted);
+  Display(edit->isReadOnly() || HasFocus() ? text_ : formatted_);
   if (edit->isReadOnly()) edit->setCursorPosition(0);  // the beginning, also with the focus
+}
+
+void ChildControl::ShowEditing(bool editing) {
+  QLineEdit* edit = Edit();
+  if (edit == nullptr || edit->isReadOnly()) return;
+  Display(editing ? text_ : formatted_);
+}
+
+void ChildControl::Display(const QString& shown) {
+  QLineEdit* edit = Edit();
+  if (edit->text() == shown) return;
+  const QSignalBlocker quiet(edit);
+  edit->setText(shown);
   QAccessibleValueChangeEvent changed(edit, shown);
   QAccessible::updateAccessibility(&changed);
+}
+
+// What the user types is shown as typed, with or without the focus.
+void ChildControl::OnEdited(const QString& text) {
+  text_ = text;
+  formatted_ = text;
+  if (field != nullptr) field->EditText(ToU16String(text));
 }
 
 // Greyed in the colour groups the line is drawn with while enabled (setting a colour for every
@@ -233,10 +254,14 @@ QComboBox* ChildControl::List() const {
 bool EditControl::OnMessage(QEvent& event) {
   switch (event.type()) {
     case QEvent::FocusIn:
-      if (!IsPopupFocus(event)) OnFocusGained();
+      if (IsPopupFocus(event)) return false;
+      ShowEditing(true);
+      OnFocusGained();
       return false;
     case QEvent::FocusOut:
-      if (!IsPopupFocus(event)) enterDown_ = false;
+      if (IsPopupFocus(event)) return false;
+      enterDown_ = false;
+      ShowEditing(false);
       return false;
     case QEvent::KeyPress:
       if (!IsEnterKey(event)) return ChildControl::OnMessage(event);
@@ -298,9 +323,8 @@ void CreateChild(ChildControl& control, const ControlParams& params, Window& own
     });
   }
   if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
-    QObject::connect(edit, &QLineEdit::textChanged, edit, [&control](const QString& text) {
-      if (control.field != nullptr) control.field->EditText(ToU16String(text));
-    });
+    QObject::connect(edit, &QLineEdit::textChanged, edit,
+                     [&control](const QString& text) { control.OnEdited(text); });
     QObject::connect(edit, &QLineEdit::textEdited, edit,
                      [&control] { control.editedSinceShown_ = true; });
   }

@@ -53,9 +53,23 @@ constexpr int kTickSpaces = 5;  // about this many spaces between an axis's labe
 constexpr double kDaysAroundADate = 365;
 constexpr int kCellPadding = 8;  // around a table cell's text
 
-// The value as the calculator shows it, so axes follow the regional number format.
-QString ValueText(double value, bool date) {
-  return ToQString(ValueToText(date ? DateTimeCell(value) : NumberCell(value)).text);
+// The value as the field shows it (in its format), so axes follow the form and the regional
+// settings; as the engine shows it without a field.
+QString ValueText(double value, bool date, const Field* shownAs) {
+  const ValueCell cell = date ? DateTimeCell(value) : NumberCell(value);
+  return ToQString(shownAs != nullptr ? FieldValueText(*shownAs, cell) : ValueToText(cell).text);
+}
+
+// The field whose format the value axis shows: the one the fields plotted share, none when
+// their formats differ.
+const Field* SharedFormat(const std::vector<const Field*>& fields) {
+  if (fields.empty()) return nullptr;
+  for (const Field* field : fields) {
+    if (field->properties.format.Code() != fields.front()->properties.format.Code()) {
+      return nullptr;
+    }
+  }
+  return fields.front();
 }
 
 // Round values (1, 2 or 5 times a power of ten apart) from below low to above high.
@@ -83,7 +97,8 @@ std::vector<double> Ticks(double low, double high) {
 
 // From the round values around low and high; or, spanning exactly, from low to high with the round
 // values between labelled: the input's axis is the range the user chose.
-QCategoryAxis* Axis(double low, double high, bool dates, bool exactly, const QString& title) {
+QCategoryAxis* Axis(double low, double high, bool dates, const Field* shownAs, bool exactly,
+                    const QString& title) {
   auto* axis = new QCategoryAxis;
   axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
   axis->setTitleText(title);
@@ -94,7 +109,7 @@ QCategoryAxis* Axis(double low, double high, bool dates, bool exactly, const QSt
   axis->setRange(start, end);
   axis->setStartValue(start);
   for (double tick : ticks) {
-    if (tick >= start && tick <= end) axis->append(ValueText(tick, dates), tick);
+    if (tick >= start && tick <= end) axis->append(ValueText(tick, dates, shownAs), tick);
   }
   return axis;
 }
@@ -127,8 +142,11 @@ void ShowDefaultRange(const InputField& input, QLineEdit& from, QLineEdit& to) {
     low = std::min(0.0, 2 * now);
     high = std::max(0.0, 2 * now);
   }
-  from.setText(ValueText(low, dates));
-  to.setText(ValueText(high, dates));
+  const auto typed = [&input, dates](double value) {
+    return ToQString(input.EditableText(dates ? DateTimeCell(value) : NumberCell(value)).text);
+  };
+  from.setText(typed(low));
+  to.setText(typed(high));
 }
 
 }  // namespace
@@ -437,8 +455,8 @@ void PlotWindow::DrawChart() {
       any ? Listed({points_.titles.begin() + 1, points_.titles.end()}) : QString();
   QCategoryAxis* x = Axis(any ? std::min(points_.range.from, points_.range.to) : 0,
                           any ? std::max(points_.range.from, points_.range.to) : 1, points_.dates,
-                          true, inputTitle);
-  QCategoryAxis* y = Axis(lowest, highest, false, false, fieldTitles);
+                          CurrentInput(), true, inputTitle);
+  QCategoryAxis* y = Axis(lowest, highest, false, SharedFormat(ChosenFields()), false, fieldTitles);
   if (!fieldTitles.isEmpty()) {
     chart->setTitle(Text(kPlotChartTitleText).arg(fieldTitles, inputTitle));
     QFont title = chart->titleFont();

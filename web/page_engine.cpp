@@ -4,7 +4,6 @@
 // window's controls would. Texts travel as UTF-8: the page writes into the buffer kp_buffer
 // returns, and a call that answers with a text leaves it at kp_text for kp_text_length bytes.
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <span>
 #include <string>
@@ -16,7 +15,6 @@
 #include "document/combo_field.h"
 #include "document/field.h"
 #include "document/field_view.h"
-#include "document/file_stream.h"
 #include "engine/error_slot.h"
 #include "engine/locale_data.h"
 #include "engine/strings.h"
@@ -33,18 +31,24 @@ namespace {
 // What the field last told its control.
 class RecordingView final : public FieldView {
  public:
-  void ShowText(std::u16string_view text) override { text_ = text; }
+  void ShowText(std::u16string_view text) override { text_ = formatted_ = text; }
+  void ShowInput(std::u16string_view text, std::u16string_view formatted) override {
+    text_ = text;
+    formatted_ = formatted;
+  }
   void ShowItems(std::span<const std::u16string> texts) override {
     items_.assign(texts.begin(), texts.end());
   }
   void ShowSelection(int index) override { selection_ = index; }
 
   const std::u16string& Text() const { return text_; }
+  const std::u16string& Formatted() const { return formatted_; }
   const std::vector<std::u16string>& Items() const { return items_; }
   int Selection() const { return selection_; }
 
  private:
   std::u16string text_;
+  std::u16string formatted_;
   std::vector<std::u16string> items_;
   int selection_ = -1;
 };
@@ -130,9 +134,8 @@ KAVEL_EXPORT(kp_load) std::int32_t kp_load(std::int32_t length) {
   page.views.clear();
   page.calculator.reset();
   page.calculator = CreateCalculator(u"page.ca");
-  std::FILE* file = fmemopen(page.in.data(), static_cast<std::size_t>(length), "rb");
-  FileStream stream(file);
-  const bool read = ReadCalculator(*page.calculator, stream);
+  const bool read = ReadCalculatorBytes(
+      *page.calculator, std::string_view(page.in).substr(0, static_cast<std::size_t>(length)));
   if (!read) {
     AnswerPendingError();
     page.calculator.reset();
@@ -188,6 +191,13 @@ KAVEL_EXPORT(kp_visible) std::int32_t kp_visible(std::int32_t index) {
 KAVEL_EXPORT(kp_shown) std::int32_t kp_shown(std::int32_t index) {
   const RecordingView* view = ViewAt(index);
   return Answer(view != nullptr ? std::u16string_view(view->Text()) : u"");
+}
+
+// What an input line shows while it is not being edited: its value in the field's format (the
+// text itself without one); a computed field's text.
+KAVEL_EXPORT(kp_formatted) std::int32_t kp_formatted(std::int32_t index) {
+  const RecordingView* view = ViewAt(index);
+  return Answer(view != nullptr ? std::u16string_view(view->Formatted()) : u"");
 }
 
 KAVEL_EXPORT(kp_item_count) std::int32_t kp_item_count(std::int32_t index) {

@@ -23,10 +23,9 @@ namespace {
 
 using namespace kavel;
 
-// The categories in the order the Insert Function dialog offers them; 4049 "Database" has no
-// evaluated function.
+// The categories in the order the Insert Function dialog offers them.
 constexpr int kFirstCategory = CategoryMathTrig;
-constexpr int kLastCategory = CategoryInformation;
+constexpr int kLastCategory = CategoryDatabase;
 
 std::string Html(std::u16string_view text) {
   std::string out;
