@@ -232,6 +232,13 @@ class AppTest : public ::testing::Test {
     return control != nullptr ? control->Handle() : nullptr;
   }
   QLineEdit* Edit(std::size_t field) { return qobject_cast<QLineEdit*>(ControlWidget(field)); }
+  // The open calculator's file as it is on disk.
+  QByteArray CalculatorFileBytes() {
+    QFile file(ToQString(Main().Document().Current()->path));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    return file.readAll();
+  }
+
   // The labels and controls the form has made, field by field in form order: each field's label
   // (when it has a title) before its control.
   std::vector<QWidget*> FormWidgets() {
