@@ -37,12 +37,9 @@ void ShowFields(Calculator& calculator) {
 // says which field is gone, as it reports a cycle.
 void ReportOrphanRead(const VariableList& variables) {
   if (variables.orphanRead < 0) return;
-  std::u16string text = MessageText(Message::NoLongerExists);
   const std::u16string& name = variables.entries[static_cast<std::size_t>(variables.orphanRead)].name;
-  if (const std::size_t mark = text.find(u"%s"); mark != std::u16string::npos) {
-    text.replace(mark, 2, name);
-  }
-  SetErrorText(Message::NoLongerExists, std::move(text));
+  SetErrorText(Message::NoLongerExists,
+               MessageText(static_cast<int>(Message::NoLongerExists), name));
 }
 
 // The field's input into its variable, checked by its kind and then its own rules.

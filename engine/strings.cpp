@@ -43,6 +43,14 @@ std::u16string MessageText(int code) {
   return u"Error no. " + std::u16string(number.begin(), number.end());
 }
 
+std::u16string MessageText(int code, std::u16string_view name) {
+  std::u16string text = MessageText(code);
+  if (const std::size_t mark = text.find(u"%s"); mark != std::u16string::npos) {
+    text.replace(mark, 2, name);
+  }
+  return text;
+}
+
 std::u16string ErrorMessage(const ErrorSlot& slot) {
   return slot.text.empty() ? MessageText(slot.code) : slot.text;
 }

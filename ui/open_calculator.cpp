@@ -138,6 +138,8 @@ bool OpenedCalculator::ChangeForm(
   if (!changes.Changed()) return true;
   Recalculate(*calculator_);
   SaveCalculator(*calculator_);
+  // Steps name fields by their place, which a change not kept may have moved.
+  if (!changes.AllKept()) history_.clear();
   for (DesignChange& made : changes.Take()) history_.push(new DesignStep(*this, std::move(made)));
   NoteCommittedInputs();
   return true;

@@ -43,6 +43,8 @@ class DesignChanges {
   // Something changed, whether it could be kept as a change or not (a calculator whose texts a
   // file cannot hold has no snapshot).
   bool Changed() const { return unrecorded_ || !changes_.empty(); }
+  // Every change was kept: the history before them still fits the calculator.
+  bool AllKept() const { return !unrecorded_; }
   std::vector<DesignChange> Take() { return std::move(changes_); }
 
  private:

@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/error_slot.h"
 #include "engine/locale.h"
 #include "engine/strings.h"
 #include "engine/unicode_text.h"
@@ -81,11 +80,7 @@ std::string Expand(const std::string& page) {
   for (std::sregex_iterator it(page.begin(), page.end(), message), end; it != end; ++it) {
     out.append(last, (*it)[0].first);
     // A message about a name shows the word "name" in its place.
-    std::u16string text = MessageText(std::stoi((*it)[1].str()));
-    if (const std::size_t mark = text.find(u"%s"); mark != std::u16string::npos) {
-      text.replace(mark, 2, u"name");
-    }
-    out += Html(text);
+    out += Html(MessageText(std::stoi((*it)[1].str()), u"name"));
     last = (*it)[0].second;
   }
   out.append(last, page.cend());

@@ -86,12 +86,6 @@ class EditCalculatorTest : public AppTest {
     Command(Command::Edit);
   }
 
-  QByteArray FileBytes() {
-    QFile file(ToQString(Main().Document().Current()->path));
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-    return file.readAll();
-  }
-
   std::vector<std::u16string> VariableNames() {
     std::vector<std::u16string> names;
     for (const Variable& variable : Main().Document().Current()->variables.entries)
@@ -242,7 +236,7 @@ TEST_F(EditCalculatorTest, EditorsShowWhatTheFieldHolds) {
 TEST_F(EditCalculatorTest, CancelEscapeAndTheCloseButtonInAnEditorChangeNothing) {
   StartWithThreeFields();
   TypeAndEnter(0, QStringLiteral("4"));
-  const QByteArray saved = FileBytes();
+  const QByteArray saved = CalculatorFileBytes();
   const std::vector<std::u16string> names = VariableNames();
   // Per field: the kind's own control changed, and whether OK fails on it first.
   const std::function<void(QWidget*)> changeKind[] = {
@@ -272,7 +266,7 @@ TEST_F(EditCalculatorTest, CancelEscapeAndTheCloseButtonInAnEditorChangeNothing)
                           Leave(editor, way);
                         }});
       Command(Command::Edit);
-      EXPECT_EQ(FileBytes(), saved);
+      EXPECT_EQ(CalculatorFileBytes(), saved);
       EXPECT_EQ(VariableNames(), names);
       EXPECT_EQ(Edit(1)->text(), QStringLiteral("8"));
       prompts.messages.clear();
@@ -285,7 +279,7 @@ TEST_F(EditCalculatorTest, CancelEscapeAndTheCloseButtonInAnEditorChangeNothing)
 TEST_F(EditCalculatorTest, CancellingTheDialogPutsBackEverythingDoneInIt) {
   StartWithThreeFields();
   TypeAndEnter(0, QStringLiteral("4"));
-  const QByteArray saved = FileBytes();
+  const QByteArray saved = CalculatorFileBytes();
   const std::vector<std::u16string> names = VariableNames();
   for (const WayOut way : kWaysOut) {
     SCOPED_TRACE(WayOutName(way));
@@ -312,7 +306,7 @@ TEST_F(EditCalculatorTest, CancellingTheDialogPutsBackEverythingDoneInIt) {
                         PressOk(edited);
                       }});
     Command(Command::Edit);
-    EXPECT_EQ(FileBytes(), saved);
+    EXPECT_EQ(CalculatorFileBytes(), saved);
     EXPECT_EQ(VariableNames(), names);
     ASSERT_EQ(TheForm().fields.size(), 3u);
     EXPECT_EQ(Edit(1)->text(), QStringLiteral("8"));

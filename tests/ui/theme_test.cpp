@@ -101,18 +101,17 @@ class ThemeTest : public AppTest, public ::testing::WithParamInterface<Scheme> {
   // Every label and control of the form in sight that shows a text.
   std::vector<QWidget*> FormTexts() {
     std::vector<QWidget*> texts;
-    for (QWidget* widget :
-         Main().View().FieldArea()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    const QRect sight = Main().View().FieldArea()->rect();
+    for (QWidget* widget : FormWidgets()) {
       const auto* line = qobject_cast<QLineEdit*>(widget);
       if (line != nullptr && line->text().isEmpty()) continue;
-      if (widget->isVisible() && widget->geometry().intersects(Main().View().FieldArea()->rect())) {
-        texts.push_back(widget);
-      }
+      if (widget->isVisible() && InFieldArea(widget).intersects(sight)) texts.push_back(widget);
     }
     return texts;
   }
 
   void ExpectReadable(const QImage& shot, const std::vector<QWidget*>& widgets) {
+    ASSERT_FALSE(widgets.empty());
     for (QWidget* widget : widgets) {
       const Measured measured = Measure(shot, TextBox(widget));
       EXPECT_GE(measured.contrast, 4.5) << widget->metaObject()->className() << " at "
@@ -141,6 +140,7 @@ TEST_P(ThemeTest, EveryTextOfTheFormIsReadableAndOutOfDateResultsStandApart) {
   QApplication::processEvents();
   const QImage current = Main().Handle()->grab().toImage();
   Save(current, QStringLiteral("theme_%1.png").arg(GetParam().name));
+  ASSERT_GE(FormTexts().size(), 20u);  // labels and controls of a screenful
   ExpectReadable(current, FormTexts());
   if (std::string_view(GetParam().name) == "light") {
     EXPECT_EQ(Measure(current, TextBox(Main().View().FieldArea())).background,
@@ -167,9 +167,8 @@ TEST_P(ThemeTest, TheHintOfANewCalculatorIsReadable) {
   Command(Command::New);
   QApplication::processEvents();
   const QImage shot = Main().Handle()->grab().toImage();
-  const std::vector<QWidget*> hint = FormTexts();
-  ASSERT_EQ(hint.size(), 1u);
-  QWidget* label = hint.front();
+  const QLabel* label = Main().View().FieldArea()->findChild<QLabel*>();
+  ASSERT_NE(label, nullptr);
   const QRect line(label->mapTo(Main().Handle(), QPoint(0, 0)),
                    QSize(label->width(), label->fontMetrics().height() + 2));
   const Measured measured = Measure(shot, line);

@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSettings>
 #include <QStandardPaths>
@@ -16,6 +17,7 @@
 #include <QTest>
 #include <QTimer>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -230,6 +232,31 @@ class AppTest : public ::testing::Test {
     return control != nullptr ? control->Handle() : nullptr;
   }
   QLineEdit* Edit(std::size_t field) { return qobject_cast<QLineEdit*>(ControlWidget(field)); }
+  // The open calculator's file as it is on disk.
+  QByteArray CalculatorFileBytes() {
+    QFile file(ToQString(Main().Document().Current()->path));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    return file.readAll();
+  }
+
+  // The labels and controls the form has made, field by field in form order: each field's label
+  // (when it has a title) before its control.
+  std::vector<QWidget*> FormWidgets() {
+    std::map<const QWidget*, QLabel*> labelOf;
+    for (QLabel* label : Main().View().FieldArea()->findChildren<QLabel*>()) {
+      if (label->buddy() != nullptr) labelOf[label->buddy()] = label;
+    }
+    std::vector<QWidget*> widgets;
+    for (std::size_t field = 0; field < TheForm().fields.size(); ++field) {
+      QWidget* control = ControlWidget(field);
+      if (control == nullptr) continue;
+      if (const auto label = labelOf.find(control); label != labelOf.end()) {
+        widgets.push_back(label->second);
+      }
+      widgets.push_back(control);
+    }
+    return widgets;
+  }
   // Where a label or control of the form is in the field area, scrolled as it is.
   QRect InFieldArea(const QWidget* widget) {
     return QRect(widget->mapTo(Main().View().FieldArea(), QPoint(0, 0)), widget->size());

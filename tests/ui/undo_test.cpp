@@ -29,17 +29,10 @@ class UndoTest : public AppTest {
     Main().Document().History().clear();
   }
 
-  QByteArray FileBytes() {
-    QFile file(ToQString(Main().Document().Current()->path));
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-    return file.readAll();
-  }
-
   // What the form shows, label by label and control by control, in form order.
   QStringList Display() {
     QStringList shown;
-    for (QWidget* widget :
-         Main().View().FieldArea()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    for (QWidget* widget : FormWidgets()) {
       if (auto* label = qobject_cast<QLabel*>(widget)) shown << label->text();
       if (auto* line = qobject_cast<QLineEdit*>(widget)) shown << line->text();
       if (auto* list = qobject_cast<QComboBox*>(widget)) shown << list->currentText();
@@ -81,6 +74,7 @@ struct State {
 
 TEST_F(UndoTest, EveryStepIsUndoneAndRedoneInTheFileAndOnTheForm) {
   StartWithALoan();
+  ASSERT_EQ(Display(), (QStringList{"Amount:", "3", "Size:", "S", "Total:", "3"}));
   const struct {
     const char* name;  // as the Edit menu names the step
     std::function<void(UndoTest&)> make;
@@ -147,16 +141,16 @@ TEST_F(UndoTest, EveryStepIsUndoneAndRedoneInTheFileAndOnTheForm) {
   for (const auto& step : steps) {
     SCOPED_TRACE(step.name);
     prompts.messages.clear();
-    const State before{FileBytes(), Display()};
+    const State before{CalculatorFileBytes(), Display()};
     step.make(*this);
-    const State after{FileBytes(), Display()};
+    const State after{CalculatorFileBytes(), Display()};
     ASSERT_NE(after, before);
     EXPECT_EQ(EditMenuItem(Command::Undo)->text(), QStringLiteral("&Undo ") + step.name);
     Command(Command::Undo);
-    EXPECT_EQ((State{FileBytes(), Display()}), before);
+    EXPECT_EQ((State{CalculatorFileBytes(), Display()}), before);
     EXPECT_EQ(EditMenuItem(Command::Redo)->text(), QStringLiteral("&Redo ") + step.name);
     Command(Command::Redo);
-    EXPECT_EQ((State{FileBytes(), Display()}), after);
+    EXPECT_EQ((State{CalculatorFileBytes(), Display()}), after);
     Command(Command::Undo);  // the next step starts from the loan as it was
     EXPECT_EQ(prompts.messages,
               std::vector<ShownMessage>(step.messages, {QStringLiteral("size no longer exists"),
@@ -173,7 +167,7 @@ TEST_F(UndoTest, EveryStepIsUndoneAndRedoneInTheFileAndOnTheForm) {
 // that changes nothing is no step.
 TEST_F(UndoTest, EachChangeInTheDialogIsAStepAndCancelOrNothingNewIsNone) {
   StartWithALoan();
-  const State start{FileBytes(), Display()};
+  const State start{CalculatorFileBytes(), Display()};
   EditCalculator([](QWidget* dialog) {
     SelectLine(dialog, 2);
     Click(dialog, QStringLiteral("Up"));
@@ -192,7 +186,7 @@ TEST_F(UndoTest, EachChangeInTheDialogIsAStepAndCancelOrNothingNewIsNone) {
   EXPECT_EQ(history.text(1), QStringLiteral("Move \"Total\" Up"));
   Command(Command::Undo);
   Command(Command::Undo);
-  EXPECT_EQ((State{FileBytes(), Display()}), start);
+  EXPECT_EQ((State{CalculatorFileBytes(), Display()}), start);
   EXPECT_FALSE(EditMenuItem(Command::Undo)->isEnabled());
 }
 
