@@ -1,9 +1,11 @@
 #include "document/calculator.h"
 
 #include "document/field.h"
+#include "document/field_rules.h"
 #include "engine/engine_reset.h"
 #include "engine/error_slot.h"
 #include "engine/locale.h"
+#include "engine/strings.h"
 
 namespace kavel {
 namespace {
@@ -20,6 +22,49 @@ void MarkFormulasNotEvaluated(VariableList& variables) {
 
 InputFailure FailureOf(Field& field) {
   return {&field, TheErrorSlot().position};
+}
+
+// Which fields are shown follows from the values, and then every field shows its value.
+void ShowFields(Calculator& calculator) {
+  if (calculator.form == nullptr) return;
+  for (const auto& field : calculator.form->fields) {
+    field->FollowVisibleWhen();
+    field->ShowValue();
+  }
+}
+
+// A trial's results show the !!Ref of a deleted field like any error value; the calculator itself
+// says which field is gone, as it reports a cycle.
+void ReportOrphanRead(const VariableList& variables) {
+  if (variables.orphanRead < 0) return;
+  std::u16string text = MessageText(Message::NoLongerExists);
+  const std::u16string& name = variables.entries[static_cast<std::size_t>(variables.orphanRead)].name;
+  if (const std::size_t mark = text.find(u"%s"); mark != std::u16string::npos) {
+    text.replace(mark, 2, name);
+  }
+  SetErrorText(Message::NoLongerExists, std::move(text));
+}
+
+// The field's input into its variable, checked by its kind and then its own rules.
+bool ReadChecked(Field& field) {
+  field.ReadInput();
+  if (!ErrorPending()) CheckInputRules(field);
+  return !ErrorPending();
+}
+
+// The rules that read other fields are checked once every formula has the new inputs' results;
+// a cycle found then is reported as always, with the values shown.
+std::optional<InputFailure> CheckConditions(Form& form, Field* focused) {
+  if (ErrorPending()) return std::nullopt;
+  if (focused != nullptr) {
+    CheckValidWhen(*focused);
+    if (ErrorPending()) return FailureOf(*focused);
+  }
+  for (const auto& field : form.fields) {
+    CheckValidWhen(*field);
+    if (ErrorPending()) return FailureOf(*field);
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -117,6 +162,7 @@ void DeleteField(Form& form, std::size_t index) {
 
 void EvaluateFormulas(VariableList& variables) {
   variables.circularReference = false;
+  variables.orphanRead = -1;
   MarkFormulasNotEvaluated(variables);
   for (Variable& variable : variables.entries) EnsureEvaluated(variable);
   if (variables.circularReference) SetError(Message::CircularReference);
@@ -124,21 +170,20 @@ void EvaluateFormulas(VariableList& variables) {
 
 void Recalculate(Calculator& calculator) {
   EvaluateFormulas(calculator.variables);
-  if (calculator.form == nullptr) return;
-  for (const auto& field : calculator.form->fields) field->ShowValue();
+  ReportOrphanRead(calculator.variables);
+  ShowFields(calculator);
 }
 
 std::optional<InputFailure> CommitInputs(Form& form, Field* focused) {
   if (ErrorPending()) return std::nullopt;
-  if (focused != nullptr) {
-    focused->ReadInput();
-    if (ErrorPending()) return FailureOf(*focused);
-  }
+  if (focused != nullptr && !ReadChecked(*focused)) return FailureOf(*focused);
   for (const auto& field : form.fields) {
-    field->ReadInput();
-    if (ErrorPending()) return FailureOf(*field);
+    if (!ReadChecked(*field)) return FailureOf(*field);
   }
-  Recalculate(form.calculator);
+  EvaluateFormulas(form.calculator.variables);
+  ReportOrphanRead(form.calculator.variables);
+  if (std::optional<InputFailure> failure = CheckConditions(form, focused)) return failure;
+  ShowFields(form.calculator);
   return std::nullopt;
 }
 

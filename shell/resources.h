@@ -15,7 +15,7 @@ struct MenuItemResource {
   std::u16string_view popup;  // the menu bar button that opens the item's menu
   Command command;
   std::u16string_view text;
-  std::u16string_view shortcut = {};  // as key sequences are written: "Ctrl+O"
+  std::u16string_view shortcut = {};  // as key sequences are listed: "Ctrl+O", "Ctrl+Y; F4"
 };
 
 // The items of menu id, in display order; empty when there is no such menu.
@@ -24,5 +24,7 @@ std::span<const MenuItemResource> MenuResource(int menuId);
 std::optional<std::u16string_view> DialogTemplate(int id);
 // The application's own text id, or an empty view.
 std::u16string_view AppText(int id);
+// The own text of the dialogs' Cancel buttons; ui/ui_texts.h holds the ids of the others.
+inline constexpr int kCancelButtonText = 52;
 
 }  // namespace kavel

@@ -20,10 +20,12 @@ constexpr int kFieldsStyleCount = 3;
 }  // namespace
 
 void OptionsCommand(OpenedCalculator& open) {
-  open.ChangeForm([](Form& form) {
+  open.ChangeForm([](Form& form, DesignChanges& changes) -> const Field* {
+    changes.Begin();
     OptionsDialog dialog(form);
     DoModal(dialog, kOptionsTemplate);
-    return FormChanged{};
+    changes.End(Text(kOptionsStepText));
+    return nullptr;
   });
 }
 

@@ -30,7 +30,7 @@ enum AppTextId : int {
   kKeywordNameNoteText = 41,
   kCategoryLabelText = 50,
   kFunctionLabelText = 51,
-  kCancelButtonText = 52,
+  // 52, Cancel: shell/resources.h
   kInsertableCharactersText = 53,
   kFieldsStyleLabelText = 60,
   kFirstFieldsStyleText = 61,  // "Auto", "1 line", "2 lines"
@@ -43,6 +43,8 @@ enum AppTextId : int {
   kFailedAtText = 93,
   kUnreachableFieldText = 94,
   kOutOfDateText = 95,
+  kDeleteReadFieldText = 96,
+  kMoreFieldsText = 97,
   kGoalSeekTitleText = 100,
   kSetFieldLabelText = 101,
   kToValueLabelText = 102,
@@ -74,6 +76,18 @@ enum AppTextId : int {
   kPublishTitleText = 130,
   kWebPageFilterText = 131,
   kPageWrittenText = 132,
+  kUndoItemText = 150,
+  kRedoItemText = 151,
+  kInputStepText = 152,
+  kInputsStepText = 153,
+  kClearStepText = 154,
+  kClearAllStepText = 155,
+  kAddStepText = 156,
+  kEditStepText = 157,
+  kDeleteStepText = 158,
+  kMoveUpStepText = 159,
+  kMoveDownStepText = 160,
+  kOptionsStepText = 161,
 };
 
 }  // namespace kavel
