@@ -1,6 +1,6 @@
-// The field kinds side by side: per kind its record tag, its name in JSON documents, the text
-// that names it in the Edit Calculator dialog, whether its value is checked by input rules and
-// how a form gets a new one.
+// The field kinds side by side: per kind its record tag and the file version that holds it, its
+// name in JSON documents, the text that names it in the Edit Calculator dialog, whether its value
+// is checked by input rules and how a form gets a new one.
 #pragma once
 
 #include <array>
@@ -16,6 +16,7 @@ namespace kavel {
 struct FieldKindRow {
   FieldKind kind;
   std::uint16_t recordTag;
+  std::uint16_t fileVersion;  // the lowest file version whose readers know the record
   const char* jsonName;
   int labelText;  // an id of resources/app_texts.inc
   bool takesRules;  // a commit checks what it took in against the field's rules
@@ -28,10 +29,14 @@ std::unique_ptr<Field> MakeField(Form& form);
 
 // In FieldKind order.
 inline constexpr std::array kFieldKinds = {
-    FieldKindRow{FieldKind::Input, TagInputField, "InputField", 26, true, MakeField<InputField>},
-    FieldKindRow{FieldKind::Combo, TagComboField, "ComboField", 27, true, MakeField<ComboField>},
-    FieldKindRow{FieldKind::Computed, TagComputedField, "ComputedField", 28, false,
-                 MakeField<ComputedField>},
+    FieldKindRow{FieldKind::Input, TagInputField, kPlainFileVersion, "InputField", 26, true,
+                 MakeField<InputField>},
+    FieldKindRow{FieldKind::Combo, TagComboField, kPlainFileVersion, "ComboField", 27, true,
+                 MakeField<ComboField>},
+    FieldKindRow{FieldKind::Computed, TagComputedField, kPlainFileVersion, "ComputedField", 28,
+                 false, MakeField<ComputedField>},
+    FieldKindRow{FieldKind::Table, TagTableField, kTablesFileVersion, "TableField", 170, false,
+                 MakeField<TableField>},
 };
 inline constexpr std::size_t kFieldKindCount = kFieldKinds.size();
 

@@ -22,6 +22,8 @@ class FieldView {
   virtual void ShowSelection(int index) = 0;
   // The field is shown again, or hidden: its visibleWhen changed its answer.
   virtual void ShowVisible(bool) {}
+  // Grids: the table's cells, or its rows and columns, may have changed.
+  virtual void ShowTable() {}
 };
 
 }  // namespace kavel

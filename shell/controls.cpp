@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionFrame>
+#include <QTableView>
 #include <QToolTip>
 #include <utility>
 
@@ -89,6 +90,7 @@ class ResultLine : public QLineEdit {
 };
 
 QWidget* MakeWidget(const ControlParams& params, QWidget& parent) {
+  if (params.kind == ControlClass::Grid) return new QTableView(&parent);
   if (params.kind == ControlClass::DropDownList) {
     auto* list = new QComboBox(&parent);
     list->view()->setMinimumWidth(params.droppedWidth);

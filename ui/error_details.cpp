@@ -4,6 +4,7 @@
 #include "document/computed_field.h"
 #include "document/field.h"
 #include "document/input_field.h"
+#include "document/table_field.h"
 #include "document/trial.h"
 #include "engine/error_slot.h"
 #include "engine/strings.h"
@@ -92,7 +93,10 @@ QString CompileErrorDetail(const Field& field, std::u16string_view text, std::in
 }
 
 // What the line of a field that failed on commit held; nothing for a combobox.
+// A table's is the text of the cell whose edit failed.
 std::u16string_view InputText(const Field& field) {
+  if (const auto* table = As<TableField>(field); table != nullptr && !table->PendingEdits().empty())
+    return table->PendingEdits().front().text;
   const auto* input = As<InputField>(field);
   return input != nullptr ? std::u16string_view(input->Input()) : std::u16string_view();
 }

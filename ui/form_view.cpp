@@ -9,9 +9,11 @@
 #include <utility>
 
 #include "document/field.h"
+#include "document/table_field.h"
 #include "shell/controls.h"
 #include "shell/platform.h"
 #include "shell/qt_text.h"
+#include "shell/table_grid.h"
 
 namespace kavel {
 namespace {
@@ -241,7 +243,9 @@ std::vector<FieldMeasure> FormView::MeasureTitles(const Form& form) const {
   std::vector<FieldMeasure> titles;
   titles.reserve(form.fields.size());
   for (const auto& field : form.fields) {
-    titles.push_back({!field->title.empty(), TextExtent(font, field->title), field->visible});
+    const auto* table = As<TableField>(*field);
+    titles.push_back({!field->title.empty(), TextExtent(font, field->title), field->visible,
+                      table != nullptr ? GridLines(table->Cells().Rows()) : 1});
   }
   return titles;
 }
@@ -282,7 +286,7 @@ void FormView::MoveField(const Field& field, PlacedField& placed, const FieldPla
 }
 
 // An edit line for input lines, the same made read-only for computed fields (which take no id),
-// a drop-down list for comboboxes.
+// a drop-down list for comboboxes, a grid for tables.
 std::unique_ptr<ChildControl> FormView::MakeControl(Field& field, const QRect& rect) {
   ControlParams params{.rect = rect, .help = ToQString(field.properties.help)};
   std::unique_ptr<ChildControl> control;
@@ -299,6 +303,11 @@ std::unique_ptr<ChildControl> FormView::MakeControl(Field& field, const QRect& r
       break;
     case FieldKind::Input:
       control = std::make_unique<EditControl>();
+      params.id = NextControlId();
+      break;
+    case FieldKind::Table:
+      control = std::make_unique<TableControl>();
+      params.kind = ControlClass::Grid;
       params.id = NextControlId();
       break;
   }

@@ -17,7 +17,7 @@ enum AppTextId : int {
   kUpButtonText = 23,
   kDownButtonText = 24,
   kAddGroupText = 25,
-  // 26 to 28 name the field kinds: labelText in kFieldKinds
+  // 26 to 28 (and 170) name the field kinds: labelText in kFieldKinds
   kAddButtonText = 29,
   kTitleLabelText = 30,
   kNameLabelText = 31,
@@ -88,6 +88,18 @@ enum AppTextId : int {
   kMoveUpStepText = 159,
   kMoveDownStepText = 160,
   kOptionsStepText = 161,
+  // 170 names the table kind: labelText in kFieldKinds
+  kCellsLabelText = 171,
+  kAddRowButtonText = 172,
+  kDeleteRowButtonText = 173,
+  kAddColumnButtonText = 174,
+  kDeleteColumnButtonText = 175,
+  kColumnNameLabelText = 176,
+  kPasteButtonText = 177,
+  kImportCsvButtonText = 178,
+  kCsvFilterText = 179,
+  kImportTableTitleText = 180,
+  kCellRefusedText = 181,
 };
 
 }  // namespace kavel
