@@ -72,31 +72,6 @@ PrintedText InputText(const InputField& input, const ValueCell& value) {
   return shown;
 }
 
-// Numbers, logical values, texts and the empty value as JSON's own; a date/time or an error value
-// as the object a value is everywhere else.
-OutputJson CellJson(const ValueCell& cell) {
-  switch (cell.type) {
-    case ValueType::Number: return NumberJson(cell.Double());
-    case ValueType::Logical: return cell.Int32() != 0;
-    case ValueType::Text: return ToUtf8(TextOf(cell));
-    case ValueType::Empty: return nullptr;
-    default: return ValueJson(cell);
-  }
-}
-
-void AddTableJson(OutputJson& entry, const Table& table) {
-  OutputJson columns = OutputJson::array();
-  for (const std::u16string& name : table.ColumnNames()) columns.push_back(ToUtf8(name));
-  OutputJson rows = OutputJson::array();
-  for (int row = 0; row < table.Rows(); ++row) {
-    OutputJson cells = OutputJson::array();
-    for (int column = 0; column < table.Columns(); ++column) cells.push_back(CellJson(table.Cell(row, column)));
-    rows.push_back(std::move(cells));
-  }
-  entry["columns"] = std::move(columns);
-  entry["rows"] = std::move(rows);
-}
-
 // Nothing when a formula, the computed field's or an item's, is too long to print.
 std::optional<OutputJson> FieldJson(const Field& field) {
   OutputJson entry = {{"kind", KindName(field)}, {"title", ToUtf8(field.title)}};
@@ -277,6 +252,35 @@ std::optional<std::string> ReadFieldSpec(const json& object, FieldSpec& spec) {
 }
 
 }  // namespace
+
+namespace {
+
+// Numbers, logical values, texts and the empty value as JSON's own; a date/time or an error value
+// as the object a value is everywhere else.
+OutputJson CellJson(const ValueCell& cell) {
+  switch (cell.type) {
+    case ValueType::Number: return NumberJson(cell.Double());
+    case ValueType::Logical: return cell.Int32() != 0;
+    case ValueType::Text: return ToUtf8(TextOf(cell));
+    case ValueType::Empty: return nullptr;
+    default: return ValueJson(cell);
+  }
+}
+
+}  // namespace
+
+void AddTableJson(nlohmann::ordered_json& entry, const Table& table) {
+  OutputJson columns = OutputJson::array();
+  for (const std::u16string& name : table.ColumnNames()) columns.push_back(ToUtf8(name));
+  OutputJson rows = OutputJson::array();
+  for (int row = 0; row < table.Rows(); ++row) {
+    OutputJson cells = OutputJson::array();
+    for (int column = 0; column < table.Columns(); ++column) cells.push_back(CellJson(table.Cell(row, column)));
+    rows.push_back(std::move(cells));
+  }
+  entry["columns"] = std::move(columns);
+  entry["rows"] = std::move(rows);
+}
 
 std::optional<std::string> ReadText(const json& object, const char* key, std::u16string& out) {
   const auto member = object.find(key);

@@ -54,6 +54,9 @@ struct FieldSpec {
   PropertiesSpec properties;
 };
 
+// A table's "columns" and "rows" added to the entry: numbers, logical values, texts and null for
+// an empty cell as JSON's own, a date/time or an error as the object a value is.
+void AddTableJson(nlohmann::ordered_json& entry, const Table& table);
 // The table the spec describes (its texts enter the string pool now).
 Table MakeTable(const TableSpec& spec);
 

@@ -75,11 +75,16 @@ void TimeRecalculations(Calculator& calculator, long passes) {
             << passes << " passes)\n";
 }
 
+// A table's value is its cells.
 OutputJson FieldValueJson(const Field& field) {
   OutputJson entry = {{"kind", KindName(field)}, {"title", ToUtf8(field.title)}};
   if (const Variable* variable = field.BoundVariable()) {
     entry["name"] = ToUtf8(variable->name);
-    entry["value"] = OutputJson(ValueJson(ShownValue(*variable)));
+    if (const auto* table = As<TableField>(field)) {
+      AddTableJson(entry, table->Cells());
+    } else {
+      entry["value"] = OutputJson(ValueJson(ShownValue(*variable)));
+    }
   }
   if (!field.visible) entry["visible"] = false;
   return entry;

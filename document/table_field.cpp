@@ -20,7 +20,10 @@ std::u16string Counted(int count, std::u16string_view one, std::u16string_view m
 
 }  // namespace
 
-TableField::TableField(Form& owner) : Field(owner), table_(Tables().Add()) {}
+// A new table has one column, named as the editor names the columns it adds.
+TableField::TableField(Form& owner) : Field(owner), table_(Tables().Add()) {
+  OwnCells().RenameColumn(0, DefaultColumnName(0));
+}
 
 TableField::~TableField() { Tables().Release(table_); }
 
@@ -28,11 +31,13 @@ const Table& TableField::Cells() const { return *Tables().Find(table_); }
 
 Table& TableField::OwnCells() { return *Tables().Find(table_); }
 
+// A formula in the variable is another field's, which a file can bind to the same variable: it
+// stays.
 void TableField::OnBound() {
-  if (Variable* variable = BoundVariable()) {
-    ReleaseValue(variable->value);
-    variable->value = WholeTableCell(table_);
-  }
+  Variable* variable = BoundVariable();
+  if (variable == nullptr || variable->value.type == ValueType::Formula) return;
+  ReleaseValue(variable->value);
+  variable->value = WholeTableCell(table_);
 }
 
 void TableField::ShowValue() {
