@@ -25,7 +25,11 @@ TableField::TableField(Form& owner) : Field(owner), table_(Tables().Add()) {
   OwnCells().RenameColumn(0, DefaultColumnName(0));
 }
 
-TableField::~TableField() { Tables().Release(table_); }
+// The view reads the cells as it goes.
+TableField::~TableField() {
+  DestroyView();
+  Tables().Release(table_);
+}
 
 const Table& TableField::Cells() const { return *Tables().Find(table_); }
 

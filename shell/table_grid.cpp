@@ -87,7 +87,9 @@ void SetUpGrid(QTableView& view, TableModel& model) {
 
 TableControl::TableControl() = default;
 
+// The grid lets go of its model before the model goes; from now on it reads no cell.
 TableControl::~TableControl() {
+  field = nullptr;
   if (view_ != nullptr) view_->setModel(nullptr);
 }
 
@@ -102,9 +104,14 @@ void TableControl::OnCreate() {
 
 TableField& TableControl::Owner() const { return static_cast<TableField&>(*field); }
 
-const Table& TableControl::Cells() const { return Owner().Cells(); }
+const Table& TableControl::Cells() const {
+  static const Table kNoCells(1);
+  return field != nullptr ? Owner().Cells() : kNoCells;
+}
 
-std::u16string TableControl::Text(int row, int column) const { return Owner().CellText(row, column); }
+std::u16string TableControl::Text(int row, int column) const {
+  return field != nullptr ? Owner().CellText(row, column) : std::u16string();
+}
 
 void TableControl::Edit(int row, int column, std::u16string text) {
   if (field == nullptr) return;

@@ -382,23 +382,27 @@ void EditTableDialog::Replace(Table table) {
   ShowColumnName();
 }
 
+// A row or column added after the current one becomes the current one.
 bool EditTableDialog::OnCommand(int id, int, QWidget*) {
   Table& table = cells_->Own();
+  int row = CurrentRow();
+  int column = CurrentColumn();
   switch (id) {
     case kAddRow:
       if (table.Rows() >= MaxTableRows(table.Columns())) return true;
-      table.InsertRows(table.Rows() == 0 ? 0 : CurrentRow() + 1, 1);
+      row = table.Rows() == 0 ? 0 : row + 1;
+      table.InsertRows(row, 1);
       break;
     case kDeleteRow:
-      table.RemoveRows(CurrentRow(), 1);
+      table.RemoveRows(row, 1);
       break;
     case kAddColumn:
       if (table.Columns() >= kMaxTableColumns || table.Rows() > MaxTableRows(table.Columns() + 1))
         return true;
-      table.InsertColumn(CurrentColumn() + 1, DefaultColumnName(table.Columns()));
+      table.InsertColumn(++column, DefaultColumnName(table.Columns()));
       break;
     case kDeleteColumn:
-      table.RemoveColumn(CurrentColumn());
+      table.RemoveColumn(column);
       break;
     case kPaste:
       PasteBlock();
@@ -410,6 +414,7 @@ bool EditTableDialog::OnCommand(int id, int, QWidget*) {
       return false;
   }
   model_->Refresh();
+  grid_->setCurrentIndex(model_->index(std::min(row, table.Rows() - 1), std::min(column, table.Columns() - 1)));
   ShowColumnName();
   return true;
 }
@@ -425,7 +430,7 @@ void EditTableDialog::PasteBlock() {
 void EditTableDialog::ImportCsv() {
   const std::optional<QString> path = Prompts().OpenFileName(
       Handle(), {.title = Text(kImportTableTitleText), .filter = Text(kCsvFilterText),
-                 .folder = DocumentsFolder()});
+                 .folder = DocumentsFolder(), .defaultExtension = QStringLiteral("csv")});
   if (!path) return;
   const int fd = OpenRegularFile(ToU16String(*path));
   if (fd < 0) return Refuse(ToQString(MessageText(Message::FileOpenError)) + QStringLiteral(": ") + *path);
