@@ -83,6 +83,15 @@ void SetUpGrid(QTableView& view, TableModel& model) {
   view.verticalHeader()->setDefaultSectionSize(view.fontMetrics().height() + 6);
   view.horizontalHeader()->setStretchLastSection(true);
   model.Refresh();
+  FitColumns(view);
+}
+
+void FitColumns(QTableView& view) {
+  constexpr int kColumnsThatShare = 6;
+  const int columns = view.model() != nullptr ? view.model()->columnCount() : 0;
+  const bool share = columns <= kColumnsThatShare;
+  view.horizontalHeader()->setSectionResizeMode(share ? QHeaderView::Stretch : QHeaderView::Interactive);
+  view.setHorizontalScrollBarPolicy(share ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
 }
 
 TableControl::TableControl() = default;
@@ -127,7 +136,9 @@ void TableControl::CommitSoon() {
 }
 
 void TableControl::ShowTable() {
-  if (model_ != nullptr) model_->Refresh();
+  if (model_ == nullptr) return;
+  model_->Refresh();
+  FitColumns(*view_);
 }
 
 void TableControl::SetCaret(int position) {

@@ -53,6 +53,8 @@ class TableModel : public QAbstractTableModel {
 // Sets the grid up as every table grid is: the model's cells, edited on a key or a double click,
 // rows as high as a line of text.
 void SetUpGrid(QTableView& view, TableModel& model);
+// Columns share the grid's width while a few of them fit; more keep their own widths and scroll.
+void FitColumns(QTableView& view);
 
 // The control of a table field. Its edits go to the field and are committed as Enter in a line
 // commits, once the cell's editor has closed.

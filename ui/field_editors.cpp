@@ -379,6 +379,7 @@ void EditTableDialog::Refuse(const QString& problem) {
 void EditTableDialog::Replace(Table table) {
   cells_->Own() = std::move(table);
   model_->Refresh();
+  FitColumns(*grid_);
   ShowColumnName();
 }
 
@@ -414,6 +415,7 @@ bool EditTableDialog::OnCommand(int id, int, QWidget*) {
       return false;
   }
   model_->Refresh();
+  FitColumns(*grid_);
   grid_->setCurrentIndex(model_->index(std::min(row, table.Rows() - 1), std::min(column, table.Columns() - 1)));
   ShowColumnName();
   return true;

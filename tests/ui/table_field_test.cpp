@@ -9,8 +9,6 @@
 #include <QListWidget>
 #include <QTableView>
 
-#include "document/table_field.h"
-#include "document/table_text.h"
 #include "tests/ui/ui_test_support.h"
 
 namespace kavel::ui_testing {
@@ -18,18 +16,8 @@ namespace {
 
 class TableFieldTest : public AppTest {
  public:
-  // An income, a table of tax bands and the tax they give.
   void StartWithTaxBands() {
-    WriteCalculator(QStringLiteral("Tax.ca"), FieldsStyle::Auto, [](Form& form) {
-      AddInput(form, u"Income:", u"income", KindNumber);
-      TableField& bands = form.AddField<TableField>();
-      bands.title = u"Bands:";
-      BindName(bands, u"bands");
-      TableRead read = PasteBlock(bands.Cells(), 0, 0, u"0\t0.1\t0\n10000\t0.2\t1000\n40000\t0.4\t7000\n");
-      bands.ReplaceCells(std::move(*read.table));
-      AddComputed(form, u"Tax:", u"tax",
-                  u"=VLookup(income,bands,3)+(income-VLookup(income,bands,1))*VLookup(income,bands,2)");
-    });
+    WriteTaxBandCalculator();
     Start();
     TypeAndEnter(0, QStringLiteral("55000"));
     Main().Document().History().clear();
@@ -75,8 +63,8 @@ class TableFieldTest : public AppTest {
 TEST_F(TableFieldTest, TheGridShowsTheCellsUnderTheirColumnNames) {
   StartWithTaxBands();
   ASSERT_NE(Grid(), nullptr);
-  EXPECT_EQ(Grid()->model()->rowCount(), 3);
-  EXPECT_EQ(Grid()->model()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("column3"));
+  EXPECT_EQ(Grid()->model()->rowCount(), 4);
+  EXPECT_EQ(Grid()->model()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("base"));
   EXPECT_EQ(Cell(1, 1), QStringLiteral("0.2"));
   EXPECT_EQ(Tax(), QStringLiteral("13000"));
   // A few rows high, below the income line and above the tax.
@@ -160,7 +148,7 @@ TEST_F(TableFieldTest, CancelInTheEditorLeavesTheTableAsItWas) {
                     },
                     [](QWidget* dialog) { PressOk(dialog); }});
   Command(Command::Edit);
-  EXPECT_EQ(Grid()->model()->rowCount(), 3);
+  EXPECT_EQ(Grid()->model()->rowCount(), 4);
   EXPECT_EQ(Grid()->model()->columnCount(), 3);
   EXPECT_EQ(Tax(), QStringLiteral("13000"));
 }
