@@ -11,10 +11,11 @@
 #include "cli/properties_json.h"
 #include "document/calculator.h"
 #include "document/input_field.h"
+#include "engine/tables.h"
 
 namespace kavel::cli {
 
-// "InputField", "ComboField" or "ComputedField".
+// "InputField", "ComboField", "ComputedField" or "TableField".
 const char* KindName(const Field& field);
 // A formula variable's last result, or the value itself.
 const ValueCell& ShownValue(const Variable& variable);
@@ -23,6 +24,21 @@ const ValueCell& ShownValue(const Variable& variable);
 // long to print: "Formula is too complex" is then pending about the variable or field holding it.
 std::optional<nlohmann::ordered_json> CalculatorJson(const Calculator& calculator,
                                                      Subject& unprintable);
+
+// A cell of a table in an import document: a number, a logical value, a text, the empty value, or
+// a date/time or error value as {"type": "DateTime", "number": ...} or {"type": "Error", "code": ...}.
+struct CellSpec {
+  ValueType type = ValueType::Empty;
+  double number = 0;
+  std::int32_t code = 0;  // a logical value's truth, an error's code
+  std::u16string text;
+};
+
+// A table field's "columns" and "rows", checked against the limits.
+struct TableSpec {
+  std::vector<std::u16string> columns;
+  std::vector<std::vector<CellSpec>> rows;
+};
 
 // One field of an import document, checked.
 struct FieldSpec {
@@ -34,8 +50,15 @@ struct FieldSpec {
   std::optional<std::u16string> input;
   InputKind inputKind = KindAnyValue;
   std::optional<std::int32_t> selectedIndex;  // the combobox's own choice when absent
+  TableSpec table;
   PropertiesSpec properties;
 };
+
+// A table's "columns" and "rows" added to the entry: numbers, logical values, texts and null for
+// an empty cell as JSON's own, a date/time or an error as the object a value is.
+void AddTableJson(nlohmann::ordered_json& entry, const Table& table);
+// The table the spec describes (its texts enter the string pool now).
+Table MakeTable(const TableSpec& spec);
 
 struct ImportDocument {
   FieldsStyle style = FieldsStyle::Auto;

@@ -15,6 +15,7 @@
 #include "document/field.h"
 #include "document/field_kinds.h"
 #include "document/file_system.h"
+#include "document/table_field.h"
 #include "engine/error_slot.h"
 #include "engine/unicode_text.h"
 #include "formula/hints.h"
@@ -45,7 +46,8 @@ bool BuildForm(Form& form, const std::vector<FieldSpec>& specs, std::size_t& fai
           combo.SetItemText(spec.items);
           if (spec.selectedIndex) combo.selectedIndex = *spec.selectedIndex;
         },
-        [&spec](ComputedField& computed) { computed.SetFormula(spec.formula); });
+        [&spec](ComputedField& computed) { computed.SetFormula(spec.formula); },
+        [&spec](TableField& table) { table.ReplaceCells(MakeTable(spec.table)); });
     if (ErrorPending()) return false;
   }
   return true;
@@ -75,7 +77,7 @@ std::optional<std::string> CheckSelections(const Form& form, const std::vector<F
                     std::to_string(combo.selectedIndex) + " is past the last of " +
                     std::to_string(combo.items.size()) + " items";
         },
-        [](const ComputedField&) {});
+        [](const ComputedField&) {}, [](const TableField&) {});
     if (problem) return problem;
   }
   return std::nullopt;

@@ -1,5 +1,7 @@
 // run: a calculator file loaded, given settings as the user's edits and committed as the OK
 // command does.
+#include <unistd.h>
+
 #include <chrono>
 #include <iostream>
 
@@ -12,7 +14,10 @@
 #include "document/computed_field.h"
 #include "document/input_field.h"
 #include "document/field.h"
+#include "document/file_stream.h"
 #include "document/file_system.h"
+#include "document/table_field.h"
+#include "document/table_text.h"
 #include "engine/error_slot.h"
 #include "engine/unicode_text.h"
 
@@ -22,8 +27,25 @@ namespace {
 
 using OutputJson = nlohmann::ordered_json;
 
-// Edits each TEXT into its field, or picks the combobox item with that text. Returns the first
-// setting that names no field, no item or a computed field, with what to do instead.
+// A table field takes a CSV file, NAME=@FILE.csv: its header names the columns, each later line
+// is a row. Returns what keeps the file from becoming the table, which then stays as it was.
+std::optional<std::string> ReadTableFile(TableField& table, const std::string& name,
+                                         const std::string& text) {
+  if (!text.starts_with('@'))
+    return name + " is a table field: give it a CSV file, " + name + "=@FILE.csv";
+  const std::string path = text.substr(1);
+  const int fd = OpenRegularFile(PathFromBytes(path));
+  if (fd < 0) return "cannot read " + path + ": no such regular file";
+  TableRead read = ReadTableCsv(fd);
+  close(fd);
+  if (!read.table) return path + ": " + ToUtf8(read.problem);
+  table.ReplaceCells(std::move(*read.table));
+  return std::nullopt;
+}
+
+// Edits each TEXT into its field, picks the combobox item with that text, or reads a table from
+// a CSV file. Returns the first setting that names no field, no item, a computed field or a
+// table it cannot read.
 std::optional<std::string> EditSettings(Form& form, const std::vector<Setting>& settings) {
   for (const Setting& setting : settings) {
     const std::string& name = setting.name;  // named references: the lambdas below capture them
@@ -43,7 +65,8 @@ std::optional<std::string> EditSettings(Form& form, const std::vector<Setting>& 
         },
         [&](ComputedField&) {
           problem = name + " is a computed field, which --set cannot change";
-        });
+        },
+        [&](TableField& table) { problem = ReadTableFile(table, name, text); });
     if (problem) return problem;
   }
   return std::nullopt;
@@ -57,15 +80,20 @@ void TimeRecalculations(Calculator& calculator, long passes) {
             << passes << " passes)\n";
 }
 
-// The value's number as it is; its display as the field shows the value.
+// The value's number as it is; its display as the field shows the value. A table's value is its
+// cells.
 OutputJson FieldValueJson(const Field& field, ValueDisplay display) {
   OutputJson entry = {{"kind", KindName(field)}, {"title", ToUtf8(field.title)}};
   if (const Variable* variable = field.BoundVariable()) {
     entry["name"] = ToUtf8(variable->name);
-    const ValueCell& value = ShownValue(*variable);
-    OutputJson shown = ValueJson(value);
-    shown["display"] = ToUtf8(FieldValueText(field, value, display));
-    entry["value"] = std::move(shown);
+    if (const auto* table = As<TableField>(field)) {
+      AddTableJson(entry, table->Cells());
+    } else {
+      const ValueCell& value = ShownValue(*variable);
+      OutputJson shown = ValueJson(value);
+      shown["display"] = ToUtf8(FieldValueText(field, value, display));
+      entry["value"] = std::move(shown);
+    }
   }
   if (!field.visible) entry["visible"] = false;
   return entry;

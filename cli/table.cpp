@@ -10,6 +10,7 @@
 #include "document/computed_field.h"
 #include "document/field.h"
 #include "document/input_field.h"
+#include "document/table_field.h"
 #include "engine/error_slot.h"
 #include "engine/strings.h"
 #include "engine/unicode_text.h"
@@ -122,7 +123,8 @@ std::string TableRun::EditRow(const CsvRecord& row) {
           found = item >= 0;
           if (found) combo.PickItem(item);
         },
-        [this](ComputedField& computed) { computed.EditText(typed_); });
+        [this](ComputedField& computed) { computed.EditText(typed_); },
+        [](TableField&) {});  // refused as a column before any row
     if (!found) return NoItemProblem(*As<ComboField>(field), row.Field(i));
   }
   return {};

@@ -19,6 +19,7 @@
 #include "document/csv.h"
 #include "document/field.h"
 #include "document/file_system.h"
+#include "document/table_field.h"
 #include "engine/error_slot.h"
 #include "engine/locale.h"
 #include "engine/unicode_text.h"
@@ -124,6 +125,8 @@ std::vector<std::string> ResolveInputs(const Form& form, const FieldIndex& index
           name, FieldNames(form, TakesInput)));
     } else if (As<ComputedField>(*field) != nullptr) {
       problems.push_back(std::string(name) + " is a computed field");
+    } else if (As<TableField>(*field) != nullptr) {
+      problems.push_back(std::string(name) + " is a table field, which a CSV cell cannot give");
     } else if (!named.insert(field).second) {
       problems.push_back("column " + std::string(name) + " appears twice");
     }
@@ -150,6 +153,8 @@ std::vector<std::string> ResolveOutputs(Form& form, const FieldIndex& index,
       problems.push_back(WithNamesToChoose("no field named \"" + std::string(name) + "\"", name,
                                            FieldNames(form)));
     }
+    if (field != nullptr && As<TableField>(*field) != nullptr)
+      problems.push_back(std::string(name) + " is a table field, which a CSV cell cannot show");
     outputs.push_back(field);
   }
   return problems;

@@ -142,10 +142,11 @@ void BindName(Field& field, std::u16string_view name) {
     ReleaseValue(variables.entries[found].value);
     variables.entries[found] = std::move(fresh);
     field.variableIndex = found;
-    return;
+  } else {
+    variables.entries.push_back(std::move(fresh));
+    field.variableIndex = static_cast<std::int32_t>(variables.entries.size() - 1);
   }
-  variables.entries.push_back(std::move(fresh));
-  field.variableIndex = static_cast<std::int32_t>(variables.entries.size() - 1);
+  field.OnBound();
 }
 
 void DeleteField(Form& form, std::size_t index) {

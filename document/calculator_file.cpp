@@ -1,6 +1,7 @@
 // The record sequence of a calculator file.
 #include "document/calculator_file.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -15,13 +16,16 @@
 namespace kavel {
 namespace {
 
-// A calculator needs the newer version only for what the plain one cannot hold.
+// A calculator needs a newer version only for what the plain one cannot hold: the lowest that
+// holds every field's record and properties.
 std::uint16_t VersionNeeded(const Calculator& calculator) {
-  if (calculator.form == nullptr) return kPlainFileVersion;
+  std::uint16_t version = kPlainFileVersion;
+  if (calculator.form == nullptr) return version;
   for (const auto& field : calculator.form->fields) {
-    if (field->properties.Any()) return kPropertiesFileVersion;
+    version = std::max(version, KindRow(field->Kind()).fileVersion);
+    if (field->properties.Any()) version = std::max(version, kPropertiesFileVersion);
   }
-  return kPlainFileVersion;
+  return version;
 }
 
 // The file's version, or none (error 13 pending).
@@ -93,7 +97,8 @@ bool ReadRecord(RecordReader& in, Calculator& calculator, ReadState& state) {
       ReadFieldsStyle(in, calculator);
       break;
     default:
-      if (const FieldKindRow* field = KindRowForTag(tag)) {
+      // A version that does not know a kind's record skips it, as its own readers did.
+      if (const FieldKindRow* field = KindRowForTag(tag); field && field->fileVersion <= state.version) {
         state.lastField = &ReadField(in, calculator, field->kind);
       } else if (tag == TagFieldProperties && state.version >= kPropertiesFileVersion) {
         ReadFieldProperties(in, previousField);

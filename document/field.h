@@ -22,6 +22,7 @@ class RecordReader;
 class InputField;
 class ComboField;
 class ComputedField;
+class TableField;
 
 // How a value is shown: in its field's number format, or by the engine's own rule (the
 // command line's --raw).
@@ -29,7 +30,7 @@ enum class ValueDisplay { Formatted, Raw };
 
 // The field kinds, in the order the Edit Calculator dialog offers them; kFieldKinds
 // (document/field_kinds.h) has a row for each.
-enum class FieldKind { Input, Combo, Computed };
+enum class FieldKind { Input, Combo, Computed, Table };
 
 // Code that treats the kinds apart: Field::Accept calls the overload of the field's own class
 // (through VisitField, below); code that needs one kind asks As<KindClass>.
@@ -38,6 +39,7 @@ class FieldVisitor {
   virtual void Visit(InputField& field) = 0;
   virtual void Visit(ComboField& field) = 0;
   virtual void Visit(ComputedField& field) = 0;
+  virtual void Visit(TableField& field) = 0;
 
  protected:
   ~FieldVisitor() = default;
@@ -70,6 +72,11 @@ class Field {
   // The pending input emptied (a combobox: its first item).
   virtual void ClearInput() {}
   virtual bool IsClearable() const { return true; }
+  // Whether a commit may change what the field holds: the kinds that take input.
+  virtual bool TakesInput() const { return IsClearable(); }
+  // The field has a variable now, or another one (BindName): a kind whose variable's value is
+  // its own, not an input's, puts it there.
+  virtual void OnBound() {}
   virtual bool AcceptsFunctionInsert() const { return false; }
   void DestroyView() { view_.reset(); }
 
@@ -118,6 +125,7 @@ void VisitField(Field& field, Callables&&... callables) {
     void Visit(InputField& input) override { calls_(input); }
     void Visit(ComboField& combo) override { calls_(combo); }
     void Visit(ComputedField& computed) override { calls_(computed); }
+    void Visit(TableField& table) override { calls_(table); }
     Overloaded& calls_;
   };
   Overloaded calls{std::forward<Callables>(callables)...};

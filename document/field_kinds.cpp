@@ -6,6 +6,7 @@
 #include "document/combo_field.h"
 #include "document/computed_field.h"
 #include "document/input_field.h"
+#include "document/table_field.h"
 
 namespace kavel {
 
@@ -16,6 +17,7 @@ std::unique_ptr<Field> MakeField(Form& form) {
 template std::unique_ptr<Field> MakeField<InputField>(Form& form);
 template std::unique_ptr<Field> MakeField<ComboField>(Form& form);
 template std::unique_ptr<Field> MakeField<ComputedField>(Form& form);
+template std::unique_ptr<Field> MakeField<TableField>(Form& form);
 
 constexpr bool RowsInKindOrder() {
   for (std::size_t i = 0; i < kFieldKinds.size(); ++i) {

@@ -1,6 +1,6 @@
-// The field kinds side by side: per kind its record tag, its name in JSON documents, the text
-// that names it in the Edit Calculator dialog, whether its value is checked by input rules and
-// shown in a number format, and how a form gets a new one.
+// The field kinds side by side: per kind its record tag and the file version that holds it, its
+// name in JSON documents, the text that names it in the Edit Calculator dialog, whether its value
+// is checked by input rules and shown in a number format, and how a form gets a new one.
 #pragma once
 
 #include <array>
@@ -16,6 +16,7 @@ namespace kavel {
 struct FieldKindRow {
   FieldKind kind;
   std::uint16_t recordTag;
+  std::uint16_t fileVersion;  // the lowest file version whose readers know the record
   const char* jsonName;
   int labelText;  // an id of resources/app_texts.inc
   bool takesRules;    // a commit checks what it took in against the field's rules
@@ -29,12 +30,14 @@ std::unique_ptr<Field> MakeField(Form& form);
 
 // In FieldKind order.
 inline constexpr std::array kFieldKinds = {
-    FieldKindRow{FieldKind::Input, TagInputField, "InputField", 26, true, true,
+    FieldKindRow{FieldKind::Input, TagInputField, kPlainFileVersion, "InputField", 26, true, true,
                  MakeField<InputField>},
-    FieldKindRow{FieldKind::Combo, TagComboField, "ComboField", 27, true, false,
+    FieldKindRow{FieldKind::Combo, TagComboField, kPlainFileVersion, "ComboField", 27, true, false,
                  MakeField<ComboField>},
-    FieldKindRow{FieldKind::Computed, TagComputedField, "ComputedField", 28, false, true,
-                 MakeField<ComputedField>},
+    FieldKindRow{FieldKind::Computed, TagComputedField, kPlainFileVersion, "ComputedField", 28,
+                 false, true, MakeField<ComputedField>},
+    FieldKindRow{FieldKind::Table, TagTableField, kTablesFileVersion, "TableField", 200, false,
+                 false, MakeField<TableField>},
 };
 inline constexpr std::size_t kFieldKindCount = kFieldKinds.size();
 

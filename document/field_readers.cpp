@@ -5,6 +5,7 @@
 #include "document/combo_field.h"
 #include "document/computed_field.h"
 #include "document/input_field.h"
+#include "document/table_field.h"
 #include "engine/opcodes.h"
 #include "engine/pools.h"
 
@@ -22,7 +23,8 @@ bool ReadsVariable(const ValueCell& cell, std::int32_t index) {
   return reads;
 }
 
-// An input line keeps no formula: a typed one runs once and leaves its result.
+// An input line keeps no formula: a typed one runs once and leaves its result; a table's cells
+// likewise.
 bool FormulasRead(const Field& field, std::int32_t index) {
   bool reads = false;
   VisitField(
@@ -33,7 +35,8 @@ bool FormulasRead(const Field& field, std::int32_t index) {
       [&](const ComputedField& computed) {
         const Variable* variable = computed.BoundVariable();
         reads = variable != nullptr && ReadsVariable(variable->value, index);
-      });
+      },
+      [](const TableField&) {});
   return reads;
 }
 

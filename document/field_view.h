@@ -28,6 +28,8 @@ class FieldView {
   // False for a view that stands in for a control not made yet: a value it would only drop need
   // not be formatted for it.
   virtual bool ShowsValues() const { return true; }
+  // Grids: the table's cells, or its rows and columns, may have changed.
+  virtual void ShowTable() {}
 };
 
 }  // namespace kavel

@@ -119,17 +119,24 @@ FileStream::~FileStream() {
 }
 
 // Opened without waiting, so that a FIFO or a device never blocks; only a regular file is read.
-std::unique_ptr<FileStream> FileStream::OpenForReading(std::u16string_view path) {
+int OpenRegularFile(std::u16string_view path) {
   const int descriptor =
       open(PathBytes(path).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (descriptor < 0) return nullptr;
+  if (descriptor < 0) return -1;
   struct stat status;
   const int flags = fcntl(descriptor, F_GETFL);
-  std::FILE* file = nullptr;
   if (fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) && flags >= 0 &&
       fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) == 0) {
-    file = fdopen(descriptor, "rb");
+    return descriptor;
   }
+  close(descriptor);
+  return -1;
+}
+
+std::unique_ptr<FileStream> FileStream::OpenForReading(std::u16string_view path) {
+  const int descriptor = OpenRegularFile(path);
+  if (descriptor < 0) return nullptr;
+  std::FILE* file = fdopen(descriptor, "rb");
   if (file == nullptr) {
     close(descriptor);
     return nullptr;

@@ -17,6 +17,10 @@ namespace kavel {
 // Moves bytes to and from an open file and keeps the running total. A failed or short write is
 // error 48 when the disk is full, else 14; a read that cannot deliver every byte asked for is 13.
 // Later calls are still attempted; the ErrorSlot keeps the first error.
+// A descriptor of the regular file at the path, opened for reading; -1 when there is none (a
+// folder, a FIFO or a device is none, and is not waited for).
+int OpenRegularFile(std::u16string_view path);
+
 class FileStream {
  public:
   explicit FileStream(std::FILE* file);  // takes ownership

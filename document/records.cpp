@@ -117,9 +117,11 @@ void RecordWriter::CountedString(std::u16string_view text) {
   U16(0);
 }
 
+// A range is written as the empty value: which table it names means nothing in a file, and the
+// table field's own record puts the range back into its variable.
 void RecordWriter::Cell(const ValueCell& cell) {
   std::array<std::uint8_t, sizeof(ValueCell)> bytes = {};
-  bytes[0] = static_cast<std::uint8_t>(cell.type);
+  bytes[0] = static_cast<std::uint8_t>(cell.type == ValueType::RangeRef ? ValueType::Empty : cell.type);
   std::size_t payloadUsed = 0;
   switch (cell.type) {
     case ValueType::Logical:

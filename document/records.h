@@ -19,6 +19,10 @@
 //   9  TagComboField     i32 selected index; i32 variable index; counted string title; i32 item
 //                        count; per item: counted string text, value, and for a formula its
 //                        TagTextLiteral records, inside this record's body
+//  13  TagTableField     (version 3) i32 variable index; counted string title; u32 column count C
+//                        (1 to 256); C counted strings, the column names; u32 row count R (at
+//                        most what 4 194 304 cells hold); R x C values, row by row, each a plain
+//                        value (no formula). Its length may wrap: it is read by its counts.
 //  12  TagFieldProperties  (version 2) the properties of the field whose record is just before:
 //                        u16 entry count; per entry u16 property id, u32 length, the value
 //                        (document/field_properties.cpp lists the ids); only after a field
@@ -27,8 +31,10 @@
 //   2  TagEnd            (no body)
 //
 // In a file of version 0 or 1 every tag above 11 is skipped by its length, as readers always did;
-// in a file of version 2 so is every tag above 12. A record an older reader cannot read makes the
-// file version 2, which that reader refuses ("File read error") rather than read a part of it.
+// in a file of version 2 so is every tag above 12, in version 3 every tag above 13. A record an
+// older reader cannot read makes the file the version that holds it, which that reader refuses
+// ("File read error") rather than read a part of it. A table field's variable record holds the
+// empty value: the range it holds in memory names the table by its place in memory.
 //
 // A value is a 12-byte cell (type, three reserved bytes, eight payload bytes; bytes its type does
 // not use, a Text's pool index and a Formula's address are written 0), then
@@ -63,6 +69,7 @@ enum RecordTag : std::uint16_t {
   TagFieldsStyle = 10,
   TagTextLiteral = 11,
   TagFieldProperties = 12,
+  TagTableField = 13,
 };
 
 // The version of files that use only the records above up to TagTextLiteral: what every
@@ -70,7 +77,9 @@ enum RecordTag : std::uint16_t {
 inline constexpr std::uint16_t kPlainFileVersion = 1;
 // Files with field properties.
 inline constexpr std::uint16_t kPropertiesFileVersion = 2;
-inline constexpr std::uint16_t kNewestFileVersion = kPropertiesFileVersion;
+// Files with table fields (and properties or not).
+inline constexpr std::uint16_t kTablesFileVersion = 3;
+inline constexpr std::uint16_t kNewestFileVersion = kTablesFileVersion;
 inline constexpr std::size_t kRecordHeaderSize = 4;
 
 // Where a value is stored decides which types it may have.

@@ -74,24 +74,23 @@ void RestoreSnapshot(Calculator& calculator, const CalculatorSnapshot& snapshot)
   calculator.EnsureForm();
 }
 
-// The field's record, then its variable's.
+// The variable's record, then the field's, in the order a file holds them: a field whose record
+// puts its own value into its variable (a table's range) has the last word.
 std::optional<FieldSnapshot> TakeFieldSnapshot(const Field& field) {
   auto bytes = WrittenBytes([&field](FileStream& stream) {
     RecordWriter out(stream);
-    field.WriteRecord(out);
     if (const Variable* variable = field.BoundVariable()) WriteVariableRecord(out, *variable);
+    field.WriteRecord(out);
     return !out.Failed();
   });
   if (!bytes) return std::nullopt;
   return FieldSnapshot{std::move(*bytes)};
 }
 
-// The headers are skipped: the field knows its kind, and the variable follows its field.
+// The headers are skipped: the variable is the field's own, and the field knows its kind.
 void RestoreFieldSnapshot(Field& field, const FieldSnapshot& snapshot) {
   ReadBytes(snapshot.bytes, [&field](FileStream& stream) {
     RecordReader in(stream);
-    in.Skip(kRecordHeaderSize);
-    field.ReadBody(in);
     VariableList& variables = field.form.calculator.variables;
     if (Variable* variable = field.BoundVariable()) {
       in.Skip(kRecordHeaderSize);
@@ -104,6 +103,8 @@ void RestoreFieldSnapshot(Field& field, const FieldSnapshot& snapshot) {
         variables.entries.Rename(static_cast<std::size_t>(field.variableIndex), stored.name);
       }
     }
+    in.Skip(kRecordHeaderSize);
+    field.ReadBody(in);
     in.CheckVariablesNamed(variables.entries.size());
   });
 }

@@ -144,44 +144,51 @@ TableRead ReadTableCsv(int fd) {
   return read;
 }
 
-TableRead PasteBlock(const Table& table, int row, int column, std::u16string_view block) {
+std::vector<std::vector<std::u16string_view>> BlockCells(std::u16string_view block) {
   if (block.ends_with(u'\n')) block.remove_suffix(1);
   if (block.ends_with(u'\r')) block.remove_suffix(1);
-  // The block's cells, line by line.
+  std::vector<std::vector<std::u16string_view>> lines;
+  for (std::size_t start = 0; start <= block.size();) {
+    std::size_t end = block.find(u'\n', start);
+    if (end == std::u16string_view::npos) end = block.size();
+    std::u16string_view line = block.substr(start, end - start);
+    if (line.ends_with(u'\r')) line.remove_suffix(1);
+    std::vector<std::u16string_view>& cells = lines.emplace_back();
+    for (std::size_t cellStart = 0;;) {
+      const std::size_t tab = line.find(u'\t', cellStart);
+      cells.push_back(line.substr(cellStart, tab == std::u16string_view::npos ? tab : tab - cellStart));
+      if (tab == std::u16string_view::npos) break;
+      cellStart = tab + 1;
+    }
+    start = end + 1;
+  }
+  return lines;
+}
+
+TableRead PasteBlock(const Table& table, int row, int column, std::u16string_view block) {
   struct Placed {
     int row;
     int column;
   };
   std::vector<Placed> places;
   PendingCells cells;
-  std::vector<std::u16string> names(table.ColumnNames().begin(), table.ColumnNames().end());
-  int line = 0;
+  const auto names = table.ColumnNames();
+  const auto lines = BlockCells(block);
   int widest = 0;
-  for (std::size_t start = 0; start <= block.size(); ++line) {
-    std::size_t end = block.find(u'\n', start);
-    if (end == std::u16string_view::npos) end = block.size();
-    std::u16string_view lineText = block.substr(start, end - start);
-    if (lineText.ends_with(u'\r')) lineText.remove_suffix(1);
-    int cellColumn = 0;
-    for (std::size_t cellStart = 0;; ++cellColumn) {
-      const std::size_t tab = lineText.find(u'\t', cellStart);
-      const std::u16string_view cellText = lineText.substr(
-          cellStart, tab == std::u16string_view::npos ? std::u16string_view::npos : tab - cellStart);
-      const int at = column + cellColumn;
+  for (std::size_t line = 0; line < lines.size(); ++line) {
+    for (std::size_t cellColumn = 0; cellColumn < lines[line].size(); ++cellColumn) {
+      const int at = column + static_cast<int>(cellColumn);
+      const int atRow = row + static_cast<int>(line);
       if (at >= kMaxTableColumns) return Problem(TooManyColumns(static_cast<std::size_t>(at) + 1));
-      CellRead cell = ReadCellText(cellText);
-      if (!cell.problem.empty())
-        return Problem(PlaceIn(names, row + line, at) + u": " + cell.problem + u".");
+      CellRead cell = ReadCellText(lines[line][cellColumn]);
+      if (!cell.problem.empty()) return Problem(PlaceIn(names, atRow, at) + u": " + cell.problem + u".");
       cells.Add(cell.value);
-      places.push_back({row + line, at});
+      places.push_back({atRow, at});
       widest = std::max(widest, at + 1);
-      if (tab == std::u16string_view::npos) break;
-      cellStart = tab + 1;
     }
-    start = end + 1;
   }
   const int columns = std::max(table.Columns(), widest);
-  const int rows = std::max(table.Rows(), row + line);
+  const int rows = std::max(table.Rows(), row + static_cast<int>(lines.size()));
   if (rows > MaxTableRows(columns)) return Problem(TooManyRows(MaxTableRows(columns), columns));
   Table pasted = table.Copy();
   while (pasted.Columns() < columns) pasted.InsertColumn(pasted.Columns(), DefaultColumnName(pasted.Columns()));

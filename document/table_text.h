@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/tables.h"
 #include "engine/value_cell.h"
@@ -30,8 +31,11 @@ struct TableRead {
 // The header's fields are the column names; every later record is a row of as many fields.
 TableRead ReadTableCsv(int fd);
 
-// The table with a block pasted at (row, column), both counted from 0: lines of cells separated
-// by tabs, as spreadsheets copy them (a last line break adds no row). Rows and columns are added
+// A block's cells, line by line: lines of cells separated by tabs, as spreadsheets copy them (CR
+// LF or LF; a last line break adds no line).
+std::vector<std::vector<std::u16string_view>> BlockCells(std::u16string_view block);
+
+// The table with a block pasted at (row, column), both counted from 0. Rows and columns are added
 // where the block reaches beyond the table; an added column is named as the editor names one.
 TableRead PasteBlock(const Table& table, int row, int column, std::u16string_view block);
 

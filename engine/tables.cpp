@@ -138,7 +138,6 @@ std::int32_t TablePool::Add() {
     tables_[static_cast<std::size_t>(id)] = std::make_unique<Table>();
     return id;
   }
-  if (tables_.size() >= kMaxTables) return kNone;
   tables_.push_back(std::make_unique<Table>());
   return static_cast<std::int32_t>(tables_.size() - 1);
 }
@@ -164,27 +163,41 @@ TablePool& Tables() {
   return pool;
 }
 
-// Payload: u16 table, u8 first column, u8 last column, u32 row.
+// Payload: u32 table; u32 what of it: kWhole, kColumn + the column, or the row.
+namespace {
+constexpr std::uint32_t kWhole = 0xFFFFFFFF;
+constexpr std::uint32_t kColumn = 0x80000000;
+}  // namespace
+
 ValueCell RangeCell(const TableRange& range) {
-  assert(range.table >= 0 && range.table < 65536 && range.lastColumn < kMaxTableColumns);
+  std::uint32_t part = kWhole;
+  if (range.row != TableRange::kAllRows) {
+    assert(range.firstColumn == 0 && range.row < kColumn);  // a row spans every column
+    part = range.row;
+  } else if (range.firstColumn == range.lastColumn) {
+    part = kColumn + static_cast<std::uint32_t>(range.firstColumn);
+  }
   ValueCell cell;
   cell.type = ValueType::RangeRef;
-  const auto table = static_cast<std::uint16_t>(range.table);
-  std::memcpy(cell.payload, &table, 2);
-  cell.payload[2] = static_cast<std::uint8_t>(range.firstColumn);
-  cell.payload[3] = static_cast<std::uint8_t>(range.lastColumn);
-  std::memcpy(cell.payload + 4, &range.row, 4);
+  const auto table = static_cast<std::uint32_t>(range.table);
+  std::memcpy(cell.payload, &table, 4);
+  std::memcpy(cell.payload + 4, &part, 4);
   return cell;
 }
 
 TableRange RangeOf(const ValueCell& cell) {
-  std::uint16_t table = 0;
+  std::uint32_t table = 0;
+  std::uint32_t part = 0;
+  std::memcpy(&table, cell.payload, 4);
+  std::memcpy(&part, cell.payload + 4, 4);
   TableRange range;
-  std::memcpy(&table, cell.payload, 2);
-  range.table = table;
-  range.firstColumn = cell.payload[2];
-  range.lastColumn = cell.payload[3];
-  std::memcpy(&range.row, cell.payload + 4, 4);
+  range.table = static_cast<std::int32_t>(table);
+  range.lastColumn = kMaxTableColumns - 1;
+  if (part != kWhole && part >= kColumn) {
+    range.firstColumn = range.lastColumn = static_cast<int>(part - kColumn);
+  } else if (part != kWhole) {
+    range.row = part;
+  }
   return range;
 }
 

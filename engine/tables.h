@@ -18,7 +18,6 @@
 
 namespace kavel {
 
-// A range names its columns with a byte each, and its table with 16 bits.
 inline constexpr int kMaxTableColumns = 256;
 // 10 000 rows of 32 columns and more: 12 bytes a cell, 48 MiB at most.
 inline constexpr std::size_t kMaxTableCells = 4'194'304;
@@ -77,13 +76,12 @@ class Table {
 };
 
 // The tables of the open calculator, by number. A number is given out again once its table is
-// released; at most 65 535 tables live at a time, the count a range can name.
+// released.
 class TablePool {
  public:
   inline static constexpr std::int32_t kNone = -1;
-  inline static constexpr std::size_t kMaxTables = 65535;
 
-  // A new table of one empty column; kNone when the pool is full.
+  // A new table of one empty column.
   std::int32_t Add();
   void Release(std::int32_t id);
   Table* Find(std::int32_t id) const;  // nullptr for a number that holds no table
@@ -96,9 +94,10 @@ class TablePool {
 
 TablePool& Tables();
 
-// The block of a table a RangeRef cell names. A range of all rows follows its table as rows are
-// added and removed, and one through the last possible column as columns are: the range of the
-// whole table, which its variable holds, stays the whole table.
+// The block of a table a RangeRef cell names: the whole table, one column of every row, or one
+// row of every column (a block of one cell is a value, not a range). A range of all rows follows
+// its table as rows are added and removed, and one through the last possible column as columns
+// are: the range of the whole table, which its variable holds, stays the whole table.
 struct TableRange {
   static constexpr std::uint32_t kAllRows = 0xFFFFFFFF;
 

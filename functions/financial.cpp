@@ -483,7 +483,8 @@ double NetPresentValue(double rate, std::span<const double> values) {
 
 // The values lie above the rate and are visited in argument order, the deepest first. Only
 // Number cells count as periods (read in place: a Number needs no conversion); every other
-// cell, an error included, is dropped unread, so only the rate can record an error.
+// cell, an error included, is dropped unread. A range gives its numbers and dates in reading
+// order, and its first error is the result.
 void Npv() {
   const int valueCount = ArgCount() - 1;
   std::vector<double> values;
@@ -492,7 +493,6 @@ void Npv() {
     const ValueCell& cell = StackCell(fromTop);
     if (cell.type == ValueType::Number) values.push_back(cell.Double());
     if (cell.type != ValueType::RangeRef) continue;
-    // A range gives its numbers and dates in reading order; its first error is the result.
     const RangeArgument range(cell);
     range.ForEach([&](const ValueCell& inRange) {
       if (inRange.IsNumeric()) values.push_back(inRange.Double());

@@ -14,6 +14,7 @@
 #include "document/field.h"
 #include "document/file_stream.h"
 #include "document/input_field.h"
+#include "document/table_field.h"
 #include "engine/error_slot.h"
 #include "engine/locale.h"
 #include "formula/value_text.h"
@@ -36,7 +37,13 @@ void ExportWalk(const Calculator& calculator) {
     (void)field->properties.visibleWhen.Text();
     VisitField(
         *field, [](const InputField&) {}, [](const ComboField& combo) { (void)combo.ItemText(); },
-        [](const ComputedField&) {});
+        [](const ComputedField&) {},
+        [](const TableField& table) {
+          for (int row = 0; row < table.Cells().Rows(); ++row) {
+            for (int column = 0; column < table.Cells().Columns(); ++column)
+              (void)table.CellText(row, column);
+          }
+        });
   }
   ClearError();  // the printer may report a formula too complex to print
 }

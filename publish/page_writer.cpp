@@ -92,6 +92,7 @@ void AddPageConstants(Fillings& fillings) {
   fillings["KIND_INPUT"] = number(FieldKind::Input);
   fillings["KIND_COMBO"] = number(FieldKind::Combo);
   fillings["KIND_COMPUTED"] = number(FieldKind::Computed);
+  fillings["KIND_TABLE"] = number(FieldKind::Table);
   fillings["STYLE_AUTO"] = number(FieldsStyle::Auto);
   fillings["STYLE_ONE_LINE"] = number(FieldsStyle::OneLine);
   fillings["STYLE_TWO_LINES"] = number(FieldsStyle::TwoLines);

@@ -32,6 +32,7 @@ enum class Command : int {
   AddInputLine = 40083,
   AddCombobox = 40084,
   AddComputedField = 40085,
+  AddTable = 40086,
   // The formula editor's: the characters from the decimal to the list separator, then the
   // Insert Character dialog (Insert Function is the main window's command).
   InsertDecimalSeparator = 40056,

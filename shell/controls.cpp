@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionFrame>
+#include <QTableView>
 #include <QToolTip>
 #include <utility>
 
@@ -95,6 +96,7 @@ void SetItalic(QWidget& widget, bool italic) {
 }
 
 QWidget* MakeWidget(const ControlParams& params, QWidget& parent) {
+  if (params.kind == ControlClass::Grid) return new QTableView(&parent);
   if (params.kind == ControlClass::DropDownList) {
     auto* list = new QComboBox(&parent);
     list->view()->setMinimumWidth(params.droppedWidth);

@@ -25,7 +25,7 @@ namespace kavel {
 
 class Field;
 
-enum class ControlClass { Edit, DropDownList };
+enum class ControlClass { Edit, DropDownList, Grid };
 
 struct ControlParams {
   ControlClass kind = ControlClass::Edit;
@@ -61,7 +61,7 @@ class ChildControl : public Window, public FieldView {
   void ShowHelp(const QString& help);
 
   void SelectAll();
-  void SetCaret(int position);
+  virtual void SetCaret(int position);
   void SetFocus();
   bool HasFocus() const;
 

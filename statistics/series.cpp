@@ -14,6 +14,7 @@
 #include "engine/ranges.h"
 #include "engine/shown_digits.h"
 #include "engine/stack_ops.h"
+#include "statistics/double_double.h"
 #include "statistics/families.h"
 #include "statistics/kernels.h"
 #include "statistics/samples.h"
@@ -116,64 +117,17 @@ void Trimmean() {
 
 // ---- Two series ----
 
-// Double-double numbers: a double and the rounding error beneath it, by the error-free sum and
-// Dekker's product (no fused multiply-add, so every build gives the same bits).
-struct Twofold {
-  double hi = 0;
-  double lo = 0;
-};
-
-Twofold TwoSum(double a, double b) {
-  const double sum = a + b;
-  const double b1 = sum - a;
-  return {sum, (a - (sum - b1)) + (b - b1)};
-}
-
-Twofold FastTwoSum(double a, double b) {
-  const double sum = a + b;
-  return {sum, b - (sum - a)};
-}
-
-Twofold TwoProduct(double a, double b) {
-  constexpr double kSplit = 134217729.0;  // 2^27 + 1
-  const auto split = [](double x) {
-    const double t = kSplit * x;
-    const double high = t - (t - x);
-    return Twofold{high, x - high};
-  };
-  const double product = a * b;
-  const Twofold sa = split(a);
-  const Twofold sb = split(b);
-  return {product, ((sa.hi * sb.hi - product) + sa.hi * sb.lo + sa.lo * sb.hi) + sa.lo * sb.lo};
-}
-
-Twofold operator+(Twofold a, Twofold b) {
-  const Twofold sum = TwoSum(a.hi, b.hi);
-  return FastTwoSum(sum.hi, sum.lo + a.lo + b.lo);
-}
-Twofold operator-(Twofold a) { return {-a.hi, -a.lo}; }
-Twofold operator-(Twofold a, Twofold b) { return a + (-b); }
-Twofold operator*(Twofold a, Twofold b) {
-  const Twofold product = TwoProduct(a.hi, b.hi);
-  return FastTwoSum(product.hi, product.lo + a.hi * b.lo + a.lo * b.hi);
-}
-Twofold operator/(Twofold a, Twofold b) {
-  const double q = a.hi / b.hi;
-  const Twofold rest = a - Twofold{q} * b;
-  return FastTwoSum(q, rest.hi / b.hi);
-}
-
 // The means of the pairs and the sums of their deviations' products, in double-double: the
 // intercept and the standard error subtract nearly equal terms, and keep every digit the
 // doubles hold this way.
 struct PairSums {
   std::size_t n = 0;
-  Twofold meanX, meanY;
-  Twofold xx, yy, xy;
+  DoubleDouble meanX, meanY;
+  DoubleDouble xx, yy, xy;
 
   double Slope() const { return (xy / xx).hi; }
   double Intercept() const { return (meanY - xy / xx * meanX).hi; }
-  double At(double x) const { return (meanY + xy / xx * (Twofold{x} - meanX)).hi; }
+  double At(double x) const { return (meanY + xy / xx * (DoubleDouble{x, 0} - meanX)).hi; }
 };
 
 PairSums SumsOf(const NumberPairs& pairs) {
@@ -181,15 +135,15 @@ PairSums SumsOf(const NumberPairs& pairs) {
   sums.n = pairs.x.size();
   if (sums.n == 0) return sums;
   for (std::size_t i = 0; i < sums.n; ++i) {
-    sums.meanX = sums.meanX + Twofold{pairs.x[i]};
-    sums.meanY = sums.meanY + Twofold{pairs.y[i]};
+    sums.meanX = sums.meanX + DoubleDouble{pairs.x[i], 0};
+    sums.meanY = sums.meanY + DoubleDouble{pairs.y[i], 0};
   }
-  const Twofold n{static_cast<double>(sums.n)};
+  const DoubleDouble n{static_cast<double>(sums.n), 0};
   sums.meanX = sums.meanX / n;
   sums.meanY = sums.meanY / n;
   for (std::size_t i = 0; i < sums.n; ++i) {
-    const Twofold dx = Twofold{pairs.x[i]} - sums.meanX;
-    const Twofold dy = Twofold{pairs.y[i]} - sums.meanY;
+    const DoubleDouble dx = DoubleDouble{pairs.x[i], 0} - sums.meanX;
+    const DoubleDouble dy = DoubleDouble{pairs.y[i], 0} - sums.meanY;
     sums.xx = sums.xx + dx * dx;
     sums.yy = sums.yy + dy * dy;
     sums.xy = sums.xy + dx * dy;

@@ -28,7 +28,7 @@ namespace {
 
 // The Add menu's item of each kind, in FieldKind order.
 constexpr std::array<Command, kFieldKindCount> kAddKindCommands = {
-    Command::AddInputLine, Command::AddCombobox, Command::AddComputedField};
+    Command::AddInputLine, Command::AddCombobox, Command::AddComputedField, Command::AddTable};
 
 std::optional<FieldKind> KindAddedBy(Command command) {
   const auto found = std::find(kAddKindCommands.begin(), kAddKindCommands.end(), command);

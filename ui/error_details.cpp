@@ -4,6 +4,7 @@
 #include "document/computed_field.h"
 #include "document/field.h"
 #include "document/input_field.h"
+#include "document/table_field.h"
 #include "document/trial.h"
 #include "engine/error_slot.h"
 #include "engine/strings.h"
@@ -41,6 +42,16 @@ QString CompileErrorDetail(const Field& field, std::u16string_view text, std::in
   return detail;
 }
 
+// What the line of a field that failed on commit held, with how to mend it; a table's is the
+// text of the cell whose edit failed, nothing for a combobox.
+QString CommitErrorDetail(const Field& field) {
+  if (const auto* input = As<InputField>(field))
+    return ErrorDetail(*input, input->Input(), input->FailureHint());
+  if (const auto* table = As<TableField>(field); table != nullptr && !table->PendingEdits().empty())
+    return ErrorDetail(*table, table->PendingEdits().front().text, {});
+  return ErrorDetail(field, {}, {});
+}
+
 }  // namespace
 
 QString ErrorDetail(const Field& field, std::u16string_view text, std::u16string_view hint) {
@@ -54,9 +65,7 @@ QString ErrorDetail(const Field& field, std::u16string_view text, std::u16string
 }
 
 void NoteCommitFailure(const Form& form, const InputFailure& failure) {
-  const auto* input = As<InputField>(*failure.field);
-  SetErrorDetail(input != nullptr ? ErrorDetail(*input, input->Input(), input->FailureHint())
-                                  : ErrorDetail(*failure.field, {}, {}));
+  SetErrorDetail(CommitErrorDetail(*failure.field));
   for (const auto& field : form.fields) {
     auto* control = dynamic_cast<ChildControl*>(field->View());
     if (As<ComputedField>(*field) != nullptr && control != nullptr) {

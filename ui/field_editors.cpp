@@ -5,23 +5,37 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QApplication>
+#include <QClipboard>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QItemSelectionModel>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QStyle>
 #include <QTabWidget>
+#include <QTableView>
 #include <algorithm>
+#include <unistd.h>
 #include <utility>
 
 #include "document/combo_field.h"
 #include "document/computed_field.h"
+#include "document/file_stream.h"
 #include "document/input_field.h"
+#include "document/table_field.h"
+#include "document/table_text.h"
 #include "engine/error_slot.h"
 #include "engine/literals.h"
 #include "engine/locale.h"
+#include "engine/strings.h"
 #include "formula/hints.h"
 #include "formula/value_text.h"
+#include "shell/platform.h"
 #include "shell/qt_text.h"
 #include "shell/resources.h"
+#include "shell/table_grid.h"
 #include "ui/dialog_kit.h"
 #include "ui/error_details.h"
 #include "ui/field_properties_pages.h"
@@ -89,6 +103,9 @@ int EditProperties(Field& field, Window* owner, FunctionChoices functionChoices)
       [&](ComputedField& computed) {
         ended = RunEditor<EditFormulaDialog>(computed, kEditFormulaTemplate, owner, beforeFailedOk,
                                              functionChoices);
+      },
+      [&](TableField& table) {
+        ended = RunEditor<EditTableDialog>(table, kEditTableTemplate, owner, beforeFailedOk);
       });
   if (beforeFailedOk) RestoreSnapshot(calculator, *beforeFailedOk);
   return ended;
@@ -305,6 +322,170 @@ bool EditComboboxDialog::ApplyKind() {
   ReportError(Handle());
   items_->setFocus(Qt::OtherFocusReason);
   return false;
+}
+
+// The editor's copy of the cells; a typed text reads as the field's own cells read it.
+class EditTableDialog::EditedCells : public GridCells {
+ public:
+  EditedCells(Table table, EditTableDialog& dialog) : table_(std::move(table)), dialog_(dialog) {}
+
+  const Table& Cells() const override { return table_; }
+  std::u16string Text(int row, int column) const override {
+    return FieldValueText(dialog_.table_, table_.Cell(row, column));
+  }
+  void Edit(int row, int column, std::u16string text) override {
+    CellRead read = ReadCellText(text);
+    if (!read.problem.empty())
+      return dialog_.Refuse(kavel::Text(kCellRefusedText).arg(ToQString(read.problem)));
+    table_.SetCell(row, column, read.value);
+  }
+  Table& Own() { return table_; }
+
+ private:
+  Table table_;
+  EditTableDialog& dialog_;
+};
+
+namespace {
+
+// The editor's own buttons send these; they reach only its OnCommand.
+enum TableCommand : int {
+  kAddRow = 3001,
+  kDeleteRow,
+  kAddColumn,
+  kDeleteColumn,
+  kPaste,
+  kImportCsv,
+};
+
+}  // namespace
+
+EditTableDialog::EditTableDialog(TableField& field,
+                                 std::optional<CalculatorSnapshot>& beforeFailedOk)
+    : FieldEditorDialog(field, beforeFailedOk), table_(field) {}
+
+EditTableDialog::~EditTableDialog() {
+  if (grid_ != nullptr) grid_->setModel(nullptr);
+}
+
+void EditTableDialog::AddKindControls(QBoxLayout& column) {
+  cells_ = std::make_unique<EditedCells>(table_.Cells().Copy(), *this);
+  model_ = std::make_unique<TableModel>(*cells_);
+  grid_ = new QTableView;
+  SetUpGrid(*grid_, *model_);
+  columnName_ = new QLineEdit;
+  column.addWidget(BuddyLabel(kCellsLabelText, grid_));
+  column.addWidget(grid_, 1);
+  auto* rowButtons = new QHBoxLayout;
+  for (const auto& [text, command] : {std::pair{kAddRowButtonText, kAddRow}, {kDeleteRowButtonText, kDeleteRow},
+                                      {kAddColumnButtonText, kAddColumn}, {kDeleteColumnButtonText, kDeleteColumn}}) {
+    rowButtons->addWidget(CommandButton(*this, text, command));
+  }
+  column.addLayout(rowButtons);
+  column.addWidget(BuddyLabel(kColumnNameLabelText, columnName_));
+  column.addWidget(columnName_);
+  auto* fileButtons = new QHBoxLayout;
+  fileButtons->addWidget(CommandButton(*this, kPasteButtonText, kPaste));
+  fileButtons->addWidget(CommandButton(*this, kImportCsvButtonText, kImportCsv));
+  fileButtons->addStretch(1);
+  column.addLayout(fileButtons);
+  QObject::connect(grid_->selectionModel(), &QItemSelectionModel::currentChanged, grid_,
+                   [this] { ShowColumnName(); });
+  QObject::connect(columnName_, &QLineEdit::textEdited, columnName_, [this](const QString& name) {
+    cells_->Own().RenameColumn(CurrentColumn(), ToU16String(name));
+    model_->Refresh();
+  });
+  ShowColumnName();
+}
+
+int EditTableDialog::CurrentRow() const {
+  const QModelIndex current = grid_->currentIndex();
+  return current.isValid() ? current.row() : 0;
+}
+
+int EditTableDialog::CurrentColumn() const {
+  const QModelIndex current = grid_->currentIndex();
+  return current.isValid() ? current.column() : 0;
+}
+
+void EditTableDialog::ShowColumnName() {
+  const auto names = cells_->Cells().ColumnNames();
+  columnName_->setText(ToQString(names[static_cast<std::size_t>(CurrentColumn())]));
+}
+
+void EditTableDialog::Refuse(const QString& problem) {
+  Prompts().ShowMessage(Handle(), problem, QString(), WindowText());
+}
+
+void EditTableDialog::Replace(Table table) {
+  cells_->Own() = std::move(table);
+  model_->Refresh();
+  FitColumns(*grid_);
+  ShowColumnName();
+}
+
+// A row or column added after the current one becomes the current one.
+bool EditTableDialog::OnCommand(int id, int, QWidget*) {
+  Table& table = cells_->Own();
+  int row = CurrentRow();
+  int column = CurrentColumn();
+  switch (id) {
+    case kAddRow:
+      if (table.Rows() >= MaxTableRows(table.Columns())) return true;
+      row = table.Rows() == 0 ? 0 : row + 1;
+      table.InsertRows(row, 1);
+      break;
+    case kDeleteRow:
+      table.RemoveRows(row, 1);
+      break;
+    case kAddColumn:
+      if (table.Columns() >= kMaxTableColumns || table.Rows() > MaxTableRows(table.Columns() + 1))
+        return true;
+      table.InsertColumn(++column, DefaultColumnName(table.Columns()));
+      break;
+    case kDeleteColumn:
+      table.RemoveColumn(column);
+      break;
+    case kPaste:
+      PasteBlock();
+      return true;
+    case kImportCsv:
+      ImportCsv();
+      return true;
+    default:
+      return false;
+  }
+  model_->Refresh();
+  FitColumns(*grid_);
+  grid_->setCurrentIndex(model_->index(std::min(row, table.Rows() - 1), std::min(column, table.Columns() - 1)));
+  ShowColumnName();
+  return true;
+}
+
+void EditTableDialog::PasteBlock() {
+  TableRead pasted = kavel::PasteBlock(cells_->Cells(), CurrentRow(), CurrentColumn(),
+                                       ToU16String(QApplication::clipboard()->text()));
+  if (!pasted.table) return Refuse(ToQString(pasted.problem));
+  Replace(std::move(*pasted.table));
+}
+
+// The file's header names the columns; the table it gives replaces the editor's cells whole.
+void EditTableDialog::ImportCsv() {
+  const std::optional<QString> path = Prompts().OpenFileName(
+      Handle(), {.title = Text(kImportTableTitleText), .filter = Text(kCsvFilterText),
+                 .folder = DocumentsFolder(), .defaultExtension = QStringLiteral("csv")});
+  if (!path) return;
+  const int fd = OpenRegularFile(ToU16String(*path));
+  if (fd < 0) return Refuse(ToQString(MessageText(Message::FileOpenError)) + QStringLiteral(": ") + *path);
+  TableRead read = ReadTableCsv(fd);
+  close(fd);
+  if (!read.table) return Refuse(QFileInfo(*path).fileName() + QStringLiteral(": ") + ToQString(read.problem));
+  Replace(std::move(*read.table));
+}
+
+bool EditTableDialog::ApplyKind() {
+  table_.ReplaceCells(cells_->Own().Copy());
+  return true;
 }
 
 }  // namespace kavel

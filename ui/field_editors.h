@@ -1,4 +1,5 @@
-// The field editors: EditInputLineDialog, EditFormulaDialog and EditComboboxDialog over a
+// The field editors: EditInputLineDialog, EditFormulaDialog, EditComboboxDialog and
+// EditTableDialog over a
 // FieldEditorDialog that edits what every field has (title and name), and EditProperties, which
 // runs the editor of a field's kind. Changes are made to the field itself on OK; Cancel (Escape,
 // the close button) leaves the calculator as it was, also after an OK that failed.
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "document/snapshot.h"
+#include "engine/tables.h"
 #include "formula/value_text.h"
 #include "shell/window.h"
 #include "ui/insert_dialogs.h"
@@ -21,6 +23,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
+class QTableView;
 
 namespace kavel {
 
@@ -30,10 +33,13 @@ class FunctionTips;
 class Field;
 class FieldPropertiesPages;
 class InputField;
+class TableField;
+class TableModel;
 
 inline constexpr int kEditInputLineTemplate = 187;
 inline constexpr int kEditFormulaTemplate = 188;
 inline constexpr int kEditComboboxTemplate = 191;
+inline constexpr int kEditTableTemplate = 193;
 inline constexpr int kFormulaMenu = 2008;
 inline constexpr int kComboboxMenu = 2009;
 
@@ -161,6 +167,40 @@ class EditComboboxDialog : public FieldEditorDialog {
   ComboField& combo_;
   QPlainTextEdit* items_ = nullptr;
   PrintedFormulas printed_;
+};
+
+// A table's columns and rows, edited in a grid over a copy of its cells that becomes the table
+// on OK: cells typed in as input lines read them, rows and columns added or deleted at the
+// current cell, the current column renamed, a block copied from a spreadsheet pasted at the
+// current cell (growing the table), a CSV file imported whole. A text that does not read, or a
+// block or file that does not fit, is reported and changes nothing.
+class EditTableDialog : public FieldEditorDialog {
+ public:
+  EditTableDialog(TableField& field, std::optional<CalculatorSnapshot>& beforeFailedOk);
+  ~EditTableDialog() override;
+  bool OnCommand(int id, int code, QWidget* control) override;
+
+ protected:
+  void AddKindControls(QBoxLayout& column) override;
+  bool ApplyKind() override;
+
+ private:
+  class EditedCells;
+
+  // The cell the buttons work at: the grid's current one, else the first.
+  int CurrentRow() const;
+  int CurrentColumn() const;
+  void Replace(Table table);
+  void Refuse(const QString& problem);
+  void ShowColumnName();
+  void PasteBlock();
+  void ImportCsv();
+
+  TableField& table_;
+  std::unique_ptr<EditedCells> cells_;
+  std::unique_ptr<TableModel> model_;
+  QTableView* grid_ = nullptr;
+  QLineEdit* columnName_ = nullptr;
 };
 
 }  // namespace kavel

@@ -11,9 +11,11 @@
 
 #include "document/computed_field.h"
 #include "document/field.h"
+#include "document/table_field.h"
 #include "shell/controls.h"
 #include "shell/platform.h"
 #include "shell/qt_text.h"
+#include "shell/table_grid.h"
 #include "ui/dialog_kit.h"
 #include "ui/ui_texts.h"
 
@@ -278,7 +280,9 @@ std::vector<FieldMeasure> FormView::MeasureTitles(const Form& form) const {
   std::vector<FieldMeasure> titles;
   titles.reserve(form.fields.size());
   for (const auto& field : form.fields) {
-    titles.push_back({!field->title.empty(), TextExtent(font, field->title), field->visible});
+    const auto* table = As<TableField>(*field);
+    titles.push_back({!field->title.empty(), TextExtent(font, field->title), field->visible,
+                      table != nullptr ? GridLines(table->Cells().Rows()) : 1});
   }
   return titles;
 }
@@ -422,7 +426,7 @@ bool FormView::ResultsShowOutOfDate() const {
 }
 
 // An edit line for input lines, the same made read-only for computed fields (which take no id),
-// a drop-down list for comboboxes.
+// a drop-down list for comboboxes, a grid for tables.
 std::unique_ptr<ChildControl> FormView::MakeControl(Field& field, QWidget& block) {
   ControlParams params{.rect = QRect(), .help = ToQString(field.properties.help)};  // placed after
   std::unique_ptr<ChildControl> control;
@@ -439,6 +443,11 @@ std::unique_ptr<ChildControl> FormView::MakeControl(Field& field, QWidget& block
       break;
     case FieldKind::Input:
       control = std::make_unique<EditControl>();
+      params.id = NextControlId();
+      break;
+    case FieldKind::Table:
+      control = std::make_unique<TableControl>();
+      params.kind = ControlClass::Grid;
       params.id = NextControlId();
       break;
   }

@@ -29,6 +29,8 @@ int WidestTitle(const std::vector<FieldMeasure>& fields) {
 
 }  // namespace
 
+int GridLines(int rows) { return 1 + std::clamp(rows, 2, 5); }
+
 FormLayout ComputeFormLayout(const FormLayoutInput& input) {
   const Metrics m = MetricsAt(input.dpi);
   const int width = input.windowWidth - input.scrollBarExtent;
@@ -50,6 +52,7 @@ FormLayout ComputeFormLayout(const FormLayoutInput& input) {
   int y = m.margin;
   for (const FieldMeasure& field : input.fields) {
     FieldPlacement placement;
+    const int controlHeight = m.controlHeight * field.lines;
     if (!field.shown) {
       placement.shown = false;
       layout.fields.push_back(placement);
@@ -62,16 +65,16 @@ FormLayout ComputeFormLayout(const FormLayoutInput& input) {
       placement.labelRightAligned = true;
       placement.control =
           QRect(m.margin + gapBeside + labelWidth, y,
-                std::min(width - 2 * m.margin - gapBeside - labelWidth, widest), m.controlHeight);
+                std::min(width - 2 * m.margin - gapBeside - labelWidth, widest), controlHeight);
     } else {
       if (field.hasTitle) {
         placement.label = QRect(m.margin, y, width - m.margin, m.labelHeight);
         y += m.labelHeight + gapBelow;
       }
-      placement.control = QRect(m.margin, y, std::min(width - m.margin, widest), m.controlHeight);
+      placement.control = QRect(m.margin, y, std::min(width - m.margin, widest), controlHeight);
     }
     layout.fields.push_back(placement);
-    y += m.controlHeight + m.margin;
+    y += controlHeight + m.margin;
   }
   layout.contentHeight = y;
   return layout;

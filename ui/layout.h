@@ -21,7 +21,11 @@ struct FieldMeasure {
   bool hasTitle = false;
   int titleExtent = 0;  // the title's text extent in the window's font
   bool shown = true;    // false: hidden by its visibleWhen, it takes no room
+  int lines = 1;        // the control's height in controls: a table's grid shows a few rows
 };
+
+// A table's grid: its header and up to five rows (two at least), then it scrolls.
+int GridLines(int rows);
 
 struct FormLayoutInput {
   int dpi = 96;

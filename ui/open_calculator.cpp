@@ -229,7 +229,7 @@ void OpenedCalculator::NoteCommittedInputs() {
   if (form == nullptr) return;
   committedInputs_.reserve(form->fields.size());
   for (const auto& field : form->fields) {
-    committedInputs_.push_back(field->IsClearable() ? TakeFieldSnapshot(*field) : std::nullopt);
+    committedInputs_.push_back(field->TakesInput() ? TakeFieldSnapshot(*field) : std::nullopt);
   }
 }
 

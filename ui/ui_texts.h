@@ -17,7 +17,7 @@ enum AppTextId : int {
   kUpButtonText = 23,
   kDownButtonText = 24,
   kAddGroupText = 25,
-  // 26 to 28 name the field kinds: labelText in kFieldKinds
+  // 26 to 28 (and 170) name the field kinds: labelText in kFieldKinds
   kAddButtonText = 29,
   kTitleLabelText = 30,
   kNameLabelText = 31,
@@ -112,6 +112,18 @@ enum AppTextId : int {
   kMinimumAboveMaximumText = 194,
   kBoundHintText = 195,
   kConditionHintText = 196,
+  // 200 names the table kind: labelText in kFieldKinds
+  kCellsLabelText = 201,
+  kAddRowButtonText = 202,
+  kDeleteRowButtonText = 203,
+  kAddColumnButtonText = 204,
+  kDeleteColumnButtonText = 205,
+  kColumnNameLabelText = 206,
+  kPasteButtonText = 207,
+  kImportCsvButtonText = 208,
+  kCsvFilterText = 209,
+  kImportTableTitleText = 210,
+  kCellRefusedText = 211,
 };
 
 }  // namespace kavel

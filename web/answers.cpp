@@ -10,7 +10,8 @@
 //   numbers COUNT SEED        COUNT pseudo-random decimal numbers read the same way
 //   calculator HEX            a .ca file's bytes: loaded and recalculated, each field shown
 //                             (a hidden one marked so)
-//   set NAME TEXT             typed into the field bound to NAME (an item's text for a combobox)
+//   set NAME TEXT             typed into the field bound to NAME (an item's text for a combobox;
+//                             ROW:COLUMN:TEXT into a cell of a table)
 //   commit                    the fields committed as the OK command does, each field shown; a
 //                             failure as its code, position and words
 //   chain FIELDS PASSES       a chain of computed fields recalculated PASSES times after as many
@@ -26,6 +27,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -41,6 +43,7 @@
 #include "document/field.h"
 #include "document/file_stream.h"
 #include "document/input_field.h"
+#include "document/table_field.h"
 #include "engine/engine_reset.h"
 #include "engine/error_slot.h"
 #include "engine/interpreter.h"
@@ -276,8 +279,22 @@ class Answers {
       VisitField(
           *field, [&typed](InputField& input) { input.EditText(typed); },
           [&typed](ComboField& combo) { combo.PickItem(combo.FindItem(typed)); },
-          [&typed](ComputedField& computed) { computed.EditText(typed); });
+          [&typed](ComputedField& computed) { computed.EditText(typed); },
+          [&text](TableField& table) { EditTableCell(table, text); });
     }
+  }
+
+  // ROW:COLUMN:TEXT, the row and column counted from 1.
+  static void EditTableCell(TableField& table, const std::string& text) {
+    const std::size_t first = text.find(':');
+    const std::size_t second = first == std::string::npos ? first : text.find(':', first + 1);
+    if (second == std::string::npos) {
+      std::cout << "a table cell is set as ROW:COLUMN:TEXT\n";
+      return;
+    }
+    table.EditCell(std::atoi(text.substr(0, first).c_str()) - 1,
+                   std::atoi(text.substr(first + 1, second - first - 1).c_str()) - 1,
+                   FromUtf8(text.substr(second + 1)));
   }
 
   void Commit() {

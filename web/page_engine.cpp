@@ -16,6 +16,7 @@
 #include "document/field.h"
 #include "document/field_view.h"
 #include "document/input_field.h"
+#include "document/table_field.h"
 #include "engine/error_slot.h"
 #include "engine/locale_data.h"
 #include "engine/strings.h"
@@ -98,6 +99,16 @@ Field* FieldAt(std::int32_t index) {
     return nullptr;
   }
   return page.calculator->form->fields[static_cast<std::size_t>(index)].get();
+}
+
+const TableField* TableAt(std::int32_t index) {
+  const Field* field = FieldAt(index);
+  return field != nullptr ? As<TableField>(*field) : nullptr;
+}
+
+bool HasCell(const TableField* table, std::int32_t row, std::int32_t column) {
+  return table != nullptr && row >= 0 && row < table->Cells().Rows() && column >= 0 &&
+         column < table->Cells().Columns();
 }
 
 const RecordingView* ViewAt(std::int32_t index) {
@@ -236,6 +247,54 @@ KAVEL_EXPORT(kp_find_item) std::int32_t kp_find_item(std::int32_t index, std::in
   Field* field = FieldAt(index);
   const ComboField* combo = field != nullptr ? As<ComboField>(*field) : nullptr;
   return combo != nullptr ? combo->FindItem(In(length)) : -1;
+}
+
+// A table's rows and columns; 0 for a field that is no table.
+KAVEL_EXPORT(kp_table_rows) std::int32_t kp_table_rows(std::int32_t index) {
+  const TableField* table = TableAt(index);
+  return table != nullptr ? table->Cells().Rows() : 0;
+}
+
+KAVEL_EXPORT(kp_table_columns) std::int32_t kp_table_columns(std::int32_t index) {
+  const TableField* table = TableAt(index);
+  return table != nullptr ? table->Cells().Columns() : 0;
+}
+
+KAVEL_EXPORT(kp_column_name) std::int32_t kp_column_name(std::int32_t index, std::int32_t column) {
+  const TableField* table = TableAt(index);
+  if (table == nullptr || column < 0 || column >= table->Cells().Columns()) return Answer(u"");
+  return Answer(table->Cells().ColumnNames()[static_cast<std::size_t>(column)]);
+}
+
+// What a cell shows (an edit not yet committed, else its value), as the window's grid shows it.
+KAVEL_EXPORT(kp_cell) std::int32_t kp_cell(std::int32_t index, std::int32_t row, std::int32_t column) {
+  const TableField* table = TableAt(index);
+  return Answer(HasCell(table, row, column) ? table->CellText(row, column) : u"");
+}
+
+// 1 for a number or a date, which stand on the right.
+KAVEL_EXPORT(kp_cell_numeric) std::int32_t kp_cell_numeric(std::int32_t index, std::int32_t row,
+                                                           std::int32_t column) {
+  const TableField* table = TableAt(index);
+  return HasCell(table, row, column) && table->Cells().Cell(row, column).IsNumeric() ? 1 : 0;
+}
+
+// The cell whose edit a commit could not take: its row and column, or -1.
+KAVEL_EXPORT(kp_failed_row) std::int32_t kp_failed_row(std::int32_t index) {
+  const TableField* table = TableAt(index);
+  return table != nullptr && !table->PendingEdits().empty() ? table->PendingEdits().front().row : -1;
+}
+
+KAVEL_EXPORT(kp_failed_column) std::int32_t kp_failed_column(std::int32_t index) {
+  const TableField* table = TableAt(index);
+  return table != nullptr && !table->PendingEdits().empty() ? table->PendingEdits().front().column : -1;
+}
+
+KAVEL_EXPORT(kp_edit_cell) void kp_edit_cell(std::int32_t index, std::int32_t row, std::int32_t column,
+                                             std::int32_t length) {
+  Field* field = FieldAt(index);
+  auto* table = field != nullptr ? As<TableField>(*field) : nullptr;
+  if (HasCell(table, row, column)) table->EditCell(row, column, std::u16string(In(length)));
 }
 
 // The user's edits, as the controls report them.

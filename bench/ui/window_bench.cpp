@@ -1,7 +1,8 @@
 // The desktop window on a big calculator (2 000 fields unless --fields=N says otherwise; every
 // field formatted and with a rule with --properties, see below), on Qt's offscreen platform:
 // start-up to a painted, usable window, and Enter in an input line or a new combobox selection
-// to the repainted results.
+// to the repainted results; and a calculator with a table of 10 000 rows and a hundred lookups,
+// Enter in its input and a cell's edit to the repainted results.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -9,11 +10,13 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -22,6 +25,7 @@
 #include "document/combo_field.h"
 #include "document/computed_field.h"
 #include "document/input_field.h"
+#include "document/table_field.h"
 #include "engine/error_slot.h"
 #include "functions/catalogue.h"
 #include "shell/controls.h"
@@ -99,6 +103,52 @@ QString WriteBigCalculator(const QString& folder) {
 const QString& BigCalculatorPath() {
   static QTemporaryDir folder;
   static const QString path = WriteBigCalculator(folder.path());
+  return path;
+}
+
+constexpr int kTableRows = 10000;
+constexpr int kLookups = 100;
+
+// An input, a table of 10 000 rows (a key, a name, a price, a stock) and 100 computed fields,
+// each an exact lookup of a key near the input's.
+QString WriteTableCalculator(const QString& folder) {
+  const QString path = folder + QStringLiteral("/Table.ca");
+  auto calculator = CreateCalculator(ToU16String(path));
+  Form& form = calculator->EnsureForm();
+  InputField& key = form.AddField<InputField>();
+  key.title = u"Key:";
+  BindName(key, u"key");
+  calculator->variables.entries.back().value = NumberCell(100);
+  TableField& items = form.AddField<TableField>();
+  items.title = u"Items:";
+  BindName(items, u"items");
+  Table table(4);
+  for (int column = 0; column < 4; ++column)
+    table.RenameColumn(column, std::u16string(std::u16string_view(u"keynmprst").substr(column * 2, 2)));
+  for (int row = 0; row < kTableRows; ++row) {
+    ValueCell name;
+    MakeText(name, Numbered(u"item ", row));
+    const ValueCell cells[] = {NumberCell(row), name, NumberCell(row * 0.25), NumberCell(row % 97)};
+    table.AppendRow(cells);
+  }
+  items.ReplaceCells(std::move(table));
+  for (int lookup = 0; lookup < kLookups; ++lookup) {
+    ComputedField& computed = form.AddField<ComputedField>();
+    computed.title = Numbered(u"Price ", lookup) + u":";
+    BindName(computed, Numbered(u"p", lookup));
+    computed.SetFormula(u"=VLookup(key+" + Numbered(u"", lookup) + u",items,3,FALSE)");
+  }
+  Recalculate(*calculator);
+  if (ErrorPending()) qWarning("error %d before saving", TheErrorSlot().code);
+  const bool saved = !ErrorPending() && SaveCalculator(*calculator);
+  calculator.reset();
+  ClearError();
+  return saved ? path : QString();
+}
+
+const QString& TableCalculatorPath() {
+  static QTemporaryDir folder;
+  static const QString path = WriteTableCalculator(folder.path());
   return path;
 }
 
@@ -186,11 +236,13 @@ BENCHMARK(BM_StartUp)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A started, active window, and the first result of the edited group, whose paints are counted.
 struct UsableWindow {
-  explicit UsableWindow(const QString& path) : application(StartApplication(path)) {
+  // The result watched is the field after the edited input, or the one given.
+  explicit UsableWindow(const QString& path, std::optional<std::size_t> watched = std::nullopt)
+      : application(StartApplication(path)) {
     if (application == nullptr) return;
     MainWindow& window = *application->Main();
     inputIndex = InputOfGroup(*window.Document().Current()->form, kEditedGroup);
-    result = qobject_cast<QLineEdit*>(Control(inputIndex + 1));
+    result = qobject_cast<QLineEdit*>(Control(watched.value_or(inputIndex + 1)));
     window.Handle()->activateWindow();
     if (result == nullptr || !QTest::qWaitForWindowActive(window.Handle())) return;
     paints = std::make_unique<PaintCounter>(*result);
@@ -280,6 +332,69 @@ void BM_SelectionChangesEveryField(benchmark::State& state) {
   state.counters["fields"] = fieldCount;
 }
 BENCHMARK(BM_SelectionChangesEveryField)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Enter in the key's line on a calculator with a 10 000-row table: a hundred exact lookups run
+// again, over the table's index, which stays.
+void BM_EnterWithATable(benchmark::State& state) {
+  const QString path = TableCalculatorPath();
+  if (path.isEmpty()) return state.SkipWithError("the calculator could not be written");
+  UsableWindow window(path, 2);
+  if (!window.Usable()) return state.SkipWithError("the window did not become usable");
+  auto* input = qobject_cast<QLineEdit*>(window.Control(0));
+  input->setFocus();
+  for (auto _ : state) {
+    state.PauseTiming();
+    const QString next = QString::number(input->text().toInt() % 5000 + 1);
+    input->selectAll();
+    QTest::keyClicks(input, next);
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    if (!window.RepaintedAfterKey(state, *input, Qt::Key_Return)) {
+      state.SkipWithError("the result was not repainted");
+      break;
+    }
+    state.ResumeTiming();
+  }
+  window.CountUntilPainted(state);
+  state.counters["rows"] = kTableRows;
+  state.counters["lookups"] = kLookups;
+}
+BENCHMARK(BM_EnterWithATable)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A cell of the table typed and committed: the cell changes, the column's index is built again
+// for the hundred lookups, and the table's field is noted for undo.
+void BM_CellEditOfATable(benchmark::State& state) {
+  const QString path = TableCalculatorPath();
+  if (path.isEmpty()) return state.SkipWithError("the calculator could not be written");
+  UsableWindow window(path, 2);
+  if (!window.Usable()) return state.SkipWithError("the window did not become usable");
+  auto* grid = qobject_cast<QTableView*>(window.Control(1));
+  if (grid == nullptr) return state.SkipWithError("the table has no grid");
+  // The file keeps each run's last price: every price typed is a new one.
+  static int price = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    grid->setFocus();
+    grid->setCurrentIndex(grid->model()->index(100, 2));
+    QTest::keyClick(grid, Qt::Key_F2);
+    auto* editor = grid->findChild<QLineEdit*>();
+    if (editor == nullptr) {
+      state.SkipWithError("the cell's editor did not open");
+      break;
+    }
+    editor->selectAll();
+    QTest::keyClicks(editor, QString::number(++price));
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    if (!window.RepaintedAfterKey(state, *editor, Qt::Key_Return)) {
+      state.SkipWithError("the result was not repainted");
+      break;
+    }
+    state.ResumeTiming();
+  }
+  window.CountUntilPainted(state);
+  state.counters["rows"] = kTableRows;
+  state.counters["lookups"] = kLookups;
+}
+BENCHMARK(BM_CellEditOfATable)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Takes --fields=N and --properties[=all] out of the arguments, leaving the rest to the
 // benchmark library.

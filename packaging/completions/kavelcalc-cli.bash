@@ -101,7 +101,7 @@ _kavelcalc_cli() {
     --set)
       [[ $cur == *=* ]] && return
       _kavelcalc_cli_offer "$(_kavelcalc_cli_dequote "$cur")" '' = \
-        < <(_kavelcalc_cli_fields "$program" "$calculator" 'InputField|ComboField')
+        < <(_kavelcalc_cli_fields "$program" "$calculator" 'InputField|ComboField|TableField')
       compopt -o nospace
       return
       ;;

@@ -54,7 +54,7 @@ function __kavelcalc_cli_complete
         switch $prev
             case --set
                 string match -q -- '*=*' $cur; and return
-                __kavelcalc_cli_fields $program "$calculator" 'InputField|ComboField' |
+                __kavelcalc_cli_fields $program "$calculator" 'InputField|ComboField|TableField' |
                     string replace -r '$' '='
             case --fields
                 set -l chosen (string match -r -- '^.*,' $cur)

@@ -285,7 +285,7 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"version 0 is read", Joined({Header(0), kVariable, End()}), 0, 1, -1},
         LoadCase{"empty file", {}, 13, 0, -1},
         LoadCase{"first record not the header", Joined({kVariable, Header(), End()}), 13, 0, -1},
-        LoadCase{"a version above the newest", Joined({Header(3), kVariable, End()}), 13, 0, -1},
+        LoadCase{"a version above the newest", Joined({Header(4), kVariable, End()}), 13, 0, -1},
         LoadCase{"no end record", Joined({Header(), kVariable, FormBegin(), InputFieldRecord(0)}),
                  13, 1, 1},
         LoadCase{"cut inside a record",

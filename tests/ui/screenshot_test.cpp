@@ -1,8 +1,8 @@
 // Pictures for review, written to the build folder's screenshots/: the built-in calculator after
 // a result, fifteen fields scrolled to the middle, the same in a narrow and a wide window, the
 // notice over a damaged calculator, a new calculator's hint, and every dialog, at 96 and 192
-// pixels per inch; a failed commit with its box; the help window, the plot of a loan, and a
-// formatted loan with its editor's property pages.
+// pixels per inch; a failed commit with its box; the help window, the plot of a loan, a formatted
+// loan with its editor's property pages, and a tax-band calculator with its table's editor.
 #include <QChartView>
 #include <QComboBox>
 #include <QDir>
@@ -226,6 +226,28 @@ TEST_F(ScreenshotTest, AFormattedLoanAndTheEditorsPropertyPages) {
                       }
                       PressOk(editor);
                     }});
+  Command(Command::Edit);
+  EXPECT_TRUE(prompts.messages.empty());
+}
+
+// The README's picture of tables and lookups, and the table's editor.
+TEST_F(ScreenshotTest, ATaxBandCalculatorAndItsTableEditor) {
+  WriteTaxBandCalculator();
+  Start(96);
+  Main().Handle()->resize(420, 400);
+  TypeAndEnter(0, QStringLiteral("55000"));
+  ASSERT_EQ(Edit(2)->text(), QStringLiteral("13000"));
+  SaveShot(Main().Handle(), QStringLiteral("tax_bands_96dpi.png"));
+  ModalSteps steps({[](QWidget* dialog) {
+                      LabelledAs<QListWidget>(dialog, QStringLiteral("Fields:"))->setCurrentRow(1);
+                      Click(dialog, QStringLiteral("Edit..."));
+                    },
+                    [](QWidget* editor) {
+                      QApplication::processEvents();
+                      SaveShot(editor, QStringLiteral("edit_table_96dpi.png"));
+                      Click(editor, QStringLiteral("Cancel"));
+                    },
+                    [](QWidget* dialog) { PressOk(dialog); }});
   Command(Command::Edit);
   EXPECT_TRUE(prompts.messages.empty());
 }

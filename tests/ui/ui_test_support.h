@@ -27,6 +27,8 @@
 #include "document/combo_field.h"
 #include "document/computed_field.h"
 #include "document/input_field.h"
+#include "document/table_field.h"
+#include "document/table_text.h"
 #include "engine/error_slot.h"
 #include "shell/controls.h"
 #include "shell/platform.h"
@@ -130,6 +132,21 @@ inline ComboField& AddCombo(Form& form, std::u16string_view title, std::u16strin
   return field;
 }
 
+// A table of these rows (tab-separated cells, one line each).
+inline TableField& AddTable(Form& form, std::u16string_view title, std::u16string_view name,
+                            std::u16string_view columns, std::u16string_view rows) {
+  TableField& field = form.AddField<TableField>();
+  field.title = title;
+  BindName(field, name);
+  TableRead read = PasteBlock(field.Cells(), 0, 0, rows);
+  EXPECT_TRUE(read.table) << ToUtf8(read.problem);
+  if (!read.table) return field;
+  const auto names = BlockCells(columns).front();
+  for (std::size_t c = 0; c < names.size(); ++c) read.table->RenameColumn(static_cast<int>(c), std::u16string(names[c]));
+  field.ReplaceCells(std::move(*read.table));
+  return field;
+}
+
 // Writes the calculator that fill builds to the documents folder and makes it the calculator
 // the next start opens. Call it while no application runs: it replaces the open calculator.
 inline QString WriteCalculator(const QString& name, FieldsStyle style,
@@ -149,6 +166,19 @@ inline QString WriteCalculator(const QString& name, FieldsStyle style,
   settings.setValue(QStringLiteral("LastCalc"), path);
   settings.sync();
   return path;
+}
+
+// An income, the bands of a progressive income tax in a table, and what they give.
+inline QString WriteTaxBandCalculator() {
+  return WriteCalculator(QStringLiteral("Income tax.ca"), FieldsStyle::Auto, [](Form& form) {
+    AddInput(form, u"Income:", u"income", KindNumber);
+    AddTable(form, u"Bands:", u"bands", u"from\trate\tbase",
+             u"0\t0.1\t0\n10000\t0.2\t1000\n40000\t0.4\t7000\n100000\t0.45\t31000\n");
+    AddComputed(form, u"Tax:", u"tax",
+                u"=VLookup(income,bands,3)+(income-VLookup(income,bands,1))*VLookup(income,bands,2)");
+    AddComputed(form, u"Rate:", u"rate", u"=VLookup(income,bands,2)");
+    AddComputed(form, u"Average rate:", u"average", u"=If(income>0,tax/income,0)");
+  });
 }
 
 // Fifteen fields of every kind, with titles of several lengths, laid out automatically.

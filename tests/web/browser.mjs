@@ -67,16 +67,22 @@ export async function openCalculator(page, url) {
   await page.waitForSelector('html[data-ready="true"]', { timeout: 20000 });
 }
 
-// Every field of the page: its label, what its control shows, the message beside it.
+// Every field of the page: its label, what its control shows (a table's cells, rows apart by
+// line breaks and cells by tabs), the message beside it, and for a table its kind.
 export function shownFields(page) {
   return page.$$eval('.field', (rows) => rows.map((row) => {
-    const control = row.querySelector('input, select, output');
-    const shown = control.tagName === 'SELECT' ? control.selectedOptions[0]?.textContent ?? '' : control.value;
+    const grid = row.querySelector(':scope > .grid');
+    const control = grid ?? row.querySelector('input, select, output');
+    const shown = grid
+      ? [...grid.querySelectorAll('tbody tr')].map((line) =>
+        [...line.querySelectorAll('input')].map((cell) => cell.value).join('\t')).join('\n')
+      : control.tagName === 'SELECT' ? control.selectedOptions[0]?.textContent ?? '' : control.value;
     return {
       label: row.querySelector('label').textContent,
       name: control.dataset.name ?? '',
       shown,
       message: row.querySelector('.message').textContent,
+      ...(grid ? { kind: 'table' } : {}),
     };
   }));
 }
