@@ -170,11 +170,6 @@ const char* KindName(const Field& field) {
   return KindRow(field.Kind()).jsonName;
 }
 
-const ValueCell& ShownValue(const Variable& variable) {
-  const ValueCell& value = variable.value;
-  return value.type == ValueType::Formula ? value.Record()->result : value;
-}
-
 std::optional<nlohmann::ordered_json> CalculatorJson(const Calculator& calculator,
                                                      Subject& unprintable) {
   OutputJson variables = OutputJson::array();

@@ -15,8 +15,6 @@ namespace kavel::cli {
 
 // "InputField", "ComboField" or "ComputedField".
 const char* KindName(const Field& field);
-// A formula variable's last result, or the value itself.
-const ValueCell& ShownValue(const Variable& variable);
 
 // The whole calculator: path, title, style, variables and fields. None when a formula is too
 // long to print: "Formula is too complex" is then pending about the variable or field holding it.

@@ -5,7 +5,10 @@
 
 #include "cli/value_json.h"
 #include "document/calculator_commands.h"
+#include "document/combo_field.h"
+#include "document/computed_field.h"
 #include "document/field.h"
+#include "document/input_field.h"
 #include "engine/error_slot.h"
 #include "engine/locale.h"
 #include "engine/strings.h"
@@ -119,6 +122,26 @@ std::unique_ptr<Calculator> CommandCalculator(std::u16string_view path, Contents
   else
     ReplaceCalculator(open, path);
   return open;
+}
+
+std::optional<std::string> EditSettings(Form& form, const std::vector<Setting>& settings) {
+  for (const Setting& setting : settings) {
+    const std::string& name = setting.name;  // named references: the lambdas below capture them
+    const std::string& text = setting.text;
+    Field* field = FieldNamed(form, FromUtf8(name));
+    if (field == nullptr) return "no field named " + name;
+    std::optional<std::string> problem;
+    VisitField(
+        *field, [&text](InputField& input) { input.EditText(FromUtf8(text)); },
+        [&](ComboField& combo) {
+          const int item = combo.FindItem(FromUtf8(text));
+          if (item < 0) problem = "no item \"" + text + "\" in " + name;
+          if (item >= 0) combo.PickItem(item);
+        },
+        [&](ComputedField&) { problem = name + " is a computed field"; });
+    if (problem) return problem;
+  }
+  return std::nullopt;
 }
 
 std::string Label(const Field& field) {

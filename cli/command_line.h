@@ -83,6 +83,9 @@ enum class Contents { Empty, FromFile };
 // path or the one in its file. A load error is left pending with what was read.
 std::unique_ptr<Calculator> CommandCalculator(std::u16string_view path, Contents contents);
 
+// Edits each --set TEXT into the field bound to NAME, or picks the combobox item with that
+// text. Returns the first setting that names no field, no item or a computed field.
+std::optional<std::string> EditSettings(Form& form, const std::vector<Setting>& settings);
 // The field's title, or "(name)" when the title is empty.
 std::string Label(const Field& field);
 // The pending error, about the field whose input the commit could not take when there is one.

@@ -37,6 +37,9 @@ int SolveCommand(std::span<const std::string> args, bool json);
 // sweep FILE.ca --vary NAME=FROM:TO:STEPS [--vary NAME2=FROM:TO:STEPS] [--fields NAME,...]: the
 // fields over a range of one input, or a two-way table of one field over two, as CSV.
 int SweepCommand(std::span<const std::string> args, bool json);
+// explain FILE.ca NAME [--set NAME=TEXT]...: why the field NAME shows what it shows, as a tree
+// of the formulas and values it comes from, at most 200 lines.
+int ExplainCommand(std::span<const std::string> args, bool json);
 // publish FILE.ca [--output PAGE.html]: the calculator as one self-contained web page (FILE.html
 // by default) with the regional settings in use, which the page keeps.
 int PublishCommand(std::span<const std::string> args, bool json);

@@ -22,28 +22,6 @@ namespace {
 
 using OutputJson = nlohmann::ordered_json;
 
-// Edits each TEXT into its field, or picks the combobox item with that text. Returns the first
-// setting that names no field, no item or a computed field.
-std::optional<std::string> EditSettings(Form& form, const std::vector<Setting>& settings) {
-  for (const Setting& setting : settings) {
-    const std::string& name = setting.name;  // named references: the lambdas below capture them
-    const std::string& text = setting.text;
-    Field* field = FieldNamed(form, FromUtf8(name));
-    if (field == nullptr) return "no field named " + name;
-    std::optional<std::string> problem;
-    VisitField(
-        *field, [&text](InputField& input) { input.EditText(FromUtf8(text)); },
-        [&](ComboField& combo) {
-          const int item = combo.FindItem(FromUtf8(text));
-          if (item < 0) problem = "no item \"" + text + "\" in " + name;
-          if (item >= 0) combo.PickItem(item);
-        },
-        [&](ComputedField&) { problem = name + " is a computed field"; });
-    if (problem) return problem;
-  }
-  return std::nullopt;
-}
-
 void TimeRecalculations(Calculator& calculator, long passes) {
   const auto start = std::chrono::steady_clock::now();
   for (long pass = 0; pass < passes; ++pass) Recalculate(calculator);

@@ -49,8 +49,9 @@ class OutputArea {
 
 class Printer {
  public:
-  explicit Printer(std::span<const std::uint8_t> code) : code_(code) {}
-  PrintedText Print();
+  Printer(std::span<const std::uint8_t> code, const VariableText& variableText)
+      : code_(code), variableText_(variableText) {}
+  PrintedText Print(std::u16string_view lead);
 
  private:
   bool IndexInstructions();
@@ -66,6 +67,7 @@ class Printer {
   void Call();
 
   std::span<const std::uint8_t> code_;
+  const VariableText& variableText_;
   std::array<std::uint16_t, kIndexCapacity> offsets_{};
   std::size_t indexed_ = 0;
   std::size_t current_ = 0;  // 1 + the index of the current instruction; 0 before the first
@@ -110,17 +112,21 @@ std::u16string_view VariableName(std::uint16_t index) {
 
 PrintedText PrintFormula(const FormulaRecord& record) {
   if (record.code == -1) return {u"="};
-  return Printer(Codes().Code(record.code)).Print();
+  return Printer(Codes().Code(record.code), {}).Print(u"=");
+}
+
+PrintedText PrintExpression(std::span<const std::uint8_t> code, const VariableText& variableText) {
+  return Printer(code, variableText).Print({});
 }
 
 namespace {
 
-PrintedText Printer::Print() {
+PrintedText Printer::Print(std::u16string_view lead) {
   if (!IndexInstructions()) return {{}, true};
   current_ = indexed_ + 1;
   Fetch();
   Expression();
-  output_.Prepend(u"=");
+  output_.Prepend(lead);
   return {std::u16string(output_.Text()), output_.Overflowed()};
 }
 
@@ -196,7 +202,8 @@ void Printer::Primary() {
       output_.Prepend(TextLiteral(Strings().Text(ReadS32(Operand()))));
       break;
     case OpVariable:
-      output_.Prepend(VariableName(ReadU16(Operand())));
+      if (variableText_) output_.Prepend(variableText_(ReadU16(Operand())));
+      else output_.Prepend(VariableName(ReadU16(Operand())));
       break;
     case OpEmpty:
       break;
