@@ -212,8 +212,8 @@ void Explainer::EmitCalls(std::span<const std::uint8_t> code, int depth) {
   });
   for (const Expression* call : calls) {
     Emit(depth, [&] {
-      ValueCell value = RunExpression(CodeOf(code, *call));
-      std::u16string text = PrintExpression(CodeOf(code, *call)).text + u" = " + ValueText(value, {});
+      ValueCell value = RunExpression(ExpressionCode(code, *call));
+      std::u16string text = PrintExpression(ExpressionCode(code, *call)).text + u" = " + ValueText(value, {});
       ReleaseValue(value);
       return text;
     });
@@ -284,7 +284,7 @@ std::u16string Explainer::OriginText(const ErrorOrigin& origin, const ValueCell&
   const std::span<const std::uint8_t> code = CodeOfVariable(origin.variable);
   const Expression* named = origin.expression;
   if (named->opcode == OpDiv && error.Int32() == ErrDiv0) named = &origin.tree[named->operands.back()];
-  const std::vector<std::uint16_t> reads = Reads(CodeOf(code, *named));
+  const std::vector<std::uint16_t> reads = Reads(ExpressionCode(code, *named));
   if (reads.empty()) return text;
   return text + u" with " + NamesWithValues(reads);
 }
@@ -306,7 +306,7 @@ ValueCell Explainer::ValueOf(std::span<const std::uint8_t> code, const Expressio
     if (read < variables_.size()) CopyValue(Shown(read), copy);
     return copy;
   }
-  return RunExpression(CodeOf(code, expression));
+  return RunExpression(ExpressionCode(code, expression));
 }
 
 std::vector<std::uint16_t> Explainer::Reads(std::span<const std::uint8_t> code) {

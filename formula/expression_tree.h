@@ -23,8 +23,8 @@ struct Expression {
 std::vector<Expression> ExpressionTree(std::span<const std::uint8_t> code);
 
 // The code of the expression.
-inline std::span<const std::uint8_t> CodeOf(std::span<const std::uint8_t> code,
-                                            const Expression& expression) {
+inline std::span<const std::uint8_t> ExpressionCode(std::span<const std::uint8_t> code,
+                                                    const Expression& expression) {
   return code.subspan(expression.begin, expression.end - expression.begin);
 }
 
