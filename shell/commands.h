@@ -21,6 +21,7 @@ enum class Command : int {
   ClearAllFields = 40094,
   GoalSeek = 40200,
   Plot = 40201,
+  Explain = 40202,
   // The Edit Calculator dialog's.
   EditField = 1033,
   DeleteField = 1034,

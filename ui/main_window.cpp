@@ -16,6 +16,7 @@
 #include "ui/dialog_kit.h"
 #include "ui/edit_calculator_dialog.h"
 #include "ui/error_details.h"
+#include "ui/explain_dialog.h"
 #include "ui/field_editors.h"
 #include "ui/file_commands.h"
 #include "ui/help_window.h"
@@ -171,6 +172,7 @@ std::span<const MainWindow::Handler> MainWindow::Handlers() {
          if (GoalSeekCommand(w.open_.Current(), w.Handle())) w.Commit(nullptr);
        }},
       {Command::Plot, [](MainWindow& w) { PlotCommand(w.open_.Current(), w.Handle()); }},
+      {Command::Explain, [](MainWindow& w) { ExplainCommand(w.form_.FocusedField()); }},
   };
   return kHandlers;
 }
@@ -238,6 +240,7 @@ void MainWindow::UpdateFieldMenu() {
   const Field* focused = form_.FocusedField();
   EnableMenuItem(Command::ClearField, focused != nullptr && focused->IsClearable());
   EnableMenuItem(Command::InsertFunction, focused != nullptr && focused->AcceptsFunctionInsert());
+  EnableMenuItem(Command::Explain, focused != nullptr && focused->BoundVariable() != nullptr);
   EnableMenuItem(Command::GoalSeek, OffersWhatIf(open_.ShownForm()));
   EnableMenuItem(Command::Plot, OffersWhatIf(open_.ShownForm()));
 }

@@ -74,6 +74,8 @@ enum AppTextId : int {
   kPublishTitleText = 130,
   kWebPageFilterText = 131,
   kPageWrittenText = 132,
+  kExplainLabelText = 140,
+  kCopyButtonText = 141,
 };
 
 }  // namespace kavel

@@ -314,8 +314,8 @@ TEST_F(MainWindowTest, MenuBarCarriesTheCommands) {
             QStringLiteral("&Calculator:|&Open... Ctrl+O|-|&New... Ctrl+N|&Create Clone...|"
                            "Pu&blish as Web Page...|-|"
                            "&Edit... Ctrl+E|O&ptions...|-|&About|E&xit Ctrl+Q|"
-                           "&Field:|&Insert Function...|Clear &field|Clear &all fields|-|"
-                           "&Goal Seek...|&Plot..."));
+                           "&Field:|&Insert Function...|Clear &field|Clear &all fields|"
+                           "&Explain...|-|&Goal Seek...|&Plot..."));
 }
 
 // The menu's shortcuts are the window's even while the caret is in a line: the line does not
