@@ -185,8 +185,11 @@ void Explainer::EmitOwnLines(std::int32_t variable, int depth, bool top, bool re
   Emit(depth, [&] { return FormulaLine(variable); });
   if (readsNames) {
     Emit(depth + 1, [&] {
-      const PrintedText shown =
-          PrintExpression(code, [this](std::uint16_t read) { return ShownText(read); });
+      // A negative value read as an operand in parentheses: 5-(-3), (-3)^2.
+      const PrintedText shown = PrintExpression(code, [this](std::uint16_t read, bool operand) {
+        std::u16string text = ShownText(read);
+        return operand && text.starts_with(u'-') ? u"(" + text + u")" : text;
+      });
       std::u16string line = u"= ";
       if (shown.cut) line += kEllipsis;
       return line += shown.text;

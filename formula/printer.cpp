@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <utility>
 
 #include "engine/conversion.h"
 #include "engine/datetime.h"
@@ -59,7 +60,20 @@ class Printer {
   const std::uint8_t* Operand() const { return code_.data() + offsets_[current_ - 1] + 1; }
   bool AtJump() const { return opcode_ == OpJump || opcode_ == OpJumpIfFalse; }
 
-  void Expression() { BinaryLevel(0); }
+  // A whole expression (the formula, an argument, what parentheses hold) is no operand.
+  void Expression() {
+    const bool outer = operand_;
+    operand_ = false;
+    BinaryLevel(0);
+    operand_ = outer;
+  }
+  // What print prints is the operand of an operator.
+  template <class Print>
+  void AsOperand(Print print) {
+    const bool outer = std::exchange(operand_, true);
+    print();
+    operand_ = outer;
+  }
   void BinaryLevel(std::size_t level);
   void Percent();
   void Unary();
@@ -72,6 +86,7 @@ class Printer {
   std::size_t indexed_ = 0;
   std::size_t current_ = 0;  // 1 + the index of the current instruction; 0 before the first
   std::uint8_t opcode_ = OpEnd;
+  bool operand_ = false;
   OutputArea output_;
 };
 
@@ -157,30 +172,34 @@ void Printer::BinaryLevel(std::size_t level) {
       Percent();
   };
   const std::span<const BinaryOperator> operators = kBinaryLevels[level];
+  bool applied = false;
   for (auto found = std::ranges::find(operators, opcode_, &BinaryOperator::opcode);
        found != operators.end();
        found = std::ranges::find(operators, opcode_, &BinaryOperator::opcode)) {
     Fetch();
-    operand();
+    AsOperand(operand);
     if (ReadsAsDateAfter(found->text, output_.Text())) output_.Prepend(u" ");
     output_.Prepend(found->text);
+    applied = true;
   }
-  operand();
+  if (applied) AsOperand(operand);
+  else operand();
 }
 
 void Printer::Percent() {
+  if (opcode_ != OpPercent) return Unary();
   while (opcode_ == OpPercent) {
     Fetch();
     output_.Prepend(u"%");
   }
-  Unary();
+  AsOperand([this] { Unary(); });
 }
 
 void Printer::Unary() {
   if (opcode_ != OpPlus && opcode_ != OpNeg) return Primary();
   const std::u16string_view sign = opcode_ == OpPlus ? u"+" : u"-";
   Fetch();
-  Unary();
+  AsOperand([this] { Unary(); });
   output_.Prepend(sign);
 }
 
@@ -202,7 +221,7 @@ void Printer::Primary() {
       output_.Prepend(TextLiteral(Strings().Text(ReadS32(Operand()))));
       break;
     case OpVariable:
-      if (variableText_) output_.Prepend(variableText_(ReadU16(Operand())));
+      if (variableText_) output_.Prepend(variableText_(ReadU16(Operand()), operand_));
       else output_.Prepend(VariableName(ReadU16(Operand())));
       break;
     case OpEmpty:

@@ -24,8 +24,10 @@ struct PrintedText {
 // cut to the empty text.
 PrintedText PrintFormula(const FormulaRecord& record);
 
-// What a printed formula writes for the variable of this index; its name unless told otherwise.
-using VariableText = std::function<std::u16string(std::uint16_t index)>;
+// What a printed formula writes for the variable of this index, which stands as the operand of an
+// operator (a - b, -b, b%) or else on its own (a whole argument, the whole formula); its name
+// unless told otherwise.
+using VariableText = std::function<std::u16string(std::uint16_t index, bool operand)>;
 // The code of one expression (a whole block, or a part of one that computes a value on its own)
 // printed as PrintFormula does but without the leading "=", each variable written as told.
 PrintedText PrintExpression(std::span<const std::uint8_t> code,

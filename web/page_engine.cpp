@@ -13,6 +13,7 @@
 
 #include "document/calculator.h"
 #include "document/calculator_file.h"
+#include "document/explanation.h"
 #include "document/combo_field.h"
 #include "document/field.h"
 #include "document/field_view.h"
@@ -55,6 +56,7 @@ struct Page {
   std::unique_ptr<Calculator> calculator;
   std::vector<RecordingView*> views;  // owned by their fields, one per field in form order
   std::int32_t errorPosition = 0;
+  Explanation explanation;  // the last one asked for
 };
 
 // The page's first call sets the engine up: its functions are installed before any formula runs.
@@ -98,6 +100,13 @@ const RecordingView* ViewAt(std::int32_t index) {
   return FieldAt(index) != nullptr ? ThePage().views[static_cast<std::size_t>(index)] : nullptr;
 }
 
+const ExplanationLine* LineAt(std::int32_t line) {
+  const std::vector<ExplanationLine>& lines = ThePage().explanation.lines;
+  return line >= 0 && static_cast<std::size_t>(line) < lines.size()
+             ? &lines[static_cast<std::size_t>(line)]
+             : nullptr;
+}
+
 }  // namespace
 }  // namespace kavel
 
@@ -128,6 +137,7 @@ KAVEL_EXPORT(kp_use_locale) std::int32_t kp_use_locale(std::int32_t length) {
 KAVEL_EXPORT(kp_load) std::int32_t kp_load(std::int32_t length) {
   Page& page = ThePage();
   page.views.clear();
+  page.explanation = {};
   page.calculator.reset();
   page.calculator = CreateCalculator(u"page.ca");
   std::FILE* file = fmemopen(page.in.data(), static_cast<std::size_t>(length), "rb");
@@ -246,3 +256,26 @@ KAVEL_EXPORT(kp_commit) std::int32_t kp_commit(std::int32_t focused) {
 }
 
 KAVEL_EXPORT(kp_error_position) std::int32_t kp_error_position() { return ThePage().errorPosition; }
+
+// The field's explanation as the calculator holds it now: its number of lines, the last of them
+// counting the lines left out when there are more; kp_explain_line answers a line's text and
+// kp_explain_depth its depth, 0 for the field's own formula.
+KAVEL_EXPORT(kp_explain) std::int32_t kp_explain(std::int32_t index) {
+  Page& page = ThePage();
+  const Field* field = FieldAt(index);
+  page.explanation = field != nullptr ? Explain(*field) : Explanation{};
+  if (page.explanation.linesLeft > 0) {
+    page.explanation.lines.push_back({0, MoreLinesText(page.explanation.linesLeft)});
+  }
+  return static_cast<std::int32_t>(page.explanation.lines.size());
+}
+
+KAVEL_EXPORT(kp_explain_line) std::int32_t kp_explain_line(std::int32_t line) {
+  const ExplanationLine* found = LineAt(line);
+  return Answer(found != nullptr ? std::u16string_view(found->text) : u"");
+}
+
+KAVEL_EXPORT(kp_explain_depth) std::int32_t kp_explain_depth(std::int32_t line) {
+  const ExplanationLine* found = LineAt(line);
+  return found != nullptr ? found->depth : 0;
+}

@@ -48,7 +48,7 @@ TEST_F(ExplanationTest, ALoanPaymentDownToItsInputs) {
   // A field met again refers back; only the field explained lists its calls.
   EXPECT_EQ(Explained(total),
             "total = payment*years*12+Abs(monthly)\n"
-            "  = -1073.64*30*12+Abs(0.0041666666666667)\n"
+            "  = (-1073.64)*30*12+Abs(0.0041666666666667)\n"
             "  = -386510.39583333\n"
             "  Abs(monthly) = 0.0041666666666667\n"
             "  payment = Round(Pmt(monthly,years*12,amount),2)\n"
@@ -81,6 +81,25 @@ TEST_F(ExplanationTest, InputsTextsAndEmptyValuesAsTheyRead) {
             "  Rept(\"x\",100) = \"" + std::string(80, 'x') + "\u2026\"\n"
             "  label = \"loan \"\"A\"\"\" (input)\n"
             "  blank = (empty) (input)\n");
+}
+
+// The formula with its values reads as it computes: a negative operand in parentheses, since a
+// sign binds tighter than any operator.
+TEST_F(ExplanationTest, ANegativeValueReadAsAnOperandIsInParentheses) {
+  Type(AddInput(u"b", KindNumber), u"-3");
+  struct Case {
+    std::u16string_view formula;
+    std::string values;
+  };
+  const Case cases[] = {
+      {u"=b^2", "(-3)^2"},      {u"=-b", "-(-3)"},    {u"=2-b*b", "2-(-3)*(-3)"},
+      {u"=b%", "(-3)%"},        {u"=b", "-3"},        {u"=(b)", "(-3)"},
+      {u"=Abs(b)+1", "Abs(-3)+1"}, {u"=If(b<0,b)", "If((-3)<0,-3)"},
+  };
+  for (const Case& c : cases) {
+    const std::string lines = Explained(AddComputed(u"shown", c.formula));
+    EXPECT_NE(lines.find("\n  = " + c.values + "\n"), std::string::npos) << lines;
+  }
 }
 
 TEST_F(ExplanationTest, AnErrorIsTracedToTheFormulaWhereItArose) {

@@ -135,19 +135,54 @@ test('an input that does not fit shows run\'s message beside its field, which ge
   }
 });
 
-test('every field is labelled and reached by Tab in form order, then the buttons', async () => {
+test('every field is labelled and reached by Tab in form order, a result then its Why?, then the buttons', async () => {
   const { page } = await watchedPage(chromium.browser);
   await openCalculator(page, pageUrl);
-  const titles = JSON.parse(readFileSync(loanJson, 'utf8')).fields.map((field) => field.title);
+  const fields = JSON.parse(readFileSync(loanJson, 'utf8')).fields;
   const labels = await page.$$eval('.field input, .field select, .field output',
     (controls) => controls.map((control) => [...control.labels].map((label) => label.textContent)));
-  assert.deepEqual(labels, titles.map((title) => [title]));
+  assert.deepEqual(labels, fields.map((field) => [field.title]));
+  const expected = [...fields.flatMap((field, i) => (
+    field.kind === 'ComputedField' ? [`field-${i}`, `explain-${i}`] : [`field-${i}`])), 'calculate', 'copy-link'];
   const order = [];
-  for (let i = 0; i < titles.length + 2; ++i) {
+  for (let i = 0; i < expected.length; ++i) {
     await page.keyboard.press('Tab');
     order.push(await page.evaluate(() => document.activeElement.id));
   }
-  assert.deepEqual(order, [...titles.map((_, i) => `field-${i}`), 'calculate', 'copy-link']);
+  assert.deepEqual(order, expected);
+  assert.equal(await page.$eval('#explain-3', (button) => button.getAttribute('aria-label')), 'Why Payment: shows this');
+  await page.close();
+});
+
+// The lines of a panel as explain prints them: two spaces deeper a level.
+function panelLines(page, index) {
+  return page.$eval(`#why-${index}`, (panel) => {
+    const lines = [];
+    const walk = (list, indent) => {
+      for (const item of list.children) {
+        lines.push(indent + item.firstChild.textContent);
+        const nested = item.querySelector(':scope > ul');
+        if (nested) walk(nested, `${indent}  `);
+      }
+    };
+    walk(panel.querySelector(':scope > ul'), '');
+    return lines;
+  });
+}
+
+test('a result\'s Why? opens what explain prints, follows each commit and closes again', async () => {
+  const { page, watch } = await watchedPage(chromium.browser);
+  await openCalculator(page, pageUrl);
+  const explained = (...sets) => runCli('explain', loan, 'paid', ...sets).stdout.trimEnd().split('\n');
+  await page.click('#explain-5');
+  assert.equal(await page.$eval('#explain-5', (button) => button.getAttribute('aria-expanded')), 'true');
+  assert.deepEqual(await panelLines(page, 5), explained());
+  await typeInto(page, 'field-2', '0');
+  await page.keyboard.press('Enter');
+  assert.deepEqual(await panelLines(page, 5), explained('--set', 'amount=0'));
+  await page.click('#explain-5');
+  assert.equal(await page.$eval('#why-5', (panel) => panel.hidden), true);
+  assert.deepEqual(watch.errors, []);
   await page.close();
 });
 

@@ -38,7 +38,7 @@ TEST_F(ExplainCommandTest, ExplainsAFieldAfterTheSettings) {
   EXPECT_EQ(loaded.status, 0) << loaded.err;
   EXPECT_EQ(loaded.out,
             "yearly = payment*12/amount\n"
-            "  = -1073.64*12/200000\n"
+            "  = (-1073.64)*12/200000\n"
             "  = -0.0644184\n"
             "  payment = Round(Pmt(annual/12,years*12,amount),2)\n"
             "    = Round(Pmt(0.05/12,30*12,200000),2)\n"
