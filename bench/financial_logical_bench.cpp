@@ -11,9 +11,14 @@ BENCHMARK_CAPTURE(RunCompiledFormula, Pmt, u"=Pmt(0.05/12,360,200000)");
 BENCHMARK_CAPTURE(RunCompiledFormula, Nper, u"=Nper(0.05/12,-1000,100000)");
 BENCHMARK_CAPTURE(RunCompiledFormula, IPmt, u"=IPmt(0.05/12,12,360,200000)");
 BENCHMARK_CAPTURE(RunCompiledFormula, PPmt, u"=PPmt(0.05/12,12,360,200000)");
+BENCHMARK_CAPTURE(RunCompiledFormula, IPmtLastPeriod, u"=IPmt(0.05/12,360,360,200000)");
+BENCHMARK_CAPTURE(RunCompiledFormula, FvLongTerm, u"=Fv(0.07,500,-1)");
+BENCHMARK_CAPTURE(RunCompiledFormula, FvFractionalPeriods, u"=Fv(0.05/12,360.5,-1000)");
 // From the default guess this search does not settle: the cost of all its steps.
 BENCHMARK_CAPTURE(RunCompiledFormula, Rate, u"=Rate(360,-1073.64,200000)");
+BENCHMARK_CAPTURE(RunCompiledFormula, RateSettled, u"=Rate(48,-200,8000)");
 BENCHMARK_CAPTURE(RunCompiledFormula, Npv, u"=Npv(0.08,-10000,3000,4200,6800,\"x\",1200)");
+BENCHMARK_CAPTURE(RunCompiledFormula, NpvTinyRate, u"=Npv(1e-6,-10000,3000,4200,6800,\"x\",1200)");
 BENCHMARK_CAPTURE(RunCompiledFormula, Sln, u"=Sln(30000,7500,10)");
 BENCHMARK_CAPTURE(RunCompiledFormula, Syd, u"=Syd(30000,7500,10,3)");
 BENCHMARK_CAPTURE(RunCompiledFormula, Ddb, u"=Ddb(30000,7500,10,8)");

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 
+#include "cli/properties_json.h"
 #include "cli/value_json.h"
 #include "document/combo_field.h"
 #include "document/computed_field.h"
@@ -95,23 +96,11 @@ std::optional<OutputJson> FieldJson(const Field& field) {
           entry["formula"] = ToUtf8(formula.text);
         }
       });
-  if (cut) return std::nullopt;
+  if (cut || !AddPropertiesJson(entry, field.properties)) return std::nullopt;
   return entry;
 }
 
 // --- import --------------------------------------------------------------------------------------
-
-// Looks up an optional text member; a member of another type is a problem.
-std::optional<std::string> ReadText(const json& object, const char* key, std::u16string& out) {
-  const auto member = object.find(key);
-  if (member == object.end()) return std::nullopt;
-  if (!member->is_string()) return std::string(key) + " must be a text";
-  const std::string& text = member->get_ref<const std::string&>();
-  // The engine's texts end at a NUL: the rest would be dropped without a word.
-  if (text.find('\0') != std::string::npos) return std::string(key) + " must not contain a NUL character";
-  out = FromUtf8(text);
-  return std::nullopt;
-}
 
 template <std::size_t N>
 std::optional<int> IndexOfName(const std::array<const char*, N>& names, const json& value) {
@@ -156,6 +145,7 @@ std::optional<std::string> ReadFieldSpec(const json& object, FieldSpec& spec) {
   spec.kind = row->kind;
   if (auto problem = ReadText(object, "title", spec.title)) return problem;
   if (auto problem = ReadText(object, "name", spec.name)) return problem;
+  if (auto problem = ReadPropertiesSpec(object, spec.kind, spec.properties)) return problem;
   switch (spec.kind) {
     case FieldKind::Input: return ReadInputMembers(object, spec);
     case FieldKind::Combo: return ReadComboMembers(object, spec);
@@ -165,6 +155,17 @@ std::optional<std::string> ReadFieldSpec(const json& object, FieldSpec& spec) {
 }
 
 }  // namespace
+
+std::optional<std::string> ReadText(const json& object, const char* key, std::u16string& out) {
+  const auto member = object.find(key);
+  if (member == object.end()) return std::nullopt;
+  if (!member->is_string()) return std::string(key) + " must be a text";
+  const std::string& text = member->get_ref<const std::string&>();
+  // The engine's texts end at a NUL: the rest would be dropped without a word.
+  if (text.find('\0') != std::string::npos) return std::string(key) + " must not contain a NUL character";
+  out = FromUtf8(text);
+  return std::nullopt;
+}
 
 const char* KindName(const Field& field) {
   return KindRow(field.Kind()).jsonName;

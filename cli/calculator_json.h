@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli/command_line.h"
+#include "cli/properties_json.h"
 #include "document/calculator.h"
 #include "document/input_field.h"
 
@@ -31,12 +32,18 @@ struct FieldSpec {
   std::optional<std::u16string> input;
   InputKind inputKind = KindAnyValue;
   std::optional<std::int32_t> selectedIndex;  // the combobox's own choice when absent
+  PropertiesSpec properties;
 };
 
 struct ImportDocument {
   FieldsStyle style = FieldsStyle::Auto;
   std::vector<FieldSpec> fields;
 };
+
+// Looks up an optional text member: a member of another type, or a text with a NUL, is the
+// problem returned.
+std::optional<std::string> ReadText(const nlohmann::json& object, const char* key,
+                                    std::u16string& out);
 
 // Reads the members import uses; returns the first problem, or none.
 std::optional<std::string> ReadImportDocument(const nlohmann::json& document, ImportDocument& out);

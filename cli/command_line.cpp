@@ -86,15 +86,17 @@ void ReportPendingError(bool json, const Subject& subject) {
   ClearError();
   using Kind = Subject::Kind;
   if (json) {
-    nlohmann::ordered_json report = ErrorJson(slot.code, slot.position);
+    nlohmann::ordered_json report = ErrorJson(slot);
     if (subject.kind == Kind::Field) report["error"]["field"] = subject.name;
     if (subject.kind == Kind::Variable) report["error"]["variable"] = subject.name;
     if (subject.kind == Kind::File) report["error"]["file"] = subject.name;
     std::cout << Dump(report) << '\n';
     return;
   }
-  std::cerr << "kavelcalc-cli: " << ToUtf8(MessageText(slot.code));
-  switch (subject.kind) {
+  std::cerr << "kavelcalc-cli: " << ToUtf8(ErrorMessage(slot));
+  // A rule's words name their field already.
+  const bool namesItsField = static_cast<Message>(slot.code) == Message::InputRuleBroken;
+  switch (namesItsField ? Kind::Nothing : subject.kind) {
     case Kind::File: std::cerr << ": " << subject.name; break;
     case Kind::Field: std::cerr << " in field " << subject.name; break;
     case Kind::Variable: std::cerr << " in variable " << subject.name; break;

@@ -48,6 +48,17 @@ bool BuildForm(Form& form, const std::vector<FieldSpec>& specs, const Field*& fa
   return true;
 }
 
+// The properties come last, once the inputs are committed: the rules check what the
+// calculator's users type, not the values its author starts it with, as in the editors. False
+// with the error pending when a formula does not compile.
+bool SetProperties(Form& form, const std::vector<FieldSpec>& specs, const Field*& failing) {
+  for (std::size_t i = 0; i < specs.size(); ++i) {
+    failing = form.fields[i].get();
+    if (!ApplyProperties(*form.fields[i], specs[i].properties)) return false;
+  }
+  return true;
+}
+
 // A selection past the last item would quietly select nothing.
 std::optional<std::string> CheckSelections(const Form& form, const std::vector<FieldSpec>& specs) {
   for (std::size_t i = 0; i < specs.size(); ++i) {
@@ -163,6 +174,10 @@ int ImportCommand(std::span<const std::string> args, bool json) {
   const std::optional<InputFailure> failure = CommitInputs(form);
   if (ErrorPending()) {
     ReportCommitError(failure, json);
+    return kExitError;
+  }
+  if (!SetProperties(form, imported.fields, failing)) {
+    ReportPendingError(json, {Subject::Kind::Field, Label(*failing)});
     return kExitError;
   }
   if (!SaveCalculator(*open)) {

@@ -3,10 +3,11 @@
 
 #include "cli/command_line.h"
 #include "cli/commands.h"
-#include "document/file_system.h"
+#include "document/calculator_file.h"
+#include "document/file_stream.h"
 #include "engine/error_slot.h"
 #include "engine/unicode_text.h"
-#include "web/page_writer.h"
+#include "publish/page_writer.h"
 
 namespace kavel::cli {
 
@@ -32,12 +33,18 @@ int PublishCommand(std::span<const std::string> args, bool json) {
   const std::string& file = arguments.words[0];
   const auto output = arguments.texts.find("--output");
   const std::string page = output != arguments.texts.end() ? output->second : DefaultPageFile(file);
-  // A calculator that does not load is not published: the page would show only its error.
-  if (CommandCalculator(PathFromBytes(file), Contents::FromFile); ErrorPending()) {
+  // Read once; a calculator that does not load is not published: the page would show only its
+  // error.
+  const std::u16string path = PathFromBytes(file);
+  ClearError();
+  const std::optional<std::string> bytes = ReadWholeFile(path);
+  if (!bytes || !ReadCalculatorBytes(*CommandCalculator(path, Contents::Empty), *bytes)) {
     ReportPendingError(json, {Subject::Kind::File, file});
     return kExitError;
   }
-  if (const auto problem = PublishCalculator(file, page)) return ReportProblem(json, *problem);
+  if (const auto problem = PublishCalculator(file, *bytes, page)) {
+    return ReportProblem(json, *problem);
+  }
   if (json) {
     std::cout << Dump(nlohmann::ordered_json{{"page", page}}) << '\n';
   } else {

@@ -36,9 +36,11 @@ OutputJson FieldValueJson(const Field& field) {
     entry["name"] = ToUtf8(variable->name);
     entry["value"] = OutputJson(ValueJson(ShownValue(*variable)));
   }
+  if (!field.visible) entry["visible"] = false;
   return entry;
 }
 
+// The listing shows what the window shows: hidden fields are left out (JSON marks them).
 void PrintFields(const Form& form, bool json) {
   if (json) {
     OutputJson fields = OutputJson::array();
@@ -47,6 +49,7 @@ void PrintFields(const Form& form, bool json) {
     return;
   }
   for (const auto& field : form.fields) {
+    if (!field->visible) continue;
     std::cout << Label(*field) << '\t' << ToUtf8(field->DisplayText()) << '\n';
   }
 }

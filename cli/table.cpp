@@ -142,9 +142,9 @@ std::string TableRun::Commit() {
   ClearError();
   CommitInputs(*calculator_.form);
   if (!ErrorPending()) return {};
-  const std::int32_t code = TheErrorSlot().code;
+  const std::string message = ToUtf8(ErrorMessage(TheErrorSlot()));
   ClearError();
-  return ToUtf8(MessageText(code));
+  return message;
 }
 
 const Field* TableRun::ShowingErrorValue() const {

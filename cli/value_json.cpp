@@ -9,8 +9,6 @@
 
 namespace kavel::cli {
 
-namespace {
-
 // The shortest text that reads back as the same double: whole numbers within the exact integer
 // range as integers, everything else as nlohmann's shortest round-trip form.
 nlohmann::ordered_json NumberJson(double x) {
@@ -19,8 +17,6 @@ nlohmann::ordered_json NumberJson(double x) {
     return static_cast<std::int64_t>(x);
   return x;
 }
-
-}  // namespace
 
 nlohmann::ordered_json ValueJson(const ValueCell& cell) {
   nlohmann::ordered_json value = {{"type", ValueTypeName(cell.type).value_or("Empty")},
@@ -31,9 +27,11 @@ nlohmann::ordered_json ValueJson(const ValueCell& cell) {
   return value;
 }
 
-nlohmann::ordered_json ErrorJson(int code, int position) {
+nlohmann::ordered_json ErrorJson(const ErrorSlot& slot) {
   return {{"error",
-           {{"code", code}, {"message", ToUtf8(MessageText(code))}, {"position", position}}}};
+           {{"code", slot.code},
+            {"message", ToUtf8(ErrorMessage(slot))},
+            {"position", slot.position}}}};
 }
 
 }  // namespace kavel::cli

@@ -1,6 +1,7 @@
 #include "document/calculator.h"
 
 #include "document/field.h"
+#include "document/field_rules.h"
 #include "engine/engine_reset.h"
 #include "engine/error_slot.h"
 #include "engine/locale.h"
@@ -20,6 +21,37 @@ void MarkFormulasNotEvaluated(VariableList& variables) {
 
 InputFailure FailureOf(Field& field) {
   return {&field, TheErrorSlot().position};
+}
+
+// Which fields are shown follows from the values, and then every field shows its value.
+void ShowFields(Calculator& calculator) {
+  if (calculator.form == nullptr) return;
+  for (const auto& field : calculator.form->fields) {
+    field->FollowVisibleWhen();
+    field->ShowValue();
+  }
+}
+
+// The field's input into its variable, checked by its kind and then its own rules.
+bool ReadChecked(Field& field) {
+  field.ReadInput();
+  if (!ErrorPending()) CheckInputRules(field);
+  return !ErrorPending();
+}
+
+// The rules that read other fields are checked once every formula has the new inputs' results;
+// a cycle found then is reported as always, with the values shown.
+std::optional<InputFailure> CheckConditions(Form& form, Field* focused) {
+  if (ErrorPending()) return std::nullopt;
+  if (focused != nullptr) {
+    CheckValidWhen(*focused);
+    if (ErrorPending()) return FailureOf(*focused);
+  }
+  for (const auto& field : form.fields) {
+    CheckValidWhen(*field);
+    if (ErrorPending()) return FailureOf(*field);
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -124,21 +156,18 @@ void EvaluateFormulas(VariableList& variables) {
 
 void Recalculate(Calculator& calculator) {
   EvaluateFormulas(calculator.variables);
-  if (calculator.form == nullptr) return;
-  for (const auto& field : calculator.form->fields) field->ShowValue();
+  ShowFields(calculator);
 }
 
 std::optional<InputFailure> CommitInputs(Form& form, Field* focused) {
   if (ErrorPending()) return std::nullopt;
-  if (focused != nullptr) {
-    focused->ReadInput();
-    if (ErrorPending()) return FailureOf(*focused);
-  }
+  if (focused != nullptr && !ReadChecked(*focused)) return FailureOf(*focused);
   for (const auto& field : form.fields) {
-    field->ReadInput();
-    if (ErrorPending()) return FailureOf(*field);
+    if (!ReadChecked(*field)) return FailureOf(*field);
   }
-  Recalculate(form.calculator);
+  EvaluateFormulas(form.calculator.variables);
+  if (std::optional<InputFailure> failure = CheckConditions(form, focused)) return failure;
+  ShowFields(form.calculator);
   return std::nullopt;
 }
 

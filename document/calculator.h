@@ -88,8 +88,8 @@ void BindName(Field& field, std::u16string_view name);
 // Removes the field; its variable stays, Empty and orphaned, so compiled code keeps its index.
 void DeleteField(Form& form, std::size_t index);
 
-// Evaluates every formula variable once, in list order, and shows every field's value. A
-// circular reference leaves error 57 pending.
+// Evaluates every formula variable once, in list order, follows every field's visibleWhen and
+// shows every field's value. A circular reference leaves error 57 pending.
 void Recalculate(Calculator& calculator);
 // Recalculate without showing anything: what a trial runs.
 void EvaluateFormulas(VariableList& variables);
@@ -99,9 +99,11 @@ struct InputFailure {
   std::int32_t position = 0;
 };
 
-// Reads every field's pending input into its variable, the focused field's first, and
-// recalculates. The first field that fails ends the commit with its error pending and nothing
-// recalculated, and is the answer. Does nothing while an error is pending.
+// Reads every field's pending input into its variable, the focused field's first, each checked
+// by its kind and its rules, evaluates the formulas, checks the rules that read other fields
+// (validWhen), then follows the fields' visibility and shows their values. The first field that
+// fails ends the commit with its error pending and nothing shown, and is the answer. Does
+// nothing while an error is pending.
 std::optional<InputFailure> CommitInputs(Form& form, Field* focused = nullptr);
 
 // The first variable called name (letter case ignored, orphans included), or -1.

@@ -1,7 +1,13 @@
 // The record sequence of a calculator file.
 #include "document/calculator_file.h"
 
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <utility>
+
 #include "document/field_kinds.h"
+#include "document/field_properties.h"
 #include "document/file_stream.h"
 #include "document/records.h"
 #include "engine/error_slot.h"
@@ -18,15 +24,24 @@ void WriteVariable(RecordWriter& out, const Variable& variable) {
   out.TextLiterals(variable.value);
 }
 
-bool ReadHeader(RecordReader& in) {
+// A calculator needs the newer version only for what the plain one cannot hold.
+std::uint16_t VersionNeeded(const Calculator& calculator) {
+  if (calculator.form == nullptr) return kPlainFileVersion;
+  for (const auto& field : calculator.form->fields) {
+    if (field->properties.Any()) return kPropertiesFileVersion;
+  }
+  return kPlainFileVersion;
+}
+
+// The file's version, or none (error 13 pending).
+std::optional<std::uint16_t> ReadHeader(RecordReader& in) {
   const std::uint16_t tag = in.U16();
   in.U16();  // the header's length is not used
-  if (in.Failed()) return false;
-  if (tag != TagHeader || in.U16() > kFileVersion) {
-    in.Fail();
-    return false;
-  }
-  return !in.Failed();
+  if (in.Failed()) return std::nullopt;
+  const std::uint16_t version = tag == TagHeader ? in.U16() : 0;
+  if (tag != TagHeader || version > kNewestFileVersion) in.Fail();
+  if (in.Failed()) return std::nullopt;
+  return version;
 }
 
 void ReadVariable(RecordReader& in, Calculator& calculator) {
@@ -36,8 +51,23 @@ void ReadVariable(RecordReader& in, Calculator& calculator) {
   in.Value(variable.value, ValueSlot::Variable);
 }
 
-void ReadField(RecordReader& in, Calculator& calculator, FieldKind kind) {
-  AddField(calculator.EnsureForm(), kind).ReadBody(in);
+Field& ReadField(RecordReader& in, Calculator& calculator, FieldKind kind) {
+  Field& field = AddField(calculator.EnsureForm(), kind);
+  field.ReadBody(in);
+  return field;
+}
+
+// What the records read so far decide about the next one.
+struct ReadState {
+  std::uint16_t version = kPlainFileVersion;
+  Field* lastField = nullptr;  // the field whose record was the last one read
+  bool ended = false;
+};
+
+// Properties belong to the field whose record was read just before them, once.
+void ReadFieldProperties(RecordReader& in, Field* field) {
+  if (field == nullptr) return in.Fail();
+  ReadPropertiesBody(in, field->properties);
 }
 
 void ReadFieldsStyle(RecordReader& in, Calculator& calculator) {
@@ -51,13 +81,14 @@ void ReadFieldsStyle(RecordReader& in, Calculator& calculator) {
 }
 
 // Reads one record; false once TagEnd was read or an error is pending.
-bool ReadRecord(RecordReader& in, Calculator& calculator, bool& ended) {
+bool ReadRecord(RecordReader& in, Calculator& calculator, ReadState& state) {
   const std::uint16_t tag = in.U16();
   const std::uint16_t length = in.U16();
   if (ErrorPending()) return false;
+  Field* const previousField = std::exchange(state.lastField, nullptr);
   switch (tag) {
     case TagEnd:
-      ended = true;
+      state.ended = true;
       return false;
     case TagPath:
       in.CountedString();  // the calculator keeps the path it was opened with
@@ -75,7 +106,9 @@ bool ReadRecord(RecordReader& in, Calculator& calculator, bool& ended) {
       break;
     default:
       if (const FieldKindRow* field = KindRowForTag(tag)) {
-        ReadField(in, calculator, field->kind);
+        state.lastField = &ReadField(in, calculator, field->kind);
+      } else if (tag == TagFieldProperties && state.version >= kPropertiesFileVersion) {
+        ReadFieldProperties(in, previousField);
       } else {
         in.Skip(length);
       }
@@ -112,7 +145,8 @@ bool FileChangedOnDisk(const Calculator& calculator) {
 
 bool WriteCalculator(const Calculator& calculator, FileStream& stream) {
   RecordWriter out(stream);
-  out.Record(TagHeader, [](RecordWriter& body) { body.U16(kFileVersion); });
+  const std::uint16_t version = VersionNeeded(calculator);
+  out.Record(TagHeader, [version](RecordWriter& body) { body.U16(version); });
   out.Record(TagPath, [&calculator](RecordWriter& body) { body.CountedString(calculator.path); });
   for (const Variable& variable : calculator.variables.entries) WriteVariable(out, variable);
   out.Record(TagFormBegin);
@@ -121,21 +155,37 @@ bool WriteCalculator(const Calculator& calculator, FileStream& stream) {
   out.Record(TagFieldsStyle,
              [style](RecordWriter& body) { body.I32(static_cast<std::int32_t>(style)); });
   if (form != nullptr) {
-    for (const auto& field : form->fields) field->WriteRecord(out);
+    for (const auto& field : form->fields) {
+      field->WriteRecord(out);
+      WriteProperties(out, field->properties);
+    }
   }
   out.Record(TagFormEnd);
   out.Record(TagEnd);
   return !out.Failed();
 }
 
+bool ReadCalculatorBytes(Calculator& calculator, std::string_view bytes) {
+  // fmemopen wants a buffer of its own, and no buffer at all for no bytes.
+  std::string copy(bytes);
+  std::FILE* file = copy.empty() ? nullptr : fmemopen(copy.data(), copy.size(), "rb");
+  if (file == nullptr) {
+    SetError(Message::FileReadError);
+    return false;
+  }
+  FileStream stream(file);
+  return ReadCalculator(calculator, stream);
+}
+
 bool ReadCalculator(Calculator& calculator, FileStream& stream) {
   RecordReader in(stream);
-  if (!ReadHeader(in)) return false;
-  bool ended = false;
-  while (ReadRecord(in, calculator, ended)) {
+  const std::optional<std::uint16_t> version = ReadHeader(in);
+  if (!version) return false;
+  ReadState state{.version = *version};
+  while (ReadRecord(in, calculator, state)) {
   }
   in.CheckVariablesNamed(calculator.variables.entries.size());
-  return ended && !in.Failed();
+  return state.ended && !in.Failed();
 }
 
 }  // namespace kavel

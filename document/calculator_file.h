@@ -2,6 +2,8 @@
 // stream.
 #pragma once
 
+#include <string_view>
+
 #include "document/calculator.h"
 
 namespace kavel {
@@ -24,5 +26,8 @@ bool FileChangedOnDisk(const Calculator& calculator);
 // error 16 pending, when a text was longer than a file stores: the bytes written are no file.
 bool WriteCalculator(const Calculator& calculator, FileStream& stream);
 bool ReadCalculator(Calculator& calculator, FileStream& stream);
+// Reads the calculator from the bytes of its file, as ReadCalculator reads the file (13 pending on
+// failure): the page engine's load and publish's check of what it puts in the page.
+bool ReadCalculatorBytes(Calculator& calculator, std::string_view bytes);
 
 }  // namespace kavel

@@ -45,7 +45,7 @@ void ComputedField::ShowValue() {
   const ValueCell* cell = ShownCell();
   if (cell != nullptr && showsKnownValue_ && shownLocaleGeneration_ == LocaleInfoGeneration() &&
       SameDisplay(*cell, shownValue_)) {
-    return;
+    return view_->ShowTextUnchanged();
   }
   view_->ShowText(DisplayText());
   showsKnownValue_ = cell != nullptr && Comparable(*cell);

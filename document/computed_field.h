@@ -18,7 +18,8 @@ class ComputedField : public Field {
   FieldKind Kind() const override { return kKind; }
   void Accept(FieldVisitor& visitor) override { visitor.Visit(*this); }
 
-  // Formats the value only when it differs from the one the control shows.
+  // Formats the value only when it differs from the one the control shows; an unchanged one is
+  // still shown as current.
   void ShowValue() override;
   void AttachView(std::unique_ptr<FieldView> view) override;
   void WriteRecord(RecordWriter& out) const override;

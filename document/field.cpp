@@ -6,6 +6,7 @@
 
 #include "document/records.h"
 #include "engine/interpreter.h"
+#include "formula/value_text.h"
 
 namespace kavel {
 namespace {
@@ -35,6 +36,13 @@ std::u16string Field::DefaultName() const {
   return std::u16string(DefaultNamePrefix()) + DecimalText(number);
 }
 
+void Field::FollowVisibleWhen() {
+  const bool shown = properties.visibleWhen.Holds() != false;
+  if (shown == visible) return;
+  visible = shown;
+  if (view_ != nullptr) view_->ShowVisible(shown);
+}
+
 std::int32_t Field::ReadVariableIndex(RecordReader& in) const {
   const std::int32_t index = in.I32();
   const auto count = static_cast<std::int64_t>(form.calculator.variables.entries.size());
@@ -44,6 +52,23 @@ std::int32_t Field::ReadVariableIndex(RecordReader& in) const {
     return -1;
   }
   return index;
+}
+
+std::u16string FieldLabel(const Field& field) {
+  constexpr std::u16string_view kSpaces = u" \t";
+  std::u16string_view title = field.title;
+  const std::size_t first = title.find_first_not_of(kSpaces);
+  title = first == std::u16string_view::npos ? std::u16string_view() : title.substr(first);
+  title = title.substr(0, title.find_last_not_of(kSpaces) + 1);
+  if (title.ends_with(u':')) title.remove_suffix(1);
+  title = title.substr(0, title.find_last_not_of(kSpaces) + 1);
+  if (!title.empty()) return std::u16string(title);
+  const Variable* variable = field.BoundVariable();
+  return variable != nullptr ? variable->name : std::u16string();
+}
+
+std::u16string FieldValueText(const Field&, const ValueCell& value) {
+  return ValueToText(value).text;
 }
 
 void StoreFormulaResult(FormulaRecord& record, ValueCell& destination) {

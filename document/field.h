@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "document/calculator.h"
+#include "document/field_properties.h"
 #include "document/field_view.h"
 #include "engine/value_cell.h"
 
@@ -68,6 +69,8 @@ class Field {
 
   // The text the view shows for the field's value.
   virtual std::u16string DisplayText() const = 0;
+  // Runs the visibleWhen formula; a change of visible is shown by the view.
+  void FollowVisibleWhen();
   // The name the field editors give when the user leaves the name empty: input4, computed0...
   std::u16string DefaultName() const;
 
@@ -78,6 +81,10 @@ class Field {
   Form& form;
   std::u16string title;
   std::int32_t variableIndex = -1;
+  FieldProperties properties;
+  // False while the last recalculation found its visibleWhen false: the field is not shown, and
+  // its rules are not checked. Not stored in files.
+  bool visible = true;
 
  protected:
   virtual std::u16string_view DefaultNamePrefix() const = 0;
@@ -123,6 +130,12 @@ template <class KindClass>
 const KindClass* As(const Field& field) {
   return field.Kind() == KindClass::kKind ? static_cast<const KindClass*>(&field) : nullptr;
 }
+
+// The field as a message names it: its title without the colon that ends most titles, or its
+// variable's name when the title is empty.
+std::u16string FieldLabel(const Field& field);
+// A value as the field shows it: in the field's format when it has one.
+std::u16string FieldValueText(const Field& field, const ValueCell& value);
 
 // Runs the formula once and gives the destination a copy of its result, releasing what the
 // destination held.

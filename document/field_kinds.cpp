@@ -42,6 +42,10 @@ const FieldKindRow* KindRowNamed(std::string_view jsonName) {
   return row != kFieldKinds.end() ? &*row : nullptr;
 }
 
+bool TakesRules(const Field& field) {
+  return KindRow(field.Kind()).takesRules;
+}
+
 Field& AddField(Form& form, FieldKind kind) {
   form.fields.push_back(KindRow(kind).make(form));
   return *form.fields.back();

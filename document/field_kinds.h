@@ -1,5 +1,6 @@
 // The field kinds side by side: per kind its record tag, its name in JSON documents, the text
-// that names it in the Edit Calculator dialog and how a form gets a new one.
+// that names it in the Edit Calculator dialog, whether its value is checked by input rules and
+// how a form gets a new one.
 #pragma once
 
 #include <array>
@@ -17,6 +18,7 @@ struct FieldKindRow {
   std::uint16_t recordTag;
   const char* jsonName;
   int labelText;  // an id of resources/app_texts.inc
+  bool takesRules;  // a commit checks what it took in against the field's rules
   std::unique_ptr<Field> (*make)(Form& form);
 };
 
@@ -26,9 +28,9 @@ std::unique_ptr<Field> MakeField(Form& form);
 
 // In FieldKind order.
 inline constexpr std::array kFieldKinds = {
-    FieldKindRow{FieldKind::Input, TagInputField, "InputField", 26, MakeField<InputField>},
-    FieldKindRow{FieldKind::Combo, TagComboField, "ComboField", 27, MakeField<ComboField>},
-    FieldKindRow{FieldKind::Computed, TagComputedField, "ComputedField", 28,
+    FieldKindRow{FieldKind::Input, TagInputField, "InputField", 26, true, MakeField<InputField>},
+    FieldKindRow{FieldKind::Combo, TagComboField, "ComboField", 27, true, MakeField<ComboField>},
+    FieldKindRow{FieldKind::Computed, TagComputedField, "ComputedField", 28, false,
                  MakeField<ComputedField>},
 };
 inline constexpr std::size_t kFieldKindCount = kFieldKinds.size();
@@ -38,6 +40,9 @@ const FieldKindRow& KindRow(FieldKind kind);
 const FieldKindRow* KindRowForTag(std::uint16_t tag);
 // The row of the kind of that JSON name, or none.
 const FieldKindRow* KindRowNamed(std::string_view jsonName);
+
+// Whether a commit checks the field's value against its rules: the kinds that take input.
+bool TakesRules(const Field& field);
 
 // Appends an empty field of the kind.
 Field& AddField(Form& form, FieldKind kind);

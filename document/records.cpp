@@ -52,6 +52,8 @@ bool Allows(ValueSlot slot, ValueType type) {
       return IsPlainType(type) || type == ValueType::Formula;
     case ValueSlot::ComboItem:
       return IsPlainType(type) || type == ValueType::Formula || type == ValueType::NoValue;
+    case ValueSlot::FieldFormula:
+      return type == ValueType::Formula;
   }
   return false;
 }
@@ -83,6 +85,9 @@ void RecordWriter::U32(std::uint32_t value) {
   Bytes(&value, sizeof value);
 }
 void RecordWriter::I32(std::int32_t value) {
+  Bytes(&value, sizeof value);
+}
+void RecordWriter::F64(double value) {
   Bytes(&value, sizeof value);
 }
 
@@ -189,6 +194,14 @@ void RecordReader::Skip(std::size_t n) {
     Bytes(discarded.data(), part);
     n -= part;
   }
+}
+
+std::uint64_t RecordReader::Position() const {
+  return stream_.Total();
+}
+
+std::uint64_t RecordReader::Remaining() const {
+  return stream_.Remaining();
 }
 
 void RecordReader::Value(ValueCell& cell, ValueSlot slot) {

@@ -6,7 +6,8 @@
 // counted string is a u16 count n, n UTF-16 units and a closing 0 (a longer text fails the write).
 // Records in the order they are written:
 //
-//   1  TagHeader         u16 version: 1 (0 is read too)
+//   1  TagHeader         u16 version: 1, or 2 when the file holds a record of version 2 (below);
+//                        0 and 1 are read alike. A reader refuses a version above its newest.
 //   3  TagPath           counted string: the path saved at (a reader keeps the path it opened)
 //   4  TagVariable       counted string name; u8 orphaned (1 or 0); value
 //  11  TagTextLiteral    counted string: the text of one OpText of the formula just before; one
@@ -18,8 +19,16 @@
 //   9  TagComboField     i32 selected index; i32 variable index; counted string title; i32 item
 //                        count; per item: counted string text, value, and for a formula its
 //                        TagTextLiteral records, inside this record's body
+//  12  TagFieldProperties  (version 2) the properties of the field whose record is just before:
+//                        u16 entry count; per entry u16 property id, u32 length, the value
+//                        (document/field_properties.cpp lists the ids); only after a field
+//                        record, once. Written only for a field that has a property.
 //   6  TagFormEnd        (no body)
 //   2  TagEnd            (no body)
+//
+// In a file of version 0 or 1 every tag above 11 is skipped by its length, as readers always did;
+// in a file of version 2 so is every tag above 12. A record an older reader cannot read makes the
+// file version 2, which that reader refuses ("File read error") rather than read a part of it.
 //
 // A value is a 12-byte cell (type, three reserved bytes, eight payload bytes; bytes its type does
 // not use, a Text's pool index and a Formula's address are written 0), then
@@ -53,9 +62,15 @@ enum RecordTag : std::uint16_t {
   TagComboField = 9,
   TagFieldsStyle = 10,
   TagTextLiteral = 11,
+  TagFieldProperties = 12,
 };
 
-inline constexpr std::uint16_t kFileVersion = 1;
+// The version of files that use only the records above up to TagTextLiteral: what every
+// calculator without field properties is written as, byte for byte as before them.
+inline constexpr std::uint16_t kPlainFileVersion = 1;
+// Files with field properties.
+inline constexpr std::uint16_t kPropertiesFileVersion = 2;
+inline constexpr std::uint16_t kNewestFileVersion = kPropertiesFileVersion;
 inline constexpr std::size_t kRecordHeaderSize = 4;
 
 // Where a value is stored decides which types it may have.
@@ -63,6 +78,7 @@ enum class ValueSlot {
   Variable,   // plain values and formulas
   ComboItem,  // plain values, formulas and NoValue
   Result,     // a formula's result: plain values only
+  FieldFormula,  // a field's own formula (a rule, a condition): formulas only
 };
 
 // Writes to the file, or, inside Record, to the body being measured.
@@ -79,6 +95,16 @@ class RecordWriter {
     Emit(tag, body.body_);
   }
   void Record(RecordTag tag) { Emit(tag, {}); }  // a record without a body
+  // One entry inside a body: the id, the u32 length of what writeBody writes, that.
+  template <class WriteBody>
+  void Entry(std::uint16_t id, WriteBody&& writeBody) {
+    RecordWriter body;
+    writeBody(body);
+    failed_ = failed_ || body.failed_;
+    U16(id);
+    U32(static_cast<std::uint32_t>(body.body_.size()));
+    Bytes(body.body_.data(), body.body_.size());
+  }
   // Whether a text was longer than a counted string holds (error 2016 pending): what was
   // written is not the calculator and must not be kept.
   bool Failed() const { return failed_; }
@@ -87,6 +113,7 @@ class RecordWriter {
   void U16(std::uint16_t value);
   void U32(std::uint32_t value);
   void I32(std::int32_t value);
+  void F64(double value);
   void CountedString(std::u16string_view text);
   // The cell's type and the payload its type uses; reserved and unused bytes are written 0, and
   // so are the pool index of a Text and the address of a Formula, which mean nothing in a file.
@@ -125,6 +152,11 @@ class RecordReader {
   std::u16string CountedString();
   ValueCell Cell();
   void Skip(std::size_t n);
+  // Bytes read so far, and left in the file.
+  std::uint64_t Position() const;
+  std::uint64_t Remaining() const;
+  // A double, as its eight bytes.
+  double F64() { return Number<double>(); }
   // Reads what RecordWriter::Value and TextLiterals wrote into an Empty cell. A type the slot
   // does not allow, or code that fails verification, is error 13 and leaves the cell Empty. A
   // formula enters the pools only once all of it, literals included, has been read.

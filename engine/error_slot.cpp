@@ -1,5 +1,7 @@
 #include "engine/error_slot.h"
 
+#include <utility>
+
 namespace kavel {
 
 ErrorSlot& TheErrorSlot() {
@@ -16,11 +18,18 @@ void SetErrorAt(Message message, std::int32_t position) {
   slot.position = position;
 }
 
+void SetErrorText(Message message, std::u16string text) {
+  if (ErrorPending()) return;
+  SetError(message);
+  TheErrorSlot().text = std::move(text);
+}
+
 bool ErrorPending() { return TheErrorSlot().code != 0; }
 
 void ClearError() {
   TheErrorSlot().code = 0;
   TheErrorSlot().position = 0;
+  TheErrorSlot().text.clear();
 }
 
 }  // namespace kavel

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace kavel {
 
@@ -33,11 +34,15 @@ enum class Message : std::int32_t {
   NumberExpected = 58,
   DateTimeExpected = 59,
   CannotEditStandard = 60,
+  InputRuleBroken = 61,
 };
 
 struct ErrorSlot {
   std::int32_t code = 0;      // a Message; 0: none
   std::int32_t position = 0;  // character position of the error, 0 when none
+  // The message's own words when they are made as it is raised (a field's rule names its field
+  // and bound); empty when the string table's text is the message.
+  std::u16string text;
 };
 
 ErrorSlot& TheErrorSlot();
@@ -45,6 +50,7 @@ ErrorSlot& TheErrorSlot();
 // Both record only while no error is pending: the first error wins.
 void SetError(Message message);
 void SetErrorAt(Message message, std::int32_t position);
+void SetErrorText(Message message, std::u16string text);
 bool ErrorPending();
 void ClearError();
 

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <iterator>
 
+#include "engine/error_slot.h"
+
 namespace kavel {
 namespace {
 
@@ -39,6 +41,10 @@ std::u16string MessageText(int code) {
   }
   const std::string number = std::to_string(code);
   return u"Error no. " + std::u16string(number.begin(), number.end());
+}
+
+std::u16string ErrorMessage(const ErrorSlot& slot) {
+  return slot.text.empty() ? MessageText(slot.code) : slot.text;
 }
 
 }  // namespace kavel

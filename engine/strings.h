@@ -19,5 +19,7 @@ std::u16string_view StringResource(int id);
 // table has none.
 std::u16string MessageText(int code);
 inline std::u16string MessageText(Message message) { return MessageText(static_cast<int>(message)); }
+// What the slot's error says: its own words when it has them, else its code's message.
+std::u16string ErrorMessage(const ErrorSlot& slot);
 
 }  // namespace kavel

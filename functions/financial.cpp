@@ -1,66 +1,249 @@
 // Financial functions: the annuity functions Fv, Pv, Pmt, Nper, IPmt, PPmt and Rate over the
 // cash-flow equation, the net present value Npv, and the depreciations Sln, Syd and Ddb.
-// Money paid out is negative, money received positive; every result is a Number. At tiny rates
-// the annuity functions (Rate apart) and Npv take log1p and expm1 where subtraction cancels.
+// Money paid out is negative, money received positive; every result is a Number. Fv, Pv, Pmt,
+// IPmt, PPmt and Npv take the closed forms of the cash flows in double-double arithmetic, so
+// their results are the true values rounded; Rate polishes its root on the same exact balance.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <tuple>
 
 #include "engine/evaluator_shapes.h"
 #include "engine/stack_ops.h"
+#include "functions/double_double.h"
 #include "functions/families.h"
 
 namespace kavel {
 namespace {
 
-// Below this rate the fixed order of operations loses digits. 1 + r keeps r only to half a unit
-// in the last place of 1 (1.1e-16), and (1 + r)^n - 1 carries that error relative to r: about
-// 1.1e-16 / |r|, ten digits left at 1e-6 and four at 1e-12. From 1 % up it is 1.1e-14 or less,
-// no more than the order loses anyway by raising the rounded 1 + r to the n-th power (n times
-// 1.1e-16: 4e-14 over 360 periods), so rates from 1 % up keep that order and its results bit for
-// bit. Below it, (1 + r)^n - 1 is expm1(n log1p(r)), right to a few units in the last place.
+// The cash-flow equation in its fixed order of operations, which decides the last digits: the
+// results at a rate of 0, where the closed forms below divide 0 by 0, and where those leave
+// double's range, so that what overflows gives what it always gave.
+
+double FutureValueInOrder(double r, double n, double pmt, double pv, double t) {
+  if (r == 0) return -(n * pmt + pv);
+  const double w = std::pow(1 + r, n);
+  return -((((r * t + 1) * (pmt / r)) * (w - 1)) + w * pv);
+}
+
+double PresentValueInOrder(double r, double n, double pmt, double fv, double t) {
+  if (r == 0) return (-fv) - n * pmt;
+  const double w = std::pow(1 + r, n);
+  return -(((((r * t + 1) * (pmt / r)) * (w - 1)) + fv) / w);
+}
+
+double PaymentInOrder(double r, double n, double pv, double fv, double t) {
+  if (r == 0) return -((pv + fv) / n);
+  const double w = std::pow(1 + r, n);
+  return -(((w * pv + fv) * r) / ((r * t + 1) * (w - 1)));
+}
+
+// The rate times the balance after per + t - 1 periods.
+double InterestPaymentInOrder(double r, double per, double n, double pv, double fv, double t) {
+  const double payment = PaymentInOrder(r, n, pv, fv, t);
+  return FutureValueInOrder(r, (per + t) - 1, payment, pv, t) * r;
+}
+
+double PrincipalPaymentInOrder(double r, double per, double n, double pv, double fv, double t) {
+  return PaymentInOrder(r, n, pv, fv, t) - InterestPaymentInOrder(r, per, n, pv, fv, t);
+}
+
+// (1 + r)^m and (1 + r)^m - 1, each to about 30 significant digits whatever the rate.
+struct Growth {
+  DoubleDouble power, minusOne;
+};
+
+// (1 + a)(1 + b) - 1 is a + (1 + a) b, two terms of one sign.
+Growth Compose(const Growth& a, const Growth& b) {
+  return {a.power * b.power, a.minusOne + a.power * b.minusOne};
+}
+
+inline constexpr double kExponentLimit = 710;  // e^z overflows beyond it, and falls to 0 below -it
+inline constexpr int kSeriesTerms = 10;        // w^10 / 10! is below 1e-33 w for |w| <= 2^-10
+inline constexpr double kNegligible = 1e-33;
+
+// e^z and e^z - 1 (continuous growth at the rate z) without the C library, whose last bits
+// differ from one platform to another: the series of e^w - 1 at w = z / 2^k, |w| <= 2^-10, then
+// k doublings e^2w - 1 = (e^w - 1)(e^w - 1 + 2), which cancel nothing; below -1 from e^-z.
+Growth ContinuousGrowth(DoubleDouble z) {
+  if (!(std::fabs(z.hi) < kExponentLimit)) return {{std::exp(z.hi)}, {std::expm1(z.hi)}};
+  if (z.hi < -1) {
+    const Growth opposite = ContinuousGrowth(-z);
+    return {DoubleDouble{1} / opposite.power, -opposite.minusOne / opposite.power};
+  }
+  const int halvings = std::max(0, std::ilogb(z.hi) + 11);
+  const DoubleDouble w{std::ldexp(z.hi, -halvings), std::ldexp(z.lo, -halvings)};
+  DoubleDouble term = w;
+  DoubleDouble minusOne = w;
+  for (int j = 2; j <= kSeriesTerms && std::fabs(term.hi) > kNegligible * std::fabs(w.hi); ++j) {
+    term = term * w / j;
+    minusOne = minusOne + term;
+  }
+  for (int i = 0; i < halvings; ++i) minusOne = minusOne * (minusOne + 2);
+  return {minusOne + 1, minusOne};
+}
+
+// ln y from y and y - 1, the rate of continuous growth that gives y: the C library's log1p as an
+// estimate L, then one Newton step on e^L = y with the exact e^-L, which leaves none of the
+// library's bits: ln y = L + ln(1 + d) with 1 + d = y e^-L within 1e-15 of 1.
+DoubleDouble ContinuousRate(const Growth& y) {
+  const double estimate = std::log1p(y.minusOne.hi);
+  const Growth back = ContinuousGrowth(DoubleDouble{-estimate});
+  const DoubleDouble d = std::fabs(y.minusOne.hi) < 1 ? y.minusOne + back.minusOne * y.power
+                                                      : y.power * back.power + -1;
+  return DoubleDouble{estimate} + (d - d * d * 0.5);
+}
+
+// For the fraction of a period, and for counts of periods beyond any whole double.
+Growth GrowthByLogarithm(double r, DoubleDouble m) {
+  return ContinuousGrowth(ContinuousRate({TwoSum(1, r), {r}}) * m);
+}
+
+// (1 + r)^k for a whole count k, by square and multiply from its highest bit over 1 + r as an
+// exact double-double. Where the power stays near 1, its distance from 1 is carried instead,
+// as (1 + a)^2 - 1 = a (a + 2) and (1 + a)(1 + r) - 1 = a + r (a + 1): subtracting 1 at the
+// end would leave 1.1e-16 / |r| of relative error, four digits at 1e-12.
+Growth WholeGrowth(double r, std::uint64_t k) {
+  const int highestBit = std::bit_width(k) - 1;
+  if (std::fabs(static_cast<double>(k) * r) < 1) {
+    DoubleDouble a;
+    for (int bit = highestBit; bit >= 0; --bit) {
+      a = a * (a + 2);
+      if (((k >> bit) & 1) != 0) a = a + (a + 1) * r;
+    }
+    return {a + 1, a};
+  }
+  const DoubleDouble onePeriod = TwoSum(1, r);
+  DoubleDouble power{1};
+  for (int bit = highestBit; bit >= 0; --bit) {
+    power = power * power;
+    if (((k >> bit) & 1) != 0) power = power * onePeriod;
+  }
+  return {power, power + -1};
+}
+
+inline constexpr double kWholeDoubles = 0x1p53;  // from here on every double is whole
+
+// Over m periods, m given as a double-double so that a difference of two counts is exact.
+Growth GrowthOver(double r, DoubleDouble m) {
+  const double whole = std::trunc(m.hi);
+  if (!(std::fabs(whole) < kWholeDoubles)) return GrowthByLogarithm(r, m);
+  Growth growth = WholeGrowth(r, static_cast<std::uint64_t>(std::fabs(whole)));
+  if (whole < 0) growth = {DoubleDouble{1} / growth.power, -growth.minusOne / growth.power};
+  const DoubleDouble fraction = TwoSum(m.hi - whole, m.lo);
+  return fraction.hi == 0 ? growth : Compose(growth, GrowthByLogarithm(r, fraction));
+}
+
+Growth GrowthOver(double r, double m) {
+  return GrowthOver(r, DoubleDouble{m});
+}
+
+// 1 + r t: the payments of each period are made a period earlier with t = 1.
+DoubleDouble TimingFactor(double r, double t) {
+  return t == 0 ? DoubleDouble{1} : TwoSum(1, r);
+}
+
+// The closed forms, with W = (1 + r)^n and M = W - 1; M / r, the annuity factor, stays near n as
+// the rate goes to 0.
+
+double ExactFutureValue(double r, double n, double pmt, double pv, double t) {
+  const Growth w = GrowthOver(r, n);
+  return (-(TimingFactor(r, t) * pmt * (w.minusOne / r) + w.power * pv)).hi;
+}
+
+double ExactPresentValue(double r, double n, double pmt, double fv, double t) {
+  const Growth w = GrowthOver(r, n);
+  return (-((TimingFactor(r, t) * pmt * (w.minusOne / r) + fv) / w.power)).hi;
+}
+
+double ExactPayment(double r, double n, double pv, double fv, double t) {
+  const Growth w = GrowthOver(r, n);
+  return (-((w.power * pv + fv) / (TimingFactor(r, t) * (w.minusOne / r)))).hi;
+}
+
+// The periods before the balance that a period's interest is taken on, k = per + t - 1, and the
+// n - k after it. With them the payment never needs rounding: the balance after k periods is
+// (fv M_k - pv W_k M_{n-k}) / M_n, which keeps its digits in the last periods where the fixed
+// order takes a small balance as the difference of two large ones.
+struct PeriodSplit {
+  Growth before, after;
+  DoubleDouble annuityFactor;  // M_n / r
+};
+
+// M_n = W_k M_{n-k} + M_k adds two terms of one sign for a period within the term; for one
+// outside it they cancel, and M_n is worked out on its own.
+PeriodSplit SplitAtPeriod(double r, double per, double n, double t) {
+  const double k = (per + t) - 1;
+  const Growth before = GrowthOver(r, k);
+  const Growth after = GrowthOver(r, TwoSum(n, -k));
+  const DoubleDouble allMinusOne = k >= 0 && k <= n
+                                       ? before.power * after.minusOne + before.minusOne
+                                       : GrowthOver(r, n).minusOne;
+  return {before, after, allMinusOne / r};
+}
+
+double ExactInterestPayment(double r, double per, double n, double pv, double fv, double t) {
+  const PeriodSplit split = SplitAtPeriod(r, per, n, t);
+  const DoubleDouble balanceTimesM =
+      split.before.minusOne * fv - split.before.power * split.after.minusOne * pv;
+  return (balanceTimesM / split.annuityFactor).hi;
+}
+
+// The payment less the interest, worked into one fraction so that nothing cancels where the
+// principal is a tiny part of the payment (the first periods of a long loan):
+// -(pv W_k (1 - r t M_{n-k}) + fv (1 + (1 + r t) M_k)) / ((1 + r t) M_n / r).
+double ExactPrincipalPayment(double r, double per, double n, double pv, double fv, double t) {
+  const PeriodSplit split = SplitAtPeriod(r, per, n, t);
+  const DoubleDouble timing = TimingFactor(r, t);
+  const DoubleDouble onPresent =
+      split.before.power * (DoubleDouble{1} - split.after.minusOne * (r * t)) * pv;
+  const DoubleDouble onFuture = (timing * split.before.minusOne + 1) * fv;
+  return (-((onPresent + onFuture) / (timing * split.annuityFactor))).hi;
+}
+
+template <class... Args>
+double ExactOrInOrder(double (*exact)(double, Args...), double (*inOrder)(double, Args...),
+                      double r, Args... args) {
+  if (r != 0) {
+    const double result = exact(r, args...);
+    if (std::isfinite(result)) return result;
+  }
+  return inOrder(r, args...);
+}
+
+double FutureValue(double r, double n, double pmt, double pv, double t) {
+  return ExactOrInOrder(ExactFutureValue, FutureValueInOrder, r, n, pmt, pv, t);
+}
+
+double PresentValue(double r, double n, double pmt, double fv, double t) {
+  return ExactOrInOrder(ExactPresentValue, PresentValueInOrder, r, n, pmt, fv, t);
+}
+
+double Payment(double r, double n, double pv, double fv, double t) {
+  return ExactOrInOrder(ExactPayment, PaymentInOrder, r, n, pv, fv, t);
+}
+
+double InterestPayment(double r, double per, double n, double pv, double fv, double t) {
+  return ExactOrInOrder(ExactInterestPayment, InterestPaymentInOrder, r, per, n, pv, fv, t);
+}
+
+double PrincipalPayment(double r, double per, double n, double pv, double fv, double t) {
+  return ExactOrInOrder(ExactPrincipalPayment, PrincipalPaymentInOrder, r, per, n, pv, fv, t);
+}
+
+// Below this rate Nper's fixed order loses digits: 1 + r keeps r only to half a unit in the last
+// place of 1 (1.1e-16), about 1.1e-16 / |r| relative to r. From 1 % up that is 1.1e-14 or less,
+// and Nper keeps its fixed order and its results bit for bit; below, it takes log1p of the rate
+// and of its ratio's distance from 1. Npv switches its form of the discounts at the same rate.
 inline constexpr double kTinyRate = 0.01;
 
 bool IsTiny(double r) {
   return std::fabs(r) < kTinyRate;
-}
-
-// (1 + r)^n and (1 + r)^n - 1.
-struct Growth {
-  double power, minusOne;
-};
-
-Growth GrowthOver(double r, double n) {
-  if (!IsTiny(r)) {
-    const double w = std::pow(1 + r, n);
-    return {w, w - 1};
-  }
-  const double exponent = n * std::log1p(r);
-  return {std::exp(exponent), std::expm1(exponent)};
-}
-
-// The cash-flow helpers. The operations follow a fixed order: it decides the last digits.
-
-double FutureValue(double r, double n, double pmt, double pv, double t) {
-  if (r == 0) return -(n * pmt + pv);
-  const Growth w = GrowthOver(r, n);
-  return -((((r * t + 1) * (pmt / r)) * w.minusOne) + w.power * pv);
-}
-
-double PresentValue(double r, double n, double pmt, double fv, double t) {
-  if (r == 0) return (-fv) - n * pmt;
-  const Growth w = GrowthOver(r, n);
-  return -(((((r * t + 1) * (pmt / r)) * w.minusOne) + fv) / w.power);
-}
-
-double Payment(double r, double n, double pv, double fv, double t) {
-  if (r == 0) return -((pv + fv) / n);
-  const Growth w = GrowthOver(r, n);
-  return -(((w.power * pv + fv) * r) / ((r * t + 1) * w.minusOne));
 }
 
 // At a tiny rate z is tiny too, and the logarithms take their arguments' distance from 1:
@@ -71,16 +254,6 @@ double PeriodCount(double r, double pmt, double pv, double fv, double t) {
   const double z = 1 / u;
   if (IsTiny(r)) return std::log1p(-(z * (pv + fv)) / (z * pv + 1)) / std::log1p(r);
   return std::log((1 - z * fv) / (z * pv + 1)) / std::log(1 + r);
-}
-
-// The rate times the balance after per + t - 1 periods.
-double InterestPayment(double r, double per, double n, double pv, double fv, double t) {
-  const double payment = Payment(r, n, pv, fv, t);
-  return FutureValue(r, (per + t) - 1, payment, pv, t) * r;
-}
-
-double PrincipalPayment(double r, double per, double n, double pv, double fv, double t) {
-  return Payment(r, n, pv, fv, t) - InterestPayment(r, per, n, pv, fv, t);
 }
 
 struct Annuity {
@@ -183,14 +356,42 @@ double Bisect(const Annuity& a, Bracket bracket) {
              : bracket.high;
 }
 
+// The cash-flow equation at x in double-double arithmetic: at a root its terms cancel, and
+// AnnuityBalance's own rounding would decide the root's last digits.
+double ExactBalance(double x, const Annuity& a) {
+  if (x == 0) return ((TwoProduct(a.n, a.pmt) + a.pv) + a.fv).hi;
+  const Growth u = GrowthOver(x, a.n);
+  return (TimingFactor(x, a.t) * a.pmt * (u.minusOne / x) + u.power * a.pv + a.fv).hi;
+}
+
+// Each Newton step doubles the correct digits; a settled estimate needs two or three.
+inline constexpr int kPolishSteps = 8;
+
+// Newton steps on the exact balance while they bring it closer to 0: the root to the last bit.
+// A step that does not (at the root, or where the slope has lost its digits) ends the polish.
+double PolishRoot(const Annuity& a, double x) {
+  double balance = ExactBalance(x, a);
+  for (int i = 0; i < kPolishSteps && balance != 0; ++i) {
+    const double next = x - balance / AnnuitySlope(x, a);
+    const double nextBalance = ExactBalance(next, a);
+    if (!(std::fabs(nextBalance) < std::fabs(balance))) break;
+    x = next;
+    balance = nextBalance;
+  }
+  return x;
+}
+
 // Newton's method first; where it does not settle, a root bracketed between trial rates and
-// bisected, when there is one.
+// bisected, when there is one. Whether a rate is found is theirs to decide; the rate found is
+// then polished.
 RateEstimate FindRate(const Annuity& a, double guess) {
-  const RateEstimate newton = SolveRate(a, guess);
-  if (newton.settled) return newton;
-  const std::optional<Bracket> bracket = BracketRoot(a, guess);
-  if (!bracket) return newton;
-  return {Bisect(a, *bracket), true};
+  RateEstimate estimate = SolveRate(a, guess);
+  if (!estimate.settled) {
+    const std::optional<Bracket> bracket = BracketRoot(a, guess);
+    if (!bracket) return estimate;
+    estimate = {Bisect(a, *bracket), true};
+  }
+  return {PolishRoot(a, estimate.rate), true};
 }
 
 // Any timing other than 0 means payments at the start of each period.
@@ -230,7 +431,8 @@ void Rate() {
   }
 }
 
-// The k-th value divided by (1 + rate)^k, the factor built up period by period.
+// The k-th value divided by (1 + rate)^k, the factor built up period by period: in the fixed
+// order where the exact sums leave double's range.
 double DiscountedSum(double rate, std::span<const double> values) {
   double factor = 1;
   double sum = 0;
@@ -241,19 +443,38 @@ double DiscountedSum(double rate, std::span<const double> values) {
   return sum;
 }
 
-// The same sum as the values plus their discounts, value * expm1(-k log1p(rate)), summed apart:
-// values that nearly cancel leave the discounts, which keep their digits.
-double DiscountedSumAtTinyRate(double rate, std::span<const double> values) {
-  const double perPeriod = std::log1p(rate);
-  double sumOfValues = 0;
-  double sumOfDiscounts = 0;
-  double periods = 0;
+// The same sum in double-double arithmetic, so values of alternating sign keep their digits.
+double ExactDiscountedSum(double rate, std::span<const double> values) {
+  const DoubleDouble growth = TwoSum(1, rate);
+  DoubleDouble factor{1};
+  DoubleDouble sum;
   for (const double value : values) {
-    periods += 1;
-    sumOfValues += value;
-    sumOfDiscounts += value * std::expm1(-periods * perPeriod);
+    factor = factor * growth;
+    sum = sum + DoubleDouble{value} / factor;
   }
-  return sumOfValues + sumOfDiscounts;
+  return sum.hi;
+}
+
+// At a tiny rate, the values plus their discounts value * ((1 + rate)^-k - 1), summed apart: values
+// that cancel leave the discounts, which keep their digits. The discount is carried from period to
+// period as d' = (d - rate) / (1 + rate), never as a difference from 1.
+double ExactDiscountedSumAtTinyRate(double rate, std::span<const double> values) {
+  const DoubleDouble growth = TwoSum(1, rate);
+  DoubleDouble discount;
+  DoubleDouble sumOfValues;
+  DoubleDouble sumOfDiscounts;
+  for (const double value : values) {
+    discount = (discount + -rate) / growth;
+    sumOfValues = sumOfValues + value;
+    sumOfDiscounts = sumOfDiscounts + discount * value;
+  }
+  return (sumOfValues + sumOfDiscounts).hi;
+}
+
+double NetPresentValue(double rate, std::span<const double> values) {
+  const double exact =
+      IsTiny(rate) ? ExactDiscountedSumAtTinyRate(rate, values) : ExactDiscountedSum(rate, values);
+  return std::isfinite(exact) ? exact : DiscountedSum(rate, values);
 }
 
 // The values lie above the rate and are visited in argument order, the deepest first. Only
@@ -273,8 +494,7 @@ void Npv() {
     PushError(ErrDiv0);
     return;
   }
-  PushNumber(IsTiny(rate) ? DiscountedSumAtTinyRate(rate, values.Values())
-                          : DiscountedSum(rate, values.Values()));
+  PushNumber(NetPresentValue(rate, values.Values()));
 }
 
 void Sln() {

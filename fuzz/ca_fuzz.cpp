@@ -1,5 +1,6 @@
-// Calculator files, end to end: load the bytes (every block verified on the way), recalculate,
-// walk everything an export shows, then save and load the result again, which must succeed.
+// Calculator files, end to end: load the bytes (every block verified on the way, field
+// properties' formulas too), recalculate, walk everything an export shows, then save and load
+// the result again, which must succeed.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -31,6 +32,8 @@ void ExportWalk(const Calculator& calculator) {
   for (const auto& field : calculator.form->fields) {
     (void)field->DisplayText();
     (void)field->DefaultName();
+    (void)field->properties.validWhen.Text();
+    (void)field->properties.visibleWhen.Text();
     VisitField(
         *field, [](const InputField&) {}, [](const ComboField& combo) { (void)combo.ItemText(); },
         [](const ComputedField&) {});
@@ -69,6 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   calculator->EnsureForm();
   ClearError();
   Recalculate(*calculator);
+  ClearError();
+  CommitInputs(*calculator->form);  // every field's rules checked
   ClearError();
   ExportWalk(*calculator);
 

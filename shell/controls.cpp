@@ -3,10 +3,15 @@
 #include <QAccessible>
 #include <QComboBox>
 #include <QFocusEvent>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFrame>
+#include <QToolTip>
 #include <utility>
 
 #include "document/field.h"
@@ -31,20 +36,71 @@ bool IsPopupFocus(const QEvent& event) {
   return static_cast<const QFocusEvent&>(event).reason() == Qt::PopupFocusReason;
 }
 
+// A read-only line for a result: while it does not have the focus, a text wider than the line
+// shows its beginning, cut at the end with an ellipsis, and its tooltip shows the whole text
+// (after the help, when the field has one). With the focus it is an edit line as any other, to
+// select and copy from. The width is measured only when painting or asked for a tooltip.
+class ResultLine : public QLineEdit {
+ public:
+  using QLineEdit::QLineEdit;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    const QRect textArea = TextArea();
+    if (hasFocus() || fontMetrics().horizontalAdvance(text()) <= textArea.width()) {
+      QLineEdit::paintEvent(event);
+      return;
+    }
+    QPainter painter(this);
+    QStyleOptionFrame frame;
+    initStyleOption(&frame);
+    style()->drawPrimitive(QStyle::PE_PanelLineEdit, &frame, &painter, this);
+    painter.setPen(palette().color(QPalette::Text));
+    painter.drawText(textArea, Qt::AlignVCenter | Qt::AlignLeft,
+                     fontMetrics().elidedText(text(), Qt::ElideRight, textArea.width()));
+  }
+
+  bool event(QEvent* event) override {
+    if (event->type() != QEvent::ToolTip) return QLineEdit::event(event);
+    QString tip = toolTip();
+    if (fontMetrics().horizontalAdvance(text()) > TextArea().width()) {
+      tip = tip.isEmpty() ? text() : tip + u'\n' + text();
+    }
+    const auto* help = static_cast<QHelpEvent*>(event);
+    if (tip.isEmpty()) {
+      QToolTip::hideText();
+    } else {
+      QToolTip::showText(help->globalPos(), tip, this);
+    }
+    return true;
+  }
+
+ private:
+  // Where the line draws its text: its contents less the margin QLineEdit keeps on each side.
+  QRect TextArea() const {
+    constexpr int kLineEditMargin = 2;
+    QStyleOptionFrame frame;
+    initStyleOption(&frame);
+    return style()
+        ->subElementRect(QStyle::SE_LineEditContents, &frame, this)
+        .marginsRemoved(textMargins())
+        .adjusted(kLineEditMargin, 0, -kLineEditMargin, 0);
+  }
+};
+
 QWidget* MakeWidget(const ControlParams& params, QWidget& parent) {
   if (params.kind == ControlClass::DropDownList) {
     auto* list = new QComboBox(&parent);
     list->view()->setMinimumWidth(params.droppedWidth);
     return list;
   }
-  auto* edit = new QLineEdit(&parent);
-  edit->setReadOnly(params.readOnly);
+  if (!params.readOnly) return new QLineEdit(&parent);
   // A line the user cannot type into is painted like a static text, on the window's background.
-  if (params.readOnly) {
-    QPalette colours = edit->palette();
-    colours.setColor(QPalette::Base, colours.color(QPalette::Window));
-    edit->setPalette(colours);
-  }
+  auto* edit = new ResultLine(&parent);
+  edit->setReadOnly(true);
+  QPalette colours = edit->palette();
+  colours.setColor(QPalette::Base, colours.color(QPalette::Window));
+  edit->setPalette(colours);
   return edit;
 }
 
@@ -60,26 +116,37 @@ void ChildControl::ShowText(std::u16string_view text) {
   const QString shown = ToQString(text);
   if (edit->text() == shown) return;
   edit->setText(shown);
+  if (edit->isReadOnly()) edit->setCursorPosition(0);  // the beginning, also with the focus
   QAccessibleValueChangeEvent changed(edit, shown);
   QAccessible::updateAccessibility(&changed);
 }
 
+// Greyed in the colour groups the line is drawn with while enabled: setting a colour for every
+// group would also overwrite the disabled grey that the next failure takes.
 void ChildControl::ShowOutOfDate(const QString& description) {
   QLineEdit* edit = Edit();
-  if (edit == nullptr || upToDateColour_) return;
-  QPalette colours = edit->palette();
-  upToDateColour_ = colours.color(QPalette::Text);
-  colours.setColor(QPalette::Text, colours.color(QPalette::Disabled, QPalette::Text));
+  if (edit == nullptr || upToDatePalette_) return;
+  upToDatePalette_ = edit->palette();
+  QPalette colours = *upToDatePalette_;
+  const QColor grey = colours.color(QPalette::Disabled, QPalette::Text);
+  for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+    colours.setColor(group, QPalette::Text, grey);
+  }
   edit->setPalette(colours);
   edit->setAccessibleDescription(description);
 }
 
 void ChildControl::ShowUpToDate() {
-  if (!upToDateColour_ || Edit() == nullptr) return;
-  QPalette colours = Edit()->palette();
-  colours.setColor(QPalette::Text, *std::exchange(upToDateColour_, std::nullopt));
-  Edit()->setPalette(colours);
-  Edit()->setAccessibleDescription(QString());
+  if (!upToDatePalette_ || Edit() == nullptr) return;
+  Edit()->setPalette(*std::exchange(upToDatePalette_, std::nullopt));
+  Edit()->setAccessibleDescription(help_);
+}
+
+void ChildControl::ShowHelp(const QString& help) {
+  help_ = help;
+  if (Handle() == nullptr) return;
+  Handle()->setToolTip(help);
+  Handle()->setAccessibleDescription(help);
 }
 
 void ChildControl::SelectAll() {
@@ -106,6 +173,10 @@ void ChildControl::ShowItems(std::span<const std::u16string> texts) {
 
 void ChildControl::ShowSelection(int index) {
   if (List() != nullptr) List()->setCurrentIndex(index);
+}
+
+void ChildControl::ShowVisible(bool) {
+  if (visibilityChanged) visibilityChanged();
 }
 
 bool ChildControl::OnMessage(QEvent& event) {
@@ -203,6 +274,7 @@ void CreateChild(ChildControl& control, const ControlParams& params, Window& own
   control.id = params.id;
   control.owner = &owner;
   control.Attach(*widget);
+  control.ShowHelp(params.help);
   if (auto* list = qobject_cast<QComboBox*>(widget)) {
     QObject::connect(list, &QComboBox::currentIndexChanged, list, [&control](int index) {
       if (control.field != nullptr) control.field->PickItem(index);
@@ -240,11 +312,7 @@ void ShowLabelText(QLabel& label, std::u16string_view text) {
 }
 
 QString SpokenTitle(const Field& field) {
-  QString title = ToQString(field.title).trimmed();
-  if (title.endsWith(u':')) title = title.chopped(1).trimmed();
-  if (!title.isEmpty()) return title;
-  const Variable* variable = field.BoundVariable();
-  return variable != nullptr ? ToQString(variable->name) : QString();
+  return ToQString(FieldLabel(field));
 }
 
 }  // namespace kavel

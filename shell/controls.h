@@ -1,11 +1,14 @@
 // The controls the program creates for fields: each is the view of its field, to which it
 // reports the user's edits; edit lines also select their text on focus and report Enter. A
-// control is named after its field's title for screen readers and announces a changed value.
+// control is named after its field's title for screen readers, described by its help, and
+// announces a changed value. A result too long for its line shows its beginning, cut with an
+// ellipsis, and its whole text in the tooltip.
 #pragma once
 
-#include <QColor>
+#include <QPalette>
 #include <QRect>
 #include <QString>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,6 +33,7 @@ struct ControlParams {
   int id = 0;
   bool readOnly = false;
   int droppedWidth = 0;  // the least width of a drop-down list's list
+  QString help;          // the field's help: tooltip and accessible description
 };
 
 // Edit operations apply to an edit line and list operations to a drop-down list; on any other
@@ -42,12 +46,16 @@ class ChildControl : public Window, public FieldView {
   ~ChildControl() override { field = nullptr; }
   bool OnMessage(QEvent& event) override;
   void ShowText(std::u16string_view text) override;
+  void ShowTextUnchanged() override { ShowUpToDate(); }
   void ShowItems(std::span<const std::u16string> texts) override;
   void ShowSelection(int index) override;
+  void ShowVisible(bool) override;
 
   // A value that a failed commit left behind is greyed, and described so to screen readers,
   // until the next value is shown.
   void ShowOutOfDate(const QString& description);
+  // The field's help, as tooltip and accessible description.
+  void ShowHelp(const QString& help);
 
   void SelectAll();
   void SetCaret(int position);
@@ -57,6 +65,8 @@ class ChildControl : public Window, public FieldView {
   Field* field = nullptr;  // hears of every change of the text or the selection
   int id = 0;
   Window* owner = nullptr;  // gets the control's commands
+  // Told when the field comes or goes, for the form to lay itself out again.
+  std::function<void()> visibilityChanged;
 
  protected:
   QLineEdit* Edit() const;
@@ -66,7 +76,8 @@ class ChildControl : public Window, public FieldView {
   bool LeaveToMenu(QKeyEvent& key) const;
   void ShowUpToDate();
 
-  std::optional<QColor> upToDateColour_;  // the text's own colour, while it shows out of date
+  std::optional<QPalette> upToDatePalette_;  // the line's own colours, while it shows out of date
+  QString help_;  // the accessible description while the value is up to date
 };
 
 // Selects its whole text when it gets the focus, unless it is read-only or the select-all

@@ -24,5 +24,7 @@ std::span<const MenuItemResource> MenuResource(int menuId);
 std::optional<std::u16string_view> DialogTemplate(int id);
 // The application's own text id, or an empty view.
 std::u16string_view AppText(int id);
+// The own text of the dialogs' Cancel buttons; ui/ui_texts.h holds the ids of the others.
+inline constexpr int kCancelButtonText = 52;
 
 }  // namespace kavel

@@ -92,6 +92,7 @@ class DialogFrame : public QDialog {
 
   QWidget* Client() const { return client_; }
   QPushButton* OkButton() const { return okButton_; }
+  QPushButton* CancelButton() const { return cancelButton_; }
 
  protected:
   void keyPressEvent(QKeyEvent* event) override {
@@ -122,19 +123,29 @@ class DialogFrame : public QDialog {
     QFont bold = title_->font();
     bold.setBold(true);
     title_->setFont(bold);
-    okButton_ = new QPushButton(QStringLiteral("OK"), header);
-    okButton_->setAutoDefault(false);
-    okButton_->setFocusPolicy(Qt::NoFocus);  // like a title bar's button: the focus stays put
-    QObject::connect(okButton_, &QPushButton::clicked, this,
-                     [this] { Command(kIdOk, 0, okButton_); });
+    cancelButton_ = HeaderButton(*header, ToQString(AppText(kCancelButtonText)), kIdCancel);
+    cancelButton_->hide();
+    okButton_ = HeaderButton(*header, QStringLiteral("OK"), kIdOk);
     row->addWidget(title_, 1);
+    row->addWidget(cancelButton_);
     row->addWidget(okButton_);
     return header;
+  }
+
+  // Like a title bar's button, it never takes the focus: the focus stays put.
+  QPushButton* HeaderButton(QWidget& header, const QString& text, int id) {
+    auto* button = new QPushButton(text, &header);
+    button->setAutoDefault(false);
+    button->setFocusPolicy(Qt::NoFocus);
+    QObject::connect(button, &QPushButton::clicked, this,
+                     [this, button, id] { Command(id, 0, button); });
+    return button;
   }
 
   Dialog* dialog_;
   QLabel* title_ = nullptr;
   QPushButton* okButton_ = nullptr;
+  QPushButton* cancelButton_ = nullptr;
   QWidget* client_ = nullptr;
 };
 
@@ -323,6 +334,7 @@ void SetUpDialogFrame(Dialog& dialog, bool showOkButton, int menuId) {
   if (frame == nullptr) return;
   CoverOwner(*frame);
   frame->OkButton()->setVisible(showOkButton);
+  frame->CancelButton()->setVisible(dialog.offersCancel);
   if (menuId != 0) {
     frame->layout()->setMenuBar(BuildMenuBar(*frame, menuId, dialog.menuItems_));
   }
@@ -359,7 +371,7 @@ void ReportError(QWidget* owner) {
   const ErrorSlot& slot = TheErrorSlot();
   ErrorDetail detail = std::exchange(PendingErrorDetail(), {});
   if (slot.code == 0) return;
-  const QString message = ToQString(MessageText(slot.code));
+  const QString message = ToQString(ErrorMessage(slot));
   if (detail.code != slot.code || detail.position != slot.position) detail.text.clear();
   ClearError();
   if (owner == nullptr && MainWindowObject() != nullptr) owner = MainWindowObject()->Handle();

@@ -68,8 +68,9 @@ class Window {
 
 class DialogFrame;
 
-// A full-screen dialog: a header with its text and an OK button, an optional menu bar, and the
-// client area for its own controls. Enter and Escape become the OK and Cancel commands.
+// A full-screen dialog: a header with its text, a Cancel button when the dialog offers it and an
+// OK button, an optional menu bar, and the client area for its own controls. Enter and Escape
+// become the OK and Cancel commands.
 class Dialog : public Window {
  public:
   Dialog() = default;
@@ -101,6 +102,8 @@ class Dialog : public Window {
   bool modal = false;
   // F1, the desktop's help key, opens the help over the dialog.
   bool offersHelp = true;
+  // The header shows Cancel beside OK: the dialog changes something that Cancel leaves as it was.
+  bool offersCancel = false;
 
  private:
   friend void SetUpDialogFrame(Dialog& dialog, bool showOkButton, int menuId);
@@ -120,9 +123,9 @@ std::vector<Dialog*>& ModelessDialogs();
 int DoModal(Dialog& dialog, int templateId, Window* owner = nullptr);
 // Makes the dialog and leaves it running; false when the template does not exist.
 bool CreateModeless(Dialog& dialog, int templateId, Window* owner = nullptr);
-// Covers the owner's area, shows or hides the header's OK button, and builds the menu bar from
-// menu id (none for 0). A dialog that does not call it during OnCreate gets it with the OK
-// button and no menu.
+// Covers the owner's area, shows or hides the header's OK button (and its Cancel button as the
+// dialog offers it), and builds the menu bar from menu id (none for 0). A dialog that does not call
+// it during OnCreate gets it with the OK button and no menu.
 void SetUpDialogFrame(Dialog& dialog, bool showOkButton, int menuId);
 
 // What F1 shows over the dialog that asked; nothing until the application sets it.

@@ -1,7 +1,7 @@
 // The descriptive statistics: Sumsq, Geomean and Harmean (every argument read as a number),
 // Devsq, Avedev, Skew, Kurt and Mode (over the collected values), and AverageA, MaxA, MinA,
-// StdevA, StdevpA, VarA and VarpA (each argument counted by its kind); with MeanOf, SpreadOf and
-// ModeOf.
+// StdevA, StdevpA, VarA and VarpA (each argument counted by its kind); with MeanOf, MomentsOf
+// and ModeOf.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -12,8 +12,9 @@
 #include "engine/evaluator_shapes.h"
 #include "engine/stack_ops.h"
 #include "engine/value_cell.h"
+#include "statistics/double_double.h"
+#include "statistics/elementary.h"
 #include "statistics/families.h"
-#include "statistics/kernels.h"
 #include "statistics/samples.h"
 
 namespace kavel {
@@ -29,28 +30,40 @@ double MeanOf(std::span<const double> values) {
   return sum / static_cast<double>(values.size());
 }
 
-// The mean, as the first value plus the mean offset from it, and the sample standard deviation,
-// by two passes in extended precision. Skew and Kurt need them to more digits than double holds:
-// Kurt subtracts from its sum a constant that can be a hundred times its result. Measured from
-// the first value, a large common offset leaves no rounding in the deviations.
-struct Spread {
-  Wide origin;
-  Wide offset;
-  Wide deviation;
-
-  Wide Standardized(double x) const { return (x - origin - offset) / deviation; }
+// The standardized moment sums Σ z^3 and Σ z^4, z = (x − m)/s with the mean m and the sample
+// standard deviation s, all in double-double: Kurt subtracts from its sum a constant that can be
+// a hundred times its result. The values are first scaled by a power of two that brings the
+// largest near 1 (the moments do not depend on it), so that no square overflows or underflows.
+struct Moments {
+  DoubleDouble third;
+  DoubleDouble fourth;
+  bool spread;  // false when every value is the same: s = 0
 };
 
 // For at least two values.
-Spread SpreadOf(std::span<const double> values) {
-  const Wide n = static_cast<Wide>(values.size());
-  const Wide origin = values.front();
-  Wide sum = 0;
-  for (const double x : values) sum += x - origin;
-  const Wide offset = sum / n;
-  Wide squares = 0;
-  for (const double x : values) squares += (x - origin - offset) * (x - origin - offset);
-  return {origin, offset, std::sqrt(squares / (n - 1))};
+Moments MomentsOf(std::span<const double> values) {
+  double largest = 0;
+  for (const double x : values) largest = std::max(largest, std::fabs(x));
+  const int scale = largest > 0 && std::isfinite(largest) ? -std::ilogb(largest) : 0;
+  const double n = static_cast<double>(values.size());
+  DoubleDouble sum;
+  for (const double x : values) sum = sum + std::ldexp(x, scale);
+  const DoubleDouble mean = sum / n;
+  DoubleDouble squares;
+  for (const double x : values) {
+    const DoubleDouble d = std::ldexp(x, scale) - mean;
+    squares = squares + d * d;
+  }
+  if (squares.hi == 0) return {{}, {}, false};
+  const DoubleDouble deviation = SquareRoot(squares / (n - 1));
+  DoubleDouble third, fourth;
+  for (const double x : values) {
+    const DoubleDouble z = (std::ldexp(x, scale) - mean) / deviation;
+    const DoubleDouble cube = z * z * z;
+    third = third + cube;
+    fourth = fourth + cube * z;
+  }
+  return {third, fourth, true};
 }
 
 // The most frequent value; among equally frequent values the largest, so the largest value of
@@ -76,14 +89,6 @@ double ModeOf(std::span<const double> values) {
     run = end;
   }
   return best;
-}
-
-// Σ ((x − m)/s)^power over the values, the powers by pow. Each deviation is divided by s before
-// it is raised, so no power overflows or underflows whatever the scale of the data.
-Wide StandardizedPowerSum(std::span<const double> values, Spread spread, int power) {
-  Wide sum = 0;
-  for (const double x : values) sum += std::pow(spread.Standardized(x), power);
-  return sum;
 }
 
 // Collects every argument with PopNumber; an argument's error is the result, otherwise
@@ -116,23 +121,23 @@ void Avedev() {
 
 void Skew() {
   EvaluateCollected([](std::span<const double> values) {
-    const Wide n = static_cast<Wide>(values.size());
+    const double n = static_cast<double>(values.size());
     if (n < 3) return 0.0;
-    const Spread spread = SpreadOf(values);
-    if (spread.deviation == 0) return 0.0;
-    return static_cast<double>(StandardizedPowerSum(values, spread, 3) / ((n - 1) * (n - 2)) * n);
+    const Moments moments = MomentsOf(values);
+    if (!moments.spread) return 0.0;
+    return (moments.third / ((n - 1) * (n - 2)) * n).Value();
   });
 }
 
 void Kurt() {
   EvaluateCollected([](std::span<const double> values) {
-    const Wide n = static_cast<Wide>(values.size());
+    const double n = static_cast<double>(values.size());
     if (n < 4) return 0.0;
-    const Spread spread = SpreadOf(values);
-    if (spread.deviation == 0) return 0.0;
-    return static_cast<double>(StandardizedPowerSum(values, spread, 4) /
-                                   ((n - 3) * (n - 2) * (n - 1)) * (n + 1) * n -
-                               3 * (n - 1) * (n - 1) / (n - 2) / (n - 3));
+    const Moments moments = MomentsOf(values);
+    if (!moments.spread) return 0.0;
+    const DoubleDouble scaled = moments.fourth / ((n - 3) * (n - 2) * (n - 1)) * (n + 1) * n;
+    const DoubleDouble constant = DoubleDouble{3 * (n - 1) * (n - 1), 0} / (n - 2) / (n - 3);
+    return (scaled - constant).Value();
   });
 }
 
@@ -170,7 +175,7 @@ void Sumsq() {
 void Geomean() {
   double product = 1;
   if (!WalkNumbers(true, [&](double x) { product *= x; })) return;
-  PushNumber(std::pow(product, 1.0 / ArgCount()));
+  PushNumber(Pow(product, 1.0 / ArgCount()));
 }
 
 void Harmean() {

@@ -69,11 +69,11 @@ void Fdist() {
 // ½ ln((1 + x)/(1 − x)) and its inverse are atanh and tanh, which keep their digits near 0 and
 // give ±1 for large arguments.
 void Fisher() {
-  EvaluateOneNumber([](double x) { return std::atanh(x); });
+  EvaluateOneNumber([](double x) { return Atanh(x); });
 }
 
 void Fisherinv() {
-  EvaluateOneNumber([](double x) { return std::tanh(x); });
+  EvaluateOneNumber([](double x) { return Tanh(x); });
 }
 
 void Gammadist() {
@@ -142,7 +142,7 @@ void Normdist() {
 }
 
 void Normsdist() {
-  EvaluateOneNumber([](double z) { return static_cast<double>(StandardNormal(z).lower); });
+  EvaluateOneNumber([](double z) { return StandardNormal({z, 0}).lower; });
 }
 
 // x = 0 is refused, as x > 0 is required.
@@ -168,7 +168,7 @@ void Standardize() {
   const double x = PopNumber();
   if (!CheckPendingError()) return;
   if (deviation <= 0) return PushError(ErrNum);
-  PushNumber(static_cast<double>((Wide{x} - mean) / deviation));
+  PushNumber((TwoSum(x, -mean) / deviation).Value());
 }
 
 // Only the degrees are checked before the type; any type other than exactly 1 or 2 is refused.

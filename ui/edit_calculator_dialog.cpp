@@ -51,17 +51,20 @@ void EditCalculatorCommand(OpenedCalculator& open, const Field* focused,
                            FunctionChoices functionChoices) {
   open.ChangeForm([focused, functionChoices](Form& form) {
     EditCalculatorDialog dialog(form, IndexOf(form, focused), functionChoices);
-    DoModal(dialog, kEditCalculatorTemplate);
+    const bool cancelled = DoModal(dialog, kEditCalculatorTemplate) != kIdOk;
     const bool selected =
         dialog.selected >= 0 && dialog.selected < static_cast<int>(form.fields.size());
     return FormChanged{.focus = selected ? form.fields[dialog.selected].get() : nullptr,
-                       .recalculate = true};
+                       .recalculate = !cancelled,
+                       .unchanged = cancelled};
   });
 }
 
 EditCalculatorDialog::EditCalculatorDialog(Form& form, int selected,
                                            FunctionChoices functionChoices)
-    : selected(selected), form_(form), functionChoices_(functionChoices) {}
+    : selected(selected), form_(form), functionChoices_(functionChoices) {
+  offersCancel = true;
+}
 
 void EditCalculatorDialog::OnCreate() {
   SetUpDialogFrame(*this, true, kEditCalculatorMenu);
@@ -104,6 +107,15 @@ void EditCalculatorDialog::OnCreate() {
 void EditCalculatorDialog::OnOK() {
   selected = list_->currentRow();
   EndDialog(kIdOk);
+}
+
+void EditCalculatorDialog::OnCancel() {
+  if (beforeChanges_) RestoreSnapshot(form_.calculator, *beforeChanges_);
+  EndDialog(kIdCancel);
+}
+
+void EditCalculatorDialog::KeepCalculatorBeforeChanges() {
+  if (!beforeChanges_) beforeChanges_ = TakeSnapshot(form_.calculator);
 }
 
 bool EditCalculatorDialog::OnCommand(int id, int, QWidget*) {
@@ -162,6 +174,7 @@ void EditCalculatorDialog::UpdateButtons() {
 // A new field the editor leaves without title and name is removed again; its variable stays,
 // orphaned.
 void EditCalculatorDialog::AddField(FieldKind kind) {
+  KeepCalculatorBeforeChanges();
   Field& field = kavel::AddField(form_, kind);
   const std::size_t index = form_.fields.size() - 1;
   if (EditProperties(field, this, functionChoices_) == kIdOk) {
@@ -173,16 +186,19 @@ void EditCalculatorDialog::AddField(FieldKind kind) {
 }
 
 void EditCalculatorDialog::EditField(int index) {
+  KeepCalculatorBeforeChanges();
   EditProperties(*form_.fields[index], this, functionChoices_);
   FillList(index);
 }
 
 void EditCalculatorDialog::DeleteField(int index) {
+  KeepCalculatorBeforeChanges();
   kavel::DeleteField(form_, static_cast<std::size_t>(index));
   FillList(0);
 }
 
 void EditCalculatorDialog::MoveField(int index, int to) {
+  KeepCalculatorBeforeChanges();
   std::swap(form_.fields[index], form_.fields[to]);
   FillList(to);
 }

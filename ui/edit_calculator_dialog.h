@@ -2,6 +2,9 @@
 // Edit... command of the main window around it.
 #pragma once
 
+#include <optional>
+
+#include "document/snapshot.h"
 #include "shell/window.h"
 #include "ui/insert_dialogs.h"
 
@@ -22,12 +25,13 @@ inline constexpr int kEditCalculatorMenu = 2007;
 inline constexpr int kCommandAddField = 1032;
 
 // Refused on the built-in calculator (error 60); otherwise the dialog, opened on the focused
-// field, and whatever it ends with, the form laid out again, the focus on the field selected
-// last, recalculation and a save.
+// field, and then the form laid out again with the focus on the field selected last (the one
+// focused before, after Cancel); after OK, recalculation and a save.
 void EditCalculatorCommand(OpenedCalculator& open, const Field* focused,
                            FunctionChoices functionChoices);
 
-// Changes are made to the form at once; the dialog only ends with OK (any way of closing it).
+// Changes are made to the form at once; Cancel (Escape, the close button) puts the calculator
+// back as the dialog found it.
 class EditCalculatorDialog : public Dialog {
  public:
   // selected: the line to select first, or -1. The formula editor's Insert Function keeps the
@@ -36,13 +40,15 @@ class EditCalculatorDialog : public Dialog {
 
   void OnCreate() override;
   void OnOK() override;
-  void OnCancel() override { OnOK(); }
+  void OnCancel() override;
   bool OnCommand(int id, int code, QWidget* control) override;
 
-  // The list's selection when the dialog ended, or -1.
+  // The list's selection when the dialog ended with OK, the incoming one after Cancel; or -1.
   int selected;
 
  private:
+  // Before each change: the calculator as the dialog found it is kept once, for Cancel.
+  void KeepCalculatorBeforeChanges();
   QPushButton* Button(int commandId) const;
   void FillList(int select);
   void UpdateButtons();
@@ -53,6 +59,7 @@ class EditCalculatorDialog : public Dialog {
 
   Form& form_;
   FunctionChoices functionChoices_;
+  std::optional<CalculatorSnapshot> beforeChanges_;
   QListWidget* list_ = nullptr;
   QComboBox* addKind_ = nullptr;
 };

@@ -101,7 +101,8 @@ std::u16string_view InputText(const Field& field) {
 
 QString ErrorDetail(const Field& field, std::u16string_view text) {
   const ErrorSlot& slot = TheErrorSlot();
-  if (slot.code == 0) return {};
+  // A rule's words name their field already.
+  if (slot.code == 0 || static_cast<Message>(slot.code) == Message::InputRuleBroken) return {};
   if (!IsCompileError(slot.code)) return Text(kFailedFieldText).arg(SpokenTitle(field));
   return CompileErrorDetail(field, text, slot.position);
 }

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QStyle>
+#include <utility>
 
 #include "document/combo_field.h"
 #include "document/computed_field.h"
@@ -25,8 +26,8 @@ namespace kavel {
 namespace {
 
 template <class Editor, class Kind, class... More>
-int RunEditor(Kind& field, int templateId, Window* owner, More... more) {
-  Editor editor(field, more...);
+int RunEditor(Kind& field, int templateId, Window* owner, More&&... more) {
+  Editor editor(field, std::forward<More>(more)...);
   return DoModal(editor, templateId, owner);
 }
 
@@ -63,20 +64,25 @@ bool PrintedFormulas::CutTextUnchanged(const QPlainTextEdit& edit) const {
   return cut_ && edit.toPlainText() == shown_;
 }
 
+// The calculator is put back once the editor is over, since putting it back replaces the field.
 int EditProperties(Field& field, Window* owner, FunctionChoices functionChoices) {
+  Calculator& calculator = field.form.calculator;
+  std::optional<CalculatorSnapshot> beforeFailedOk;
   int ended = kIdCancel;
   VisitField(
       field,
       [&](InputField& input) {
-        ended = RunEditor<EditInputLineDialog>(input, kEditInputLineTemplate, owner);
+        ended =
+            RunEditor<EditInputLineDialog>(input, kEditInputLineTemplate, owner, beforeFailedOk);
       },
       [&](ComboField& combo) {
-        ended = RunEditor<EditComboboxDialog>(combo, kEditComboboxTemplate, owner);
+        ended = RunEditor<EditComboboxDialog>(combo, kEditComboboxTemplate, owner, beforeFailedOk);
       },
       [&](ComputedField& computed) {
-        ended = RunEditor<EditFormulaDialog>(computed, kEditFormulaTemplate, owner,
+        ended = RunEditor<EditFormulaDialog>(computed, kEditFormulaTemplate, owner, beforeFailedOk,
                                              functionChoices);
       });
+  if (beforeFailedOk) RestoreSnapshot(calculator, *beforeFailedOk);
   return ended;
 }
 
@@ -98,8 +104,13 @@ std::u16string UnreachableNameNote(std::u16string_view name) {
   }
 }
 
-FieldEditorDialog::FieldEditorDialog(Field& field)
-    : field_(field), wasNew_(field.title.empty() && field.variableIndex < 0) {}
+FieldEditorDialog::FieldEditorDialog(Field& field,
+                                     std::optional<CalculatorSnapshot>& beforeFailedOk)
+    : field_(field),
+      wasNew_(field.title.empty() && field.variableIndex < 0),
+      beforeFailedOk_(beforeFailedOk) {
+  offersCancel = true;
+}
 
 void FieldEditorDialog::OnCreate() {
   QBoxLayout& column = ClientColumn(*this);
@@ -120,20 +131,26 @@ void FieldEditorDialog::OnCreate() {
   title_->setFocus(Qt::OtherFocusReason);
 }
 
+// The calculator as the editor found it is kept before the first change, and dropped again when
+// the changes stand.
 void FieldEditorDialog::OnOK() {
   const std::u16string title = ToU16String(title_->text());
   std::u16string name = ToU16String(name_->text());
   const bool emptyInput = title.empty() && name.empty();
   if (name.empty()) name = field_.DefaultName();
+  if (!beforeFailedOk_) beforeFailedOk_ = TakeSnapshot(field_.form.calculator);
   field_.title = title;
   BindName(field_, name);
   // A new field left without title and name is dropped: what the kind holds does not matter,
   // and a formula that does not compile must not keep the user from leaving.
   if (wasNew_ && emptyInput) {
+    beforeFailedOk_.reset();
     EndDialog(kIdCancel);
     return;
   }
-  if (ApplyKind()) EndDialog(kIdOk);
+  if (!ApplyKind()) return;
+  beforeFailedOk_.reset();
+  EndDialog(kIdOk);
 }
 
 void FieldEditorDialog::ShowNameNote() {
@@ -142,8 +159,9 @@ void FieldEditorDialog::ShowNameNote() {
   nameNoteRow_->setVisible(!note.empty());
 }
 
-EditInputLineDialog::EditInputLineDialog(InputField& field)
-    : FieldEditorDialog(field), input_(field) {}
+EditInputLineDialog::EditInputLineDialog(InputField& field,
+                                         std::optional<CalculatorSnapshot>& beforeFailedOk)
+    : FieldEditorDialog(field, beforeFailedOk), input_(field) {}
 
 void EditInputLineDialog::AddKindControls(QBoxLayout& column) {
   what_ = new QComboBox;
@@ -160,8 +178,12 @@ bool EditInputLineDialog::ApplyKind() {
   return true;
 }
 
-EditFormulaDialog::EditFormulaDialog(ComputedField& field, FunctionChoices functionChoices)
-    : FieldEditorDialog(field), computed_(field), functionChoices_(functionChoices) {}
+EditFormulaDialog::EditFormulaDialog(ComputedField& field,
+                                     std::optional<CalculatorSnapshot>& beforeFailedOk,
+                                     FunctionChoices functionChoices)
+    : FieldEditorDialog(field, beforeFailedOk),
+      computed_(field),
+      functionChoices_(functionChoices) {}
 
 void EditFormulaDialog::OnCreate() {
   FieldEditorDialog::OnCreate();
@@ -205,8 +227,9 @@ bool EditFormulaDialog::ApplyKind() {
   return false;
 }
 
-EditComboboxDialog::EditComboboxDialog(ComboField& field)
-    : FieldEditorDialog(field), combo_(field) {}
+EditComboboxDialog::EditComboboxDialog(ComboField& field,
+                                       std::optional<CalculatorSnapshot>& beforeFailedOk)
+    : FieldEditorDialog(field, beforeFailedOk), combo_(field) {}
 
 void EditComboboxDialog::OnCreate() {
   FieldEditorDialog::OnCreate();

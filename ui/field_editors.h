@@ -1,11 +1,13 @@
 // The field editors: EditInputLineDialog, EditFormulaDialog and EditComboboxDialog over a
 // FieldEditorDialog that edits what every field has (title and name), and EditProperties, which
-// runs the editor of a field's kind. Changes are made to the field itself on OK; the editors have
-// no Cancel, so closing one any other way is OK as well.
+// runs the editor of a field's kind. Changes are made to the field itself on OK; Cancel (Escape,
+// the close button) leaves the calculator as it was, also after an OK that failed.
 #pragma once
 
+#include <optional>
 #include <string>
 
+#include "document/snapshot.h"
 #include "formula/value_text.h"
 #include "shell/window.h"
 #include "ui/insert_dialogs.h"
@@ -29,10 +31,10 @@ inline constexpr int kEditComboboxTemplate = 191;
 inline constexpr int kFormulaMenu = 2008;
 inline constexpr int kComboboxMenu = 2009;
 
-
-// Runs the editor of the field's kind over the owner: 1 when the field stays, 2 when it is a new
-// field the user left without title and name, which the caller drops. The formula editor's
-// Insert Function keeps the choices up to date.
+// Runs the editor of the field's kind over the owner: 1 when the field stays, 2 when the user
+// cancelled or left a new field without title and name; the caller drops a new field then. After
+// Cancel the field may be another object with the same contents: the caller uses the form only.
+// The formula editor's Insert Function keeps the choices up to date.
 int EditProperties(Field& field, Window* owner, FunctionChoices functionChoices);
 
 // The note the editors show under "Name:" for a name no formula can reach (a function's name or
@@ -54,12 +56,13 @@ class PrintedFormulas {
 
 class FieldEditorDialog : public Dialog {
  public:
-  explicit FieldEditorDialog(Field& field);
+  // An OK that changes the calculator and then fails keeps the calculator as it was before in
+  // beforeFailedOk, for a Cancel to put back.
+  FieldEditorDialog(Field& field, std::optional<CalculatorSnapshot>& beforeFailedOk);
 
   void OnCreate() override;
   // Title and name, then what the kind adds; the dialog stays open while that fails.
   void OnOK() override;
-  void OnCancel() override { OnOK(); }
 
  protected:
   // The kind's own controls, below the name.
@@ -73,6 +76,7 @@ class FieldEditorDialog : public Dialog {
   void ShowNameNote();
 
   bool wasNew_;
+  std::optional<CalculatorSnapshot>& beforeFailedOk_;
   QLineEdit* title_ = nullptr;
   QLineEdit* name_ = nullptr;
   QLabel* nameNote_ = nullptr;
@@ -81,7 +85,7 @@ class FieldEditorDialog : public Dialog {
 
 class EditInputLineDialog : public FieldEditorDialog {
  public:
-  explicit EditInputLineDialog(InputField& field);
+  EditInputLineDialog(InputField& field, std::optional<CalculatorSnapshot>& beforeFailedOk);
 
  protected:
   void AddKindControls(QBoxLayout& column) override;
@@ -96,7 +100,8 @@ class EditInputLineDialog : public FieldEditorDialog {
 // caret of "Formula:".
 class EditFormulaDialog : public FieldEditorDialog {
  public:
-  EditFormulaDialog(ComputedField& field, FunctionChoices functionChoices);
+  EditFormulaDialog(ComputedField& field, std::optional<CalculatorSnapshot>& beforeFailedOk,
+                    FunctionChoices functionChoices);
   void OnCreate() override;
   bool OnCommand(int id, int code, QWidget* control) override;
 
@@ -116,7 +121,7 @@ class EditFormulaDialog : public FieldEditorDialog {
 // Its Insert menu puts the item and value separators at the caret of "Items:".
 class EditComboboxDialog : public FieldEditorDialog {
  public:
-  explicit EditComboboxDialog(ComboField& field);
+  EditComboboxDialog(ComboField& field, std::optional<CalculatorSnapshot>& beforeFailedOk);
   void OnCreate() override;
   bool OnCommand(int id, int code, QWidget* control) override;
 

@@ -241,7 +241,7 @@ std::vector<FieldMeasure> FormView::MeasureTitles(const Form& form) const {
   std::vector<FieldMeasure> titles;
   titles.reserve(form.fields.size());
   for (const auto& field : form.fields) {
-    titles.push_back({!field->title.empty(), TextExtent(font, field->title)});
+    titles.push_back({!field->title.empty(), TextExtent(font, field->title), field->visible});
   }
   return titles;
 }
@@ -264,6 +264,9 @@ FormView::PlacedField FormView::PlaceField(Field& field, const FieldMeasure& tit
 // Places the widgets where the layout puts them, less the scroll position; the label shows as
 // much of the title as its width takes.
 void FormView::MoveField(const Field& field, PlacedField& placed, const FieldPlacement& placement) {
+  if (placed.label != nullptr) placed.label->setVisible(placement.shown);
+  if (placed.control != nullptr) placed.control->setVisible(placement.shown);
+  if (!placement.shown) return;
   const QPoint scrolled(0, -scrollPosition_);
   if (placed.label != nullptr && placement.label) {
     const int width = placement.label->width();
@@ -281,7 +284,7 @@ void FormView::MoveField(const Field& field, PlacedField& placed, const FieldPla
 // An edit line for input lines, the same made read-only for computed fields (which take no id),
 // a drop-down list for comboboxes.
 std::unique_ptr<ChildControl> FormView::MakeControl(Field& field, const QRect& rect) {
-  ControlParams params{.rect = rect};
+  ControlParams params{.rect = rect, .help = ToQString(field.properties.help)};
   std::unique_ptr<ChildControl> control;
   switch (field.Kind()) {
     case FieldKind::Combo:
@@ -300,25 +303,44 @@ std::unique_ptr<ChildControl> FormView::MakeControl(Field& field, const QRect& r
       break;
   }
   control->field = &field;
+  control->visibilityChanged = [this] { ReflowForVisibility(); };
   CreateChild(*control, params, owner_, *fieldArea_);
   return control;
 }
 
 void FormView::FocusFirstClearable() {
   for (const auto& field : form_->fields) {
-    if (ChildControl* control = ControlOf(*field); field->IsClearable() && control != nullptr) {
+    ChildControl* control = ControlOf(*field);
+    if (field->IsClearable() && field->visible && control != nullptr) {
       control->SetFocus();
       return;
     }
   }
 }
 
-// The same controls laid out again for the width the window has now.
+// Once per recalculation, however many fields came or went: each reflow moves every field.
+void FormView::ReflowForVisibility() {
+  if (reflowPending_ || fieldArea_ == nullptr) return;
+  reflowPending_ = true;
+  QMetaObject::invokeMethod(fieldArea_, [this] { FollowVisibility(); }, Qt::QueuedConnection);
+}
+
+void FormView::FollowVisibility() {
+  if (!std::exchange(reflowPending_, false)) return;
+  Reflow();
+  ScrollTo(std::min(scrollPosition_, MaximumScroll()));
+  SetScrollRange();
+}
+
+// The same controls laid out again for the width the window has now and the fields shown.
 void FormView::Reflow() {
   if (!Complete()) return;
   std::vector<FieldMeasure> titles;
   titles.reserve(placed_.size());
-  for (const PlacedField& placed : placed_) titles.push_back(placed.title);
+  for (std::size_t i = 0; i < placed_.size(); ++i) {
+    titles.push_back(placed_[i].title);
+    titles.back().shown = form_->fields[i]->visible;
+  }
   const FormLayout layout = ComputeFormLayout(LayoutInput(*form_, std::move(titles)));
   for (std::size_t i = 0; i < placed_.size(); ++i) {
     MoveField(*form_->fields[i], placed_[i], layout.fields[i]);

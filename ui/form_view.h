@@ -57,6 +57,9 @@ class FormView {
   // The focused field's label and control with the margin around them, scrolled into view; a
   // field taller than the window shows its top.
   void RevealFocusedField();
+  // Fields shown or hidden since the last layout are laid out now rather than once the event
+  // loop gets to it.
+  void FollowVisibility();
 
   // Page keys scroll the form: true when the key was one of them.
   bool OnKey(const QKeyEvent& key);
@@ -88,6 +91,7 @@ class FormView {
   void MoveField(const Field& field, PlacedField& placed, const FieldPlacement& placement);
   std::unique_ptr<ChildControl> MakeControl(Field& field, const QRect& rect);
   void FocusFirstClearable();
+  void ReflowForVisibility();
   void Reflow();
   void FollowSight(const QRect& sight);
   void OnFocusMoved(QWidget* old, QWidget* now);
@@ -105,6 +109,7 @@ class FormView {
   int clientHeight_ = 0;
   int contentHeight_ = 0;
   int scrollPosition_ = 0;
+  bool reflowPending_ = false;  // a field was shown or hidden since the last reflow
   std::vector<PlacedField> placed_;  // in form order; complete only between layouts
   QPointer<QWidget> fieldArea_;
   QPointer<QScrollBar> scrollBar_;

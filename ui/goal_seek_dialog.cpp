@@ -16,6 +16,7 @@
 #include "engine/strings.h"
 #include "formula/value_text.h"
 #include "shell/qt_text.h"
+#include "shell/resources.h"
 #include "ui/dialog_kit.h"
 #include "ui/error_details.h"
 #include "ui/ui_texts.h"

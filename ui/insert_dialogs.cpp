@@ -12,6 +12,7 @@
 #include "engine/strings.h"
 #include "functions/catalogue.h"
 #include "shell/qt_text.h"
+#include "shell/resources.h"
 #include "ui/dialog_kit.h"
 #include "ui/ui_texts.h"
 

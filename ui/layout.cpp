@@ -20,6 +20,7 @@ Metrics MetricsAt(int dpi) {
           Scaled(3, dpi)};
 }
 
+// Hidden fields' titles count too, so that the label column stays put as fields come and go.
 int WidestTitle(const std::vector<FieldMeasure>& fields) {
   int widest = 0;
   for (const FieldMeasure& field : fields) {
@@ -48,6 +49,11 @@ FormLayout ComputeFormLayout(const FormLayoutInput& input) {
   int y = m.margin;
   for (const FieldMeasure& field : input.fields) {
     FieldPlacement placement;
+    if (!field.shown) {
+      placement.shown = false;
+      layout.fields.push_back(placement);
+      continue;
+    }
     if (layout.style == FieldsStyle::OneLine) {
       if (field.hasTitle) {
         placement.label = QRect(m.margin, y + m.labelDrop, labelWidth, m.labelHeight);

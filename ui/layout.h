@@ -19,6 +19,7 @@ inline constexpr int kPageOverlap = 10;    // a page step keeps this much of the
 struct FieldMeasure {
   bool hasTitle = false;
   int titleExtent = 0;  // the title's text extent in the window's font
+  bool shown = true;    // false: hidden by its visibleWhen, it takes no room
 };
 
 struct FormLayoutInput {
@@ -34,6 +35,7 @@ struct FieldPlacement {
   std::optional<QRect> label;  // none for an empty title
   bool labelRightAligned = false;
   QRect control;
+  bool shown = true;  // false: label and control are hidden, their rectangles empty
 };
 
 struct FormLayout {

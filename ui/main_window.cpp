@@ -57,6 +57,7 @@ void MainWindow::OnCreate() {
   ResetEngine(ResetKeeps::PendingError);
   open_.OpenFirst(startPath, startPathGiven);
   Recalculate(*open_.Current());
+  form_.FollowVisibility();
 }
 
 bool MainWindow::OnCommand(int id, int code, QWidget* control) {
@@ -231,6 +232,7 @@ void MainWindow::Commit(Field* focused) {
 // focused field, and the command's error is shown.
 void MainWindow::FinishCommand() {
   if (open_.Closed() || open_.ShownForm() == nullptr) return;
+  form_.FollowVisibility();
   if (ErrorPending()) form_.RevealFocusedField();
   UpdateFieldMenu();
   ReportError(Handle());

@@ -116,6 +116,7 @@ bool OpenedCalculator::ChangeForm(const std::function<FormChanged(Form&)>& chang
   const FormChanged changed = change(calculator_->EnsureForm());
   Layout();
   if (changed.focus != nullptr) window_.FocusField(*changed.focus);
+  if (changed.unchanged) return true;
   if (changed.recalculate) Recalculate(*calculator_);
   SaveCalculator(*calculator_);
   return true;

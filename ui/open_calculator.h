@@ -38,6 +38,7 @@ class CalculatorWindow {
 struct FormChanged {
   const Field* focus = nullptr;  // the field to focus in the new layout
   bool recalculate = false;      // fields were added, removed or changed
+  bool unchanged = false;        // cancelled: the calculator is as it was, nothing to save
 };
 
 class OpenedCalculator {
@@ -76,7 +77,7 @@ class OpenedCalculator {
 
   // Refused on the built-in calculator (error 60, false). Otherwise change (a dialog) runs on the
   // form; then the form is laid out again, the field of its answer focused, the values
-  // recalculated when it says so, and the calculator saved.
+  // recalculated when it says so, and the calculator saved unless it is unchanged.
   bool ChangeForm(const std::function<FormChanged(Form&)>& change);
 
   // Lays the calculator out again, or only hides the old controls when there is none.

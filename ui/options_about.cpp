@@ -21,9 +21,10 @@ constexpr int kFieldsStyleCount = 3;
 
 void OptionsCommand(OpenedCalculator& open) {
   open.ChangeForm([](Form& form) {
+    const FieldsStyle before = form.fieldsStyle;
     OptionsDialog dialog(form);
     DoModal(dialog, kOptionsTemplate);
-    return FormChanged{};
+    return FormChanged{.unchanged = form.fieldsStyle == before};
   });
 }
 

@@ -15,14 +15,15 @@ inline constexpr int kAboutTemplate = 105;
 inline constexpr int kOptionsTemplate = 192;
 
 // Refused on the built-in calculator (error 60); otherwise the dialog, and whatever it ends with,
-// the form laid out again and saved.
+// the form laid out again; saved when the style changed.
 void OptionsCommand(OpenedCalculator& open);
 void AboutCommand();
 
-// Ends with 1 after giving the form the chosen style; Cancel (Escape) changes nothing.
+// Ends with 1 after giving the form the chosen style; Cancel (Escape, the close button) changes
+// nothing.
 class OptionsDialog : public Dialog {
  public:
-  explicit OptionsDialog(Form& form) : form_(form) {}
+  explicit OptionsDialog(Form& form) : form_(form) { offersCancel = true; }
 
   void OnCreate() override;
   void OnOK() override;

@@ -9,6 +9,7 @@
 #include "document/file_system.h"
 #include "engine/strings.h"
 #include "engine/unicode_text.h"
+#include "publish/page_writer.h"
 #include "shell/platform.h"
 #include "shell/qt_text.h"
 #include "shell/resources.h"
@@ -16,7 +17,6 @@
 #include "ui/dialog_kit.h"
 #include "ui/open_calculator.h"
 #include "ui/ui_texts.h"
-#include "web/page_writer.h"
 
 namespace kavel {
 namespace {

@@ -30,7 +30,7 @@ enum AppTextId : int {
   kKeywordNameNoteText = 41,
   kCategoryLabelText = 50,
   kFunctionLabelText = 51,
-  kCancelButtonText = 52,
+  // 52, Cancel: shell/resources.h
   kInsertableCharactersText = 53,
   kFieldsStyleLabelText = 60,
   kFirstFieldsStyleText = 61,  // "Auto", "1 line", "2 lines"

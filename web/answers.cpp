@@ -9,10 +9,16 @@
 //   read CODE TEXT            the number a Number input with the format reads from TEXT
 //   numbers COUNT SEED        COUNT pseudo-random decimal numbers read the same way
 //   calculator HEX            a .ca file's bytes: loaded and recalculated, each field shown
+//                             (a hidden one marked so)
 //   set NAME TEXT             typed into the field bound to NAME (an item's text for a combobox)
-//   commit                    the fields committed as the OK command does, each field shown
+//   commit                    the fields committed as the OK command does, each field shown; a
+//                             failure as its code, position and words
 //   chain FIELDS PASSES       a chain of computed fields recalculated PASSES times after as many
 //                             passes to warm up; the time per pass goes to stderr
+//   statistics COUNT SEED [FUNCTION] [list|time|slowest]
+//                             every statistical function (or one) over COUNT pseudo-random
+//                             arguments each: one hash line per function, or one line per call
+//                             (list); time and slowest add the time per call on stderr
 // With --locale-data NAME it prints the settings of the locale instead, as one locale command.
 #include <array>
 #include <bit>
@@ -42,12 +48,14 @@
 #include "engine/locale.h"
 #include "engine/locale_data.h"
 #include "engine/number_format.h"
+#include "engine/strings.h"
 #include "engine/unicode_text.h"
 #include "engine/variables.h"
 #include "formula/compiler.h"
 #include "formula/printer.h"
 #include "formula/value_text.h"
 #include "functions/catalogue.h"
+#include "web/statistics_batch.h"
 
 namespace kavel {
 namespace {
@@ -85,7 +93,8 @@ std::string Shown(const ValueCell& cell) {
 
 std::string PendingErrorText() {
   const std::string text = "error " + std::to_string(TheErrorSlot().code) + " at " +
-                           std::to_string(TheErrorSlot().position);
+                           std::to_string(TheErrorSlot().position) + ": " +
+                           ToUtf8(ErrorMessage(TheErrorSlot()));
   ClearError();
   return text;
 }
@@ -116,6 +125,7 @@ class Answers {
     if (command == "set") return Set(field(1), field(2));
     if (command == "commit") return Commit();
     if (command == "chain") return Chain(std::stoi(field(1)), std::stoi(field(2)));
+    if (command == "statistics") return Statistics(fields);
     if (!command.empty()) std::cout << "unknown command " << command << '\n';
   }
 
@@ -278,8 +288,28 @@ class Answers {
   }
 
   void ShowFields() {
-    for (const auto& field : calculator_->form->fields)
-      std::cout << ToUtf8(field->title) << '\t' << ToUtf8(field->DisplayText()) << '\n';
+    for (const auto& field : calculator_->form->fields) {
+      std::cout << ToUtf8(field->title) << '\t' << ToUtf8(field->DisplayText())
+                << (field->visible ? "" : "\thidden") << '\n';
+    }
+  }
+
+  static void Statistics(const std::vector<std::string>& fields) {
+    StatisticsBatch batch;
+    batch.count = fields.size() > 1 ? std::stoull(fields[1]) : 0;
+    batch.seed = fields.size() > 2 ? std::stoull(fields[2]) : 0;
+    for (std::size_t i = 3; i < fields.size(); ++i) {
+      const std::string& option = fields[i];
+      if (option == "list") {
+        batch.listCalls = true;
+      } else if (option == "time" || option == "slowest") {
+        batch.timed = true;
+        batch.slowest = option == "slowest";
+      } else {
+        batch.only = option;
+      }
+    }
+    RunStatisticsBatch(batch, std::cout, std::cerr);
   }
 
   // Field i holds =f(i-1)+1: a full recalculation runs every formula once.

@@ -4,7 +4,6 @@
 // window's controls would. Texts travel as UTF-8: the page writes into the buffer kp_buffer
 // returns, and a call that answers with a text leaves it at kp_text for kp_text_length bytes.
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <span>
 #include <string>
@@ -17,7 +16,6 @@
 #include "document/combo_field.h"
 #include "document/field.h"
 #include "document/field_view.h"
-#include "document/file_stream.h"
 #include "engine/error_slot.h"
 #include "engine/locale_data.h"
 #include "engine/strings.h"
@@ -82,9 +80,9 @@ std::int32_t Answer(std::u16string_view text) {
 // The pending error's message, the error cleared.
 std::int32_t AnswerPendingError() {
   ThePage().errorPosition = TheErrorSlot().position;
-  const int code = TheErrorSlot().code;
+  const std::u16string message = ErrorMessage(TheErrorSlot());
   ClearError();
-  return Answer(MessageText(code));
+  return Answer(message);
 }
 
 Field* FieldAt(std::int32_t index) {
@@ -140,9 +138,8 @@ KAVEL_EXPORT(kp_load) std::int32_t kp_load(std::int32_t length) {
   page.explanation = {};
   page.calculator.reset();
   page.calculator = CreateCalculator(u"page.ca");
-  std::FILE* file = fmemopen(page.in.data(), static_cast<std::size_t>(length), "rb");
-  FileStream stream(file);
-  const bool read = ReadCalculator(*page.calculator, stream);
+  const bool read = ReadCalculatorBytes(
+      *page.calculator, std::string_view(page.in).substr(0, static_cast<std::size_t>(length)));
   if (!read) {
     AnswerPendingError();
     page.calculator.reset();
@@ -180,6 +177,18 @@ KAVEL_EXPORT(kp_name) std::int32_t kp_name(std::int32_t index) {
   const Field* field = FieldAt(index);
   const Variable* variable = field != nullptr ? field->BoundVariable() : nullptr;
   return Answer(variable != nullptr ? std::u16string_view(variable->name) : u"");
+}
+
+// The field's help text, for the hint line under its control.
+KAVEL_EXPORT(kp_help) std::int32_t kp_help(std::int32_t index) {
+  const Field* field = FieldAt(index);
+  return Answer(field != nullptr ? std::u16string_view(field->properties.help) : u"");
+}
+
+// 1 while the field is shown, 0 while its visibleWhen hides it.
+KAVEL_EXPORT(kp_visible) std::int32_t kp_visible(std::int32_t index) {
+  const Field* field = FieldAt(index);
+  return field != nullptr && field->visible ? 1 : 0;
 }
 
 // The text an input line or computed field shows.

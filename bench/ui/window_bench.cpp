@@ -1,5 +1,6 @@
-// The desktop window on a 2 000-field calculator, on Qt's offscreen platform: start-up to a
-// painted, usable window, and Enter in an input line to the repainted results.
+// The desktop window on a big calculator (2 000 fields unless --fields=N says otherwise), on Qt's
+// offscreen platform: start-up to a painted, usable window, and Enter in an input line or a new
+// combobox selection to the repainted results.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -10,8 +11,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <chrono>
+#include <cstdio>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "document/calculator.h"
 #include "document/calculator_file.h"
@@ -28,8 +31,8 @@
 namespace kavel {
 namespace {
 
-constexpr int kFieldCount = 2000;
-constexpr int kComputedPerGroup = 9;  // 200 groups: the last ones are cut at 2 000 fields
+int fieldCount = 2000;
+constexpr int kComputedPerGroup = 9;  // groups of ten: the last one is cut at the field count
 constexpr int kEditedGroup = 0;       // its results show in the first screenful
 
 std::u16string Numbered(std::u16string_view prefix, int number) {
@@ -50,13 +53,13 @@ QString WriteBigCalculator(const QString& folder) {
   plan.title = u"Plan:";
   BindName(plan, u"periods");
   plan.SetItemText(u"Monthly::12||Quarterly::4||Yearly::1");
-  for (int group = 0; static_cast<int>(form.fields.size()) < kFieldCount; ++group) {
+  for (int group = 0; static_cast<int>(form.fields.size()) < fieldCount; ++group) {
     InputField& input = form.AddField<InputField>();
     input.title = Numbered(u"Amount ", group) + u":";
     BindName(input, Numbered(u"x", group));
     calculator->variables.entries.back().value = NumberCell(100.0 + group);
     std::u16string previous = Numbered(u"x", group);
-    for (int k = 0; k < kComputedPerGroup && static_cast<int>(form.fields.size()) < kFieldCount;
+    for (int k = 0; k < kComputedPerGroup && static_cast<int>(form.fields.size()) < fieldCount;
          ++k) {
       ComputedField& computed = form.AddField<ComputedField>();
       const std::u16string name = Numbered(Numbered(u"y", group) + u"_", k);
@@ -144,14 +147,15 @@ std::unique_ptr<CalcApplication> StartUntilPainted(const QString& path) {
 }
 
 // From making the application object (locale, settings, single instance) to the window painted.
-void BM_StartUpTwoThousandFields(benchmark::State& state) {
+void BM_StartUp(benchmark::State& state) {
   const QString path = BigCalculatorPath();
   if (path.isEmpty()) return state.SkipWithError("the calculator could not be written");
   for (auto _ : state) {
     auto application = StartUntilPainted(path);
     state.PauseTiming();
     const bool opened = application != nullptr &&
-                        application->Main()->Document().Current()->form->fields.size() == kFieldCount;
+                        application->Main()->Document().Current()->form->fields.size() ==
+                            static_cast<std::size_t>(fieldCount);
     StopApplication(application);
     if (!opened) {
       state.SkipWithError("the window did not open on the calculator");
@@ -159,9 +163,9 @@ void BM_StartUpTwoThousandFields(benchmark::State& state) {
     }
     state.ResumeTiming();
   }
-  state.counters["fields"] = kFieldCount;
+  state.counters["fields"] = fieldCount;
 }
-BENCHMARK(BM_StartUpTwoThousandFields)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_StartUp)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A started, active window, and the first result of the edited group, whose paints are counted.
 struct UsableWindow {
@@ -214,7 +218,7 @@ struct UsableWindow {
 // Enter in an input line: its group's results change and are on screen. From the key to the
 // first idle moment after the result has been repainted (to_paint_ms: to that paint); the typing
 // is not timed.
-void BM_EnterTwoThousandFields(benchmark::State& state) {
+void BM_Enter(benchmark::State& state) {
   const QString path = BigCalculatorPath();
   if (path.isEmpty()) return state.SkipWithError("the calculator could not be written");
   UsableWindow window(path);
@@ -234,9 +238,9 @@ void BM_EnterTwoThousandFields(benchmark::State& state) {
     state.ResumeTiming();
   }
   window.CountUntilPainted(state);
-  state.counters["fields"] = kFieldCount;
+  state.counters["fields"] = fieldCount;
 }
-BENCHMARK(BM_EnterTwoThousandFields)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Enter)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Another rate picked in the first combobox: every computed field changes.
 void BM_SelectionChangesEveryField(benchmark::State& state) {
@@ -256,9 +260,28 @@ void BM_SelectionChangesEveryField(benchmark::State& state) {
     state.ResumeTiming();
   }
   window.CountUntilPainted(state);
-  state.counters["fields"] = kFieldCount;
+  state.counters["fields"] = fieldCount;
 }
 BENCHMARK(BM_SelectionChangesEveryField)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Takes --fields=N out of the arguments, leaving the rest to the benchmark library.
+bool ReadFieldCount(int& argc, char** argv) {
+  constexpr std::string_view kOption = "--fields=";
+  int kept = 1;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view argument = argv[i];
+    if (!argument.starts_with(kOption)) {
+      argv[kept++] = argv[i];
+      continue;
+    }
+    const QString count = QString::fromUtf8(argument.substr(kOption.size()));
+    bool number = false;
+    fieldCount = count.toInt(&number);
+    if (!number || fieldCount < 2) return false;
+  }
+  argc = kept;
+  return true;
+}
 
 void UseFolder(const char* variable, const QString& folder) {
   QDir().mkpath(folder);
@@ -270,6 +293,10 @@ void UseFolder(const char* variable, const QString& folder) {
 
 // A private home, so that the runs neither read nor change the user's settings and documents.
 int main(int argc, char** argv) {
+  if (!kavel::ReadFieldCount(argc, argv)) {
+    std::fprintf(stderr, "--fields takes a count of at least 2\n");
+    return 2;
+  }
   kavel::InstallFunctionEvaluators();
   QTemporaryDir root;
   if (!root.isValid()) return 2;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cctype>
 #include <csignal>
+#include <limits>
 
 #include "document/calculator_commands.h"
 #include "document/file_stream.h"
@@ -72,6 +73,23 @@ Bytes Joined(std::initializer_list<Bytes> parts) {
   Bytes bytes;
   for (const Bytes& part : parts) Append(bytes, part);
   return bytes;
+}
+
+// A field's properties record: the entry count, then each entry (id, u32 length, value).
+Bytes Properties(std::initializer_list<Bytes> entries) {
+  Bytes body = U16(static_cast<std::uint16_t>(entries.size()));
+  for (const Bytes& entry : entries) Append(body, entry);
+  return Record(12, body);
+}
+
+Bytes Entry(std::uint16_t id, const Bytes& value) {
+  return Joined({U16(id), LittleEndian(static_cast<std::uint32_t>(value.size())), value});
+}
+
+// A field formula's value without text literals.
+Bytes FormulaValue(const Bytes& code) {
+  return Joined({Cell(FormulaCell()), Cell(EmptyCell()),
+                 LittleEndian(static_cast<std::uint32_t>(code.size())), code});
 }
 
 Bytes Prefix(const Bytes& bytes, std::size_t size) {
@@ -267,7 +285,7 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"version 0 is read", Joined({Header(0), kVariable, End()}), 0, 1, -1},
         LoadCase{"empty file", {}, 13, 0, -1},
         LoadCase{"first record not the header", Joined({kVariable, Header(), End()}), 13, 0, -1},
-        LoadCase{"version 2", Joined({Header(2), kVariable, End()}), 13, 0, -1},
+        LoadCase{"a version above the newest", Joined({Header(3), kVariable, End()}), 13, 0, -1},
         LoadCase{"no end record", Joined({Header(), kVariable, FormBegin(), InputFieldRecord(0)}),
                  13, 1, 1},
         LoadCase{"cut inside a record",
@@ -320,7 +338,61 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{
             "code naming a later variable",
             Joined({Header(), FormulaVariable(u"f", {OpVariable, 1, 0, OpEnd}), kVariable, End()}),
-            0, 2, -1}),
+            0, 2, -1},
+        LoadCase{"field properties in version 2",
+                 Joined({Header(2), kVariable, FormBegin(), InputFieldRecord(0),
+                         Properties({Entry(9, CountedString(u"help"))}), End()}),
+                 0, 1, 1},
+        LoadCase{"field properties skipped in version 1",
+                 Joined({Header(1), kVariable, FormBegin(), InputFieldRecord(0),
+                         Properties({Entry(9, CountedString(u"help"))}), End()}),
+                 0, 1, 1},
+        LoadCase{"a later tag skipped in version 2",
+                 Joined({Header(2), Record(13, Bytes(6, 0xEE)), kVariable, End()}), 0, 1, -1},
+        LoadCase{"an unknown property skipped",
+                 Joined({Header(2), kVariable, FormBegin(), InputFieldRecord(0),
+                         Properties({Entry(200, Bytes(5, 0xEE))}), End()}),
+                 0, 1, 1},
+        LoadCase{"properties without a field before them",
+                 Joined({Header(2), kVariable, FormBegin(), Properties({}), End()}), 13, 1, 0},
+        LoadCase{"properties after another record",
+                 Joined({Header(2), kVariable, FormBegin(), InputFieldRecord(0), Record(10, I32(1)),
+                         Properties({}), End()}),
+                 13, 1, 1},
+        LoadCase{"properties twice",
+                 Joined({Header(2), kVariable, FormBegin(), InputFieldRecord(0), Properties({}),
+                         Properties({}), End()}),
+                 13, 1, 1},
+        LoadCase{"properties out of order",
+                 Joined({Header(2), kVariable, FormBegin(), InputFieldRecord(0),
+                         Properties({Entry(9, CountedString(u"h")), Entry(1, CountedString(u"0"))}),
+                         End()}),
+                 13, 1, 1},
+        LoadCase{"a property shorter than its length",
+                 Joined({Header(2), kVariable, FormBegin(), InputFieldRecord(0),
+                         Properties({Entry(9, Joined({CountedString(u"h"), Bytes(2, 0)}))}), End()}),
+                 13, 1, 1},
+        LoadCase{"a property length beyond the file",
+                 Joined({Header(2), kVariable, FormBegin(), InputFieldRecord(0),
+                         Record(12, Joined({U16(1), U16(9), LittleEndian(0xFFFFFF00u)})), End()}),
+                 13, 1, 1},
+        LoadCase{"a bound that is not finite",
+                 Joined({Header(2), kVariable, FormBegin(), InputFieldRecord(0),
+                         Properties({Entry(2, LittleEndian(std::numeric_limits<double>::infinity()))}),
+                         End()}),
+                 13, 1, 1},
+        LoadCase{"a rule that is no formula",
+                 Joined({Header(2), kVariable, FormBegin(), InputFieldRecord(0),
+                         Properties({Entry(6, Cell(NumberCell(1)))}), End()}),
+                 13, 1, 1},
+        LoadCase{"a rule that fails verification",
+                 Joined({Header(2), kVariable, FormBegin(), InputFieldRecord(0),
+                         Properties({Entry(6, FormulaValue(kJumpsOutside))}), End()}),
+                 13, 1, 1},
+        LoadCase{"a condition naming a variable the file lacks",
+                 Joined({Header(2), kVariable, FormBegin(), InputFieldRecord(0),
+                         Properties({Entry(8, FormulaValue({OpVariable, 7, 0, OpEnd}))}), End()}),
+                 13, 1, 1}),
     [](const ::testing::TestParamInfo<LoadCase>& info) {
       std::string name = info.param.what;
       for (char& c : name) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';

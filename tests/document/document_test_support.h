@@ -36,10 +36,12 @@ class RecordingView : public FieldView {
     items.assign(texts.begin(), texts.end());
   }
   void ShowSelection(int index) override { selectedIndex = index; }
+  void ShowVisible(bool shown) override { visible = shown; }
 
   std::u16string text;
   std::vector<std::u16string> items;
   int selectedIndex = -1;
+  bool visible = true;
 };
 
 inline std::filesystem::path FixtureFolder() {

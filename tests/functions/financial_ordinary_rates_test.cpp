@@ -1,31 +1,35 @@
-// The annuity functions and Npv at ordinary rates (1 % per period and more, either sign) keep
-// their results bit for bit. The expected values were produced by the program before tiny rates
-// took their own path (kavelcalc-cli eval --json on the same formulas, each number written as a
-// hex float); kNotFinite stands for a result that is not finite, which a formula shows as "!!Num".
+// The annuity functions and Npv at ordinary rates (1 % per period and more, either sign) over a
+// grid of rates, periods, amounts and both payment timings: no result lies farther from its true
+// value than the fixed order of operations put it. The results of the fixed order were produced
+// by the program before the exact closed forms (kavelcalc-cli eval --json on the same formulas,
+// each number written as a hex float); kNotFinite stands for a result that is not finite, which
+// a formula shows as "!!Num".
 #include <gtest/gtest.h>
 
 #include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <limits>
-#include <string>
-#include <vector>
+#include <iterator>
+#include <string_view>
 
 #include "engine/value_cell.h"
 #include "formula/value_text.h"
+#include "functions/reference/financial_reference.h"
 #include "support/formula_fixture.h"
 
 namespace kavel {
 namespace {
 
+using testing::CorrectDigits;
+using testing::DistanceFrom;
+using testing::FinancialReference;
+using testing::kNotFinite;
 using testing::Narrow;
 
-constexpr double kNotFinite = std::numeric_limits<double>::quiet_NaN();
-
-// In the order OrdinaryRateFormulas lists the formulas.
+// In the order of kTrueValues.
 // clang-format off
-constexpr double kResultsBeforeTinyRates[] = {
+constexpr double kResultsInFixedOrder[] = {
     -0x1.d9af286bca1aep+9, -0x1.dc50d79435e50p+9, 0x1.c44a50d79435ep+14, 0x1.c658ca1af286cp+14,
     -0x1.2ac3aee724f93p+7, -0x1.d4e3509cd479fp+7, 0x1.957713ad9b57dp+13, 0x1.d7f089651be8ap+13,
     0x1.85a38919cb69dp+36, 0x1.5eacc82a90ac0p+36, -0x1.e769eea1d2d13p+40, -0x1.aa83b43398680p+40,
@@ -140,66 +144,36 @@ constexpr double kResultsBeforeTinyRates[] = {
 };
 // clang-format on
 
-std::u16string Call(std::u16string_view name, const std::vector<std::u16string>& args) {
-  std::u16string text = u"=" + std::u16string(name) + u"(";
-  for (std::size_t i = 0; i < args.size(); ++i) text += (i == 0 ? u"" : u",") + args[i];
-  return text + u")";
-}
-
-// Every function over rates, periods, two sets of amounts and both payment timings; Npv over
-// the same rates and two series of values.
-std::vector<std::u16string> OrdinaryRateFormulas() {
-  const std::u16string rates[] = {u"-0.05", u"0.01", u"0.015", u"0.03", u"0.1", u"0.5"};
-  struct Periods {
-    std::u16string count, period;  // the period asked for by IPmt and PPmt
-  };
-  const Periods periods[] = {{u"1", u"1"}, {u"12", u"4"}, {u"360", u"120"}};
-  struct Amounts {
-    std::u16string first, second;
-  };
-  const Amounts amounts[] = {{u"-100", u"1000"}, {u"2500.75", u"-30000"}};
-  std::vector<std::u16string> formulas;
-  for (const std::u16string name : {u"Pv", u"Fv", u"Pmt", u"Nper", u"IPmt", u"PPmt"}) {
-    for (const std::u16string& r : rates) {
-      for (const Periods& n : periods) {
-        for (const Amounts& a : amounts) {
-          for (const std::u16string t : {u"0", u"1"}) {
-            if (name == u"Nper") {
-              formulas.push_back(Call(name, {r, a.first, a.second, n.count, t}));
-            } else if (name == u"IPmt" || name == u"PPmt") {
-              formulas.push_back(Call(name, {r, n.period, n.count, a.first, a.second, t}));
-            } else {
-              formulas.push_back(Call(name, {r, n.count, a.first, a.second, t}));
-            }
-          }
-        }
-      }
-    }
-  }
-  for (const std::u16string& r : rates) {
-    for (const std::u16string values : {u"-1000,300,420,680", u"100,-50.5,1000,0.25,7,2500.75"})
-      formulas.push_back(u"=Npv(" + r + u"," + values + u")");
-  }
-  return formulas;
-}
+constexpr FinancialReference kTrueValues[] = {
+#include "functions/reference/ordinary_rates_reference.inc"
+};
 
 class OrdinaryRatesTest : public testing::FormulaTest {};
 
-TEST_F(OrdinaryRatesTest, ResultsAreThoseBeforeTinyRatesTookTheirOwnPath) {
-  const std::vector<std::u16string> formulas = OrdinaryRateFormulas();
-  ASSERT_EQ(formulas.size(), std::size(kResultsBeforeTinyRates));
-  for (std::size_t i = 0; i < formulas.size(); ++i) {
-    SCOPED_TRACE(Narrow(formulas[i]));
-    const ValueCell result = Run(formulas[i]);
-    const double expected = kResultsBeforeTinyRates[i];
-    if (std::isnan(expected)) {
+// Nper keeps its fixed order bit for bit; every other function gives its true value rounded,
+// which is never farther from it than the fixed order's result.
+TEST_F(OrdinaryRatesTest, NoResultIsFartherFromTheTrueValueThanInTheFixedOrder) {
+  ASSERT_EQ(std::size(kTrueValues), std::size(kResultsInFixedOrder));
+  for (std::size_t i = 0; i < std::size(kTrueValues); ++i) {
+    const FinancialReference& reference = kTrueValues[i];
+    SCOPED_TRACE(Narrow(reference.formula));
+    const ValueCell result = Run(reference.formula);
+    const double before = kResultsInFixedOrder[i];
+    if (std::isnan(before)) {
       ASSERT_EQ(result.type, ValueType::Error) << Narrow(ValueToText(result).text);
       EXPECT_EQ(result.Int32(), ErrNum);
       continue;
     }
     ASSERT_EQ(result.type, ValueType::Number) << Narrow(ValueToText(result).text);
-    EXPECT_EQ(std::bit_cast<std::uint64_t>(result.Double()), std::bit_cast<std::uint64_t>(expected))
-        << result.Double() << " instead of " << expected;
+    const double x = result.Double();
+    if (reference.formula.starts_with(u"=Nper(")) {
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(x), std::bit_cast<std::uint64_t>(before))
+          << x << " instead of " << before;
+    } else {
+      EXPECT_EQ(x, reference.hi) << CorrectDigits(x, reference) << " correct digits, "
+                                 << CorrectDigits(before, reference) << " in the fixed order";
+      EXPECT_LE(DistanceFrom(x, reference), DistanceFrom(before, reference));
+    }
   }
 }
 

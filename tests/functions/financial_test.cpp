@@ -14,11 +14,14 @@
 
 #include "engine/value_cell.h"
 #include "formula/value_text.h"
+#include "functions/reference/financial_reference.h"
 #include "support/formula_fixture.h"
 
 namespace kavel {
 namespace {
 
+using testing::CorrectDigits;
+using testing::FinancialReference;
 using testing::Narrow;
 using testing::NumberCase;
 
@@ -92,19 +95,6 @@ TEST_F(FinancialTest, RateSolvesTheAnnuityEquation) {
       {u"=Rate(48,-200,8000,0,0,0.02)", 0.0077014724882020438160},
   };
   for (const NumberCase& c : cases) ExpectNumber(c.formula, c.expected, 1e-10);
-}
-
-// Where Newton's method settles its estimate is the result, to the last bit.
-TEST_F(FinancialTest, RateKeepsNewtonsEstimateWhereItSettles) {
-  const NumberCase cases[] = {
-      {u"=Rate(2,-100,173.55371900826447)", 0.10000000000000062},
-      {u"=Rate(48,-200,8000)", 0.0077014724882330755},
-      {u"=Rate(360,-1073.6432460242795,200000,0,0,0.01)", 0.004166666666666779},
-      {u"=Rate(10,-100,0,1200,1)", 0.03289389674262892},
-      {u"=Rate(48,-200,8000,0,0,0.02)", 0.007701472488201765},
-      {u"=Rate(10,-100,1200)", -0.03184634631530249},
-  };
-  for (const NumberCase& c : cases) ExpectNumber(c.formula, c.expected);
 }
 
 // 21 Newton steps from a guess far from the root do not settle (a 30-year mortgage from the
@@ -334,6 +324,44 @@ TEST_F(FinancialTest, TinyRatesDisplayTheirTrueValue) {
       {u"=Pmt(1e-17,12,1000)", "-83.333333333333"},  // 1 + rate rounds to 1
   };
   ExpectDisplays(cases);
+}
+
+constexpr FinancialReference kReferences[] = {
+#include "functions/reference/financial_reference.inc"
+};
+
+// Rate over some 170 loans and annuities, IPmt and PPmt in the first, middle and last periods, Fv, Pv
+// and Pmt over long terms, Npv of alternating cash flows, all of them at tiny rates: each result
+// is its true value rounded to the nearest double.
+TEST_F(FinancialTest, ResultsAreTheTrueValuesRounded) {
+  for (const FinancialReference& reference : kReferences) {
+    SCOPED_TRACE(Narrow(reference.formula));
+    const ValueCell result = Run(reference.formula);
+    ASSERT_EQ(result.type, ValueType::Number) << Narrow(ValueToText(result).text);
+    EXPECT_EQ(result.Double(), reference.hi)
+        << CorrectDigits(result.Double(), reference) << " correct digits";
+  }
+}
+
+// The 14 digits shown are the true value's. Newton's estimate within its tolerance showed
+// 0.0077014724882331; the fixed order of operations showed -4.4549512283154, -53.10990085718
+// and 7.02733735131516e15.
+TEST_F(FinancialTest, ShownDigitsAreThoseOfTheTrueValue) {
+  const testing::DisplayCase cases[] = {
+      {u"=Rate(48,-200,8000)", "0.007701472488202"},
+      {u"=IPmt(0.05/12,360,360,200000)", "-4.4549512283165"},
+      {u"=IPmt(0.07,100,120,1000)", "-53.109900857186"},
+      {u"=Fv(0.07,500,-1)", "7.02733735131498e15"},
+  };
+  ExpectDisplays(cases);
+}
+
+// Where the exact sums leave double's range, the fixed order gives what it always gave: an
+// infinite future value, and discount factors that overflow to leave a finite sum.
+TEST_F(FinancialTest, BeyondDoublesRangeTheFixedOrderDecides) {
+  EXPECT_EQ(Shown(u"=Fv(0.1,10000,-100,-1)"), "!!Num");
+  EXPECT_EQ(Run(u"=Fv(0.1,10000,-100,-1)>1e308").Int32(), 1);
+  ExpectNumber(u"=Npv(1e300,5,6,7)", 5 / 1e300);
 }
 
 TEST_F(FinancialTest, ArgumentsAreReadAsNumbers) {

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <deque>
 #include <functional>
@@ -96,6 +97,36 @@ inline void Click(QWidget* dialog, const QString& text) {
 // The header's OK button.
 inline void PressOk(QWidget* dialog) {
   Click(dialog, QStringLiteral("OK"));
+}
+
+// The ways out of a dialog other than OK: its Cancel button, Escape, the window's close button.
+enum class WayOut { CancelButton, Escape, CloseButton };
+inline constexpr WayOut kWaysOut[] = {WayOut::CancelButton, WayOut::Escape, WayOut::CloseButton};
+
+inline const char* WayOutName(WayOut way) {
+  switch (way) {
+    case WayOut::CancelButton:
+      return "Cancel";
+    case WayOut::Escape:
+      return "Escape";
+    case WayOut::CloseButton:
+      return "close button";
+  }
+  return "";
+}
+
+inline void Leave(QWidget* dialog, WayOut way) {
+  switch (way) {
+    case WayOut::CancelButton:
+      Click(dialog, QStringLiteral("Cancel"));
+      break;
+    case WayOut::Escape:
+      QTest::keyClick(dialog, Qt::Key_Escape);
+      break;
+    case WayOut::CloseButton:
+      dialog->close();
+      break;
+  }
 }
 
 // The menu bar's item with this text, mnemonic aside.

@@ -76,6 +76,12 @@ class EditCalculatorTest : public AppTest {
     Command(Command::Edit);
   }
 
+  QByteArray FileBytes() {
+    QFile file(ToQString(Main().Document().Current()->path));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    return file.readAll();
+  }
+
   std::vector<std::u16string> VariableNames() {
     std::vector<std::u16string> names;
     for (const Variable& variable : Main().Document().Current()->variables.entries)
@@ -212,13 +218,115 @@ TEST_F(EditCalculatorTest, EditorsShowWhatTheFieldHolds) {
        [](QWidget* combo) {
          EXPECT_EQ(LabelledAs<QPlainTextEdit>(combo, "Items:")->toPlainText(),
                    QStringLiteral("S::1||L::2"));
-         // The editors have no Cancel: Escape keeps what was typed, as OK does.
          LabelledAs<QLineEdit>(combo, "Title:")->setText(QStringLiteral("Cup:"));
-         QTest::keyClick(combo, Qt::Key_Escape);
+         PressOk(combo);
        }});
   Command(Command::Edit);
   EXPECT_TRUE(prompts.messages.empty());
   EXPECT_EQ(TheForm().fields[2]->title, u"Cup:");
+}
+
+// Each editor's way out other than OK leaves the calculator as it was, also after an OK that
+// changed title and name and then failed on the formula or an item's formula.
+TEST_F(EditCalculatorTest, CancelEscapeAndTheCloseButtonInAnEditorChangeNothing) {
+  StartWithThreeFields();
+  TypeAndEnter(0, QStringLiteral("4"));
+  const QByteArray saved = FileBytes();
+  const std::vector<std::u16string> names = VariableNames();
+  // Per field: the kind's own control changed, and whether OK fails on it first.
+  const std::function<void(QWidget*)> changeKind[] = {
+      [](QWidget* editor) { LabelledAs<QComboBox>(editor, "What:")->setCurrentIndex(KindNumber); },
+      [](QWidget* editor) {
+        LabelledAs<QPlainTextEdit>(editor, "Formula:")->setPlainText(QStringLiteral("=1+"));
+        PressOk(editor);
+      },
+      [](QWidget* editor) {
+        LabelledAs<QPlainTextEdit>(editor, "Items:")->setPlainText(QStringLiteral("A::=1+"));
+        PressOk(editor);
+      },
+  };
+  for (int row = 0; row < 3; ++row) {
+    for (const WayOut way : kWaysOut) {
+      SCOPED_TRACE(testing::Message() << "field " << row << ", " << WayOutName(way));
+      ModalSteps steps({[&](QWidget* dialog) {
+                          SelectLine(dialog, row);
+                          Click(dialog, QStringLiteral("Edit..."));
+                          EXPECT_EQ(Lines(dialog), (QStringList{"Amount:", "(twice)", "Size:"}));
+                          PressOk(dialog);
+                        },
+                        [&](QWidget* editor) {
+                          FillTitleAndName(editor, QStringLiteral("Renamed:"),
+                                           QStringLiteral("renamed"));
+                          changeKind[row](editor);
+                          Leave(editor, way);
+                        }});
+      Command(Command::Edit);
+      EXPECT_EQ(FileBytes(), saved);
+      EXPECT_EQ(VariableNames(), names);
+      EXPECT_EQ(Edit(1)->text(), QStringLiteral("8"));
+      prompts.messages.clear();
+    }
+  }
+}
+
+// Cancel in the dialog itself undoes everything done in it: a field added, one edited, one
+// deleted, two moved; the focus goes back to the field that had it.
+TEST_F(EditCalculatorTest, CancellingTheDialogPutsBackEverythingDoneInIt) {
+  StartWithThreeFields();
+  TypeAndEnter(0, QStringLiteral("4"));
+  const QByteArray saved = FileBytes();
+  const std::vector<std::u16string> names = VariableNames();
+  for (const WayOut way : kWaysOut) {
+    SCOPED_TRACE(WayOutName(way));
+    ModalSteps steps({[&](QWidget* dialog) {
+                        AddKind(dialog, 2);
+                        SelectLine(dialog, 0);
+                        Click(dialog, QStringLiteral("Edit..."));
+                        SelectLine(dialog, 1);
+                        Click(dialog, QStringLiteral("Delete"));
+                        SelectLine(dialog, 1);
+                        Click(dialog, QStringLiteral("Up"));
+                        EXPECT_EQ(Lines(dialog), (QStringList{"Size:", "Cost:", "Total:"}));
+                        Leave(dialog, way);
+                      },
+                      [](QWidget* added) {
+                        FillTitleAndName(added, QStringLiteral("Total:"), QString());
+                        LabelledAs<QPlainTextEdit>(added, "Formula:")
+                            ->setPlainText(QStringLiteral("=amount+size"));
+                        PressOk(added);
+                      },
+                      [](QWidget* edited) {
+                        FillTitleAndName(edited, QStringLiteral("Cost:"), QStringLiteral("cost"));
+                        PressOk(edited);
+                      }});
+    Command(Command::Edit);
+    EXPECT_EQ(FileBytes(), saved);
+    EXPECT_EQ(VariableNames(), names);
+    ASSERT_EQ(TheForm().fields.size(), 3u);
+    EXPECT_EQ(Edit(1)->text(), QStringLiteral("8"));
+    EXPECT_EQ(Main().Handle()->focusWidget(), Edit(0));
+  }
+}
+
+// A new field whose editor is cancelled goes without leaving a variable behind.
+TEST_F(EditCalculatorTest, ANewFieldWhoseEditorIsCancelledLeavesNoTrace) {
+  StartWithThreeFields();
+  const std::vector<std::u16string> names = VariableNames();
+  ModalSteps steps(
+      {[&](QWidget* dialog) {
+         AddKind(dialog, 2);
+         EXPECT_EQ(Lines(dialog), (QStringList{"Amount:", "(twice)", "Size:"}));
+         PressOk(dialog);
+       },
+       [](QWidget* editor) {
+         FillTitleAndName(editor, QStringLiteral("New:"), QStringLiteral("fresh"));
+         LabelledAs<QPlainTextEdit>(editor, "Formula:")->setPlainText(QStringLiteral("=nothing"));
+         PressOk(editor);  // Unknown name: the editor stays
+         Click(editor, QStringLiteral("Cancel"));
+       }});
+  Command(Command::Edit);
+  EXPECT_EQ(TheForm().fields.size(), 3u);
+  EXPECT_EQ(VariableNames(), names);
 }
 
 // A new kind keeps the variable and its value; the next commit checks the value.

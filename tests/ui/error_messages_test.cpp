@@ -51,6 +51,8 @@ TEST_F(ErrorMessagesTest, AFailedCommitNamesTheFieldAndTheTextAtTheError) {
   }
 }
 
+// A good commit after the failed one shows every result up to date, also one whose value is the
+// same as before.
 TEST_F(ErrorMessagesTest, ResultsAFailedCommitLeftBehindShowOutOfDateUntilTheNextCommit) {
   WriteTwoInputs();
   Start();
@@ -59,19 +61,29 @@ TEST_F(ErrorMessagesTest, ResultsAFailedCommitLeftBehindShowOutOfDateUntilTheNex
   const QColor current = Edit(2)->palette().color(QPalette::Text);
   const QColor typed = Edit(1)->palette().color(QPalette::Text);
 
-  TypeAndEnter(1, QStringLiteral("=1+"));
-  ASSERT_EQ(prompts.messages.size(), 1u);
-  EXPECT_EQ(Edit(2)->text(), QStringLiteral("2"));
-  EXPECT_NE(Edit(2)->palette().color(QPalette::Text), current);
-  EXPECT_EQ(QAccessible::queryAccessibleInterface(Edit(2))->text(QAccessible::Description),
-            QStringLiteral("Out of date"));
-  EXPECT_EQ(Edit(1)->palette().color(QPalette::Text), typed);  // what was typed stays as it is
+  const struct {
+    const char* recovery;
+    const char* result;
+  } cases[] = {{"3", "5"}, {"0", "2"}};
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.recovery);
+    TypeAndEnter(0, QStringLiteral("2"));
+    TypeAndEnter(1, QStringLiteral("0"));
+    prompts.messages.clear();
+    TypeAndEnter(1, QStringLiteral("=1+"));
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(Edit(2)->text(), QStringLiteral("2"));
+    EXPECT_NE(Edit(2)->palette().color(QPalette::Text), current);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(Edit(2))->text(QAccessible::Description),
+              QStringLiteral("Out of date"));
+    EXPECT_EQ(Edit(1)->palette().color(QPalette::Text), typed);  // what was typed stays as it is
 
-  TypeAndEnter(1, QStringLiteral("3"));
-  EXPECT_EQ(Edit(2)->text(), QStringLiteral("5"));
-  EXPECT_EQ(Edit(2)->palette().color(QPalette::Text), current);
-  EXPECT_EQ(QAccessible::queryAccessibleInterface(Edit(2))->text(QAccessible::Description),
-            QString());
+    TypeAndEnter(1, QString::fromUtf8(row.recovery));
+    EXPECT_EQ(Edit(2)->text(), QString::fromUtf8(row.result));
+    EXPECT_EQ(Edit(2)->palette().color(QPalette::Text), current);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(Edit(2))->text(QAccessible::Description),
+              QString());
+  }
 }
 
 // The box as the program shows it: a warning, the detail on a line below, and wide enough for

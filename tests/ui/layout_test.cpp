@@ -45,6 +45,23 @@ TEST(FormLayoutTest, OneLinePutsLabelsInAColumnBesideTheControls) {
   EXPECT_EQ(layout.contentHeight, 101);
 }
 
+// A hidden field takes no room, but its title keeps its place in the label column's width.
+TEST(FormLayoutTest, AHiddenFieldTakesNoRoomAndKeepsTheLabelColumn) {
+  for (const FieldsStyle style : {FieldsStyle::OneLine, FieldsStyle::TwoLines}) {
+    const FormLayout all = ComputeFormLayout(WindowAt96(style, {{true, 50}, {true, 70}}));
+    const FormLayout hidden =
+        ComputeFormLayout(WindowAt96(style, {{true, 50}, {true, 70, false}, {true, 70}}));
+    ASSERT_EQ(hidden.fields.size(), 3u);
+    EXPECT_FALSE(hidden.fields[1].shown);
+    EXPECT_EQ(hidden.fields[2].control, all.fields[1].control);
+    EXPECT_EQ(hidden.fields[2].label, all.fields[1].label);
+    EXPECT_EQ(hidden.contentHeight, all.contentHeight);
+  }
+  const FormLayout widestHidden = ComputeFormLayout(
+      WindowAt96(FieldsStyle::OneLine, {{true, 50}, {true, 70, false}}));
+  EXPECT_EQ(widestHidden.labelWidth, 74);
+}
+
 TEST(FormLayoutTest, TwoLinesPutsLabelsAboveAndUntitledControlsAtOnce) {
   const FormLayout layout =
       ComputeFormLayout(WindowAt96(FieldsStyle::TwoLines, {{true, 50}, {false, 0}}));

@@ -45,17 +45,22 @@ TEST_F(OptionsAboutHelpTest, OptionsSetTheFieldsStyleAndSaveIt) {
          EXPECT_EQ(styles->currentIndex(), 0);
          styles->setCurrentIndex(1);
          PressOk(dialog);
-       },
-       [](QWidget* dialog) {
-         // Escape leaves the style alone.
-         LabelledAs<QComboBox>(dialog, QStringLiteral("Fields style:"))->setCurrentIndex(2);
-         QTest::keyClick(dialog, Qt::Key_Escape);
        }});
   Command(Command::Options);
   EXPECT_EQ(TheForm().fieldsStyle, FieldsStyle::OneLine);
   EXPECT_LT(Edit(0)->y(), twoLineTop);  // the long title no longer takes a line of its own
-  Command(Command::Options);
-  EXPECT_EQ(TheForm().fieldsStyle, FieldsStyle::OneLine);
+  // Every other way out leaves the style and the file alone.
+  const QDateTime written = QFileInfo(path).lastModified();
+  for (const WayOut way : kWaysOut) {
+    SCOPED_TRACE(WayOutName(way));
+    ModalSteps leave({[way](QWidget* dialog) {
+      LabelledAs<QComboBox>(dialog, QStringLiteral("Fields style:"))->setCurrentIndex(2);
+      Leave(dialog, way);
+    }});
+    Command(Command::Options);
+    EXPECT_EQ(TheForm().fieldsStyle, FieldsStyle::OneLine);
+    EXPECT_EQ(QFileInfo(path).lastModified(), written);
+  }
   EXPECT_TRUE(prompts.messages.empty());
   Stop();
   EXPECT_EQ(StoredStyle(path), FieldsStyle::OneLine);

@@ -2,9 +2,9 @@
 // as saved, the replace question and the offer to open the page.
 #include <QFile>
 
+#include "publish/page_writer.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/publish_command.h"
-#include "web/page_writer.h"
 
 namespace kavel::ui_testing {
 namespace {

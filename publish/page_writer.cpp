@@ -1,12 +1,10 @@
-#include "web/page_writer.h"
+#include "publish/page_writer.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 
 #include "document/calculator.h"
 #include "document/field.h"
@@ -17,8 +15,8 @@
 #include "engine/locale_data.h"
 #include "engine/strings.h"
 #include "engine/unicode_text.h"
+#include "publish/sha256.h"
 #include "web/page_interface.h"
-#include "web/sha256.h"
 
 namespace kavel {
 namespace {
@@ -63,15 +61,6 @@ std::string LanguageTag(std::string_view localeName) {
     if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) tag += c;
   }
   return tag.empty() ? "en" : tag;
-}
-
-std::optional<std::string> ReadFileBytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  if (in.bad()) return std::nullopt;
-  return std::move(bytes).str();
 }
 
 std::filesystem::path InstalledEngine() {
@@ -170,25 +159,41 @@ std::string WritePage(const PageContents& contents) {
 }
 
 std::optional<std::string> ReadPageEngine() {
+  // A place without the engine is no error of the publish: the next place is tried.
+  const ErrorSlot before = TheErrorSlot();
+  std::optional<std::string> engine;
   for (const std::filesystem::path& path :
-       {InstalledEngine(), std::filesystem::path(KAVEL_PAGE_ENGINE_BUILT)}) {
-    if (path.empty()) continue;
-    if (auto bytes = ReadFileBytes(path)) return bytes;
+       {InstalledEngine(), std::filesystem::path(KAVEL_PAGE_ENGINE)}) {
+    if (!path.empty() && (engine = ReadWholeFile(PathFromBytes(path.native())))) break;
   }
-  return std::nullopt;
+  TheErrorSlot() = before;
+  return engine;
 }
 
 std::optional<std::string> PublishCalculator(const std::string& calculatorFile,
                                              const std::string& pageFile) {
+  return PublishCalculator(calculatorFile, std::nullopt, pageFile);
+}
+
+std::optional<std::string> PublishCalculator(const std::string& calculatorFile,
+                                             std::optional<std::string_view> calculatorBytes,
+                                             const std::string& pageFile) {
   if (SameFile(calculatorFile, pageFile)) return "the page " + pageFile + " is the calculator";
   const std::optional<std::string> engine = ReadPageEngine();
   if (!engine) return "the page engine (" + std::string(kEngineFile) + ") is not installed";
-  const std::optional<std::string> calculator = ReadFileBytes(calculatorFile);
-  if (!calculator) return "cannot read " + calculatorFile;
+  std::optional<std::string> read;
+  if (!calculatorBytes) {
+    read = ReadWholeFile(PathFromBytes(calculatorFile));
+    if (!read) {
+      ClearError();
+      return "cannot read " + calculatorFile;
+    }
+    calculatorBytes = *read;
+  }
   const LocaleInfo& locale = TheLocaleInfo();
   const std::string localeData = LocaleInfoToText(locale);
-  const std::string page = WritePage({TitleFromPath(PathFromBytes(calculatorFile)), *calculator,
-                                      localeData, locale.localeName, *engine});
+  const std::string page = WritePage({TitleFromPath(PathFromBytes(calculatorFile)),
+                                      *calculatorBytes, localeData, locale.localeName, *engine});
   // As a calculator is saved: the old page stays whole until the new one is complete.
   ReplacingFile out(PathFromBytes(pageFile));
   if (FileStream* stream = out.Stream()) stream->Write(page.data(), page.size());

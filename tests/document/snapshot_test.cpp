@@ -1,0 +1,83 @@
+// Snapshots in the file's records: every change a user can make to the calculator is put back
+// exactly, in place, whatever error is pending.
+#include "document/snapshot.h"
+
+#include "document/field_kinds.h"
+#include "formula/value_text.h"
+#include "tests/document/document_test_support.h"
+
+namespace kavel {
+namespace {
+
+using namespace testing_support;
+
+class SnapshotTest : public DocumentTest {
+ protected:
+  // Inputs of each kind, a combobox whose item is a formula, and results reading them.
+  void FillLoan() {
+    InputField& amount = AddInput(u"amount", KindNumber);
+    AddCombo(u"years", u"Ten::10||Twenty::=4*5");
+    AddComputed(u"pay", u"=Pmt(0.05/12,years*12,-amount)");
+    AddComputed(u"label", u"=\"Pay \"&pay");
+    Type(amount, u"1000");
+  }
+};
+
+TEST_F(SnapshotTest, EveryChangeToTheCalculatorIsPutBack) {
+  FillLoan();
+  const std::optional<CalculatorSnapshot> before = TakeSnapshot(*calculator);
+  ASSERT_TRUE(before);
+  const std::u16string shown = ValueToText(VariableNamed(u"label").value).text;
+
+  const struct {
+    const char* change;
+    std::function<void(Form&)> make;
+  } changes[] = {
+      {"title", [](Form& form) { form.fields[0]->title = u"Sum:"; }},
+      {"rename", [](Form& form) { BindName(*form.fields[0], u"sum"); }},
+      {"new variable", [](Form& form) { BindName(*form.fields[2], u"fresh"); }},
+      {"formula", [](Form& form) { As<ComputedField>(*form.fields[2])->SetFormula(u"=1+"); }},
+      {"items", [](Form& form) { As<ComboField>(*form.fields[1])->SetItemText(u"A||B::2"); }},
+      {"kind", [](Form& form) { As<InputField>(*form.fields[0])->kind = KindFormula; }},
+      {"added", [](Form& form) { AddField(form, FieldKind::Input); }},
+      {"deleted", [](Form& form) { DeleteField(form, 1); }},
+      {"moved", [](Form& form) { std::swap(form.fields[0], form.fields[3]); }},
+      {"style", [](Form& form) { form.fieldsStyle = FieldsStyle::TwoLines; }},
+  };
+  Form* const form = calculator->form.get();
+  for (const auto& change : changes) {
+    SCOPED_TRACE(change.change);
+    change.make(*form);
+    ClearError();
+    RestoreSnapshot(*calculator, *before);
+    EXPECT_EQ(calculator->form.get(), form);
+    EXPECT_EQ(TakeSnapshot(*calculator), before);
+    Recalculate(*calculator);
+    EXPECT_EQ(ValueToText(VariableNamed(u"label").value).text, shown);
+    EXPECT_FALSE(ErrorPending());
+  }
+}
+
+// The error a command still has to report survives the restore, and does not stop the reading.
+TEST_F(SnapshotTest, APendingErrorStaysPendingAndTheRestoreIsWhole) {
+  FillLoan();
+  const std::optional<CalculatorSnapshot> before = TakeSnapshot(*calculator);
+  ASSERT_TRUE(before);
+  DeleteField(TheForm(), 0);
+  SetErrorAt(Message::UnknownName, 7);
+  RestoreSnapshot(*calculator, *before);
+  EXPECT_EQ(TheErrorSlot().code, static_cast<std::int32_t>(Message::UnknownName));
+  EXPECT_EQ(TheErrorSlot().position, 7);
+  EXPECT_EQ(TheForm().fields.size(), 4u);
+  EXPECT_EQ(TakeSnapshot(*calculator), before);
+}
+
+// A name too long for a file cannot be snapshotted; the attempt reports nothing.
+TEST_F(SnapshotTest, ACalculatorThatCannotBeWrittenHasNoSnapshot) {
+  AddInput(std::u16string(70000, u'a'));
+  EXPECT_FALSE(TakeSnapshot(*calculator));
+  EXPECT_FALSE(ErrorPending());
+}
+
+}  // namespace
+}  // namespace kavel
