@@ -15,15 +15,6 @@
 namespace kavel {
 namespace {
 
-void WriteVariable(RecordWriter& out, const Variable& variable) {
-  out.Record(TagVariable, [&variable](RecordWriter& body) {
-    body.CountedString(variable.name);
-    body.U8(variable.orphaned ? 1 : 0);
-    body.Value(variable.value);
-  });
-  out.TextLiterals(variable.value);
-}
-
 // A calculator needs the newer version only for what the plain one cannot hold.
 std::uint16_t VersionNeeded(const Calculator& calculator) {
   if (calculator.form == nullptr) return kPlainFileVersion;
@@ -45,10 +36,7 @@ std::optional<std::uint16_t> ReadHeader(RecordReader& in) {
 }
 
 void ReadVariable(RecordReader& in, Calculator& calculator) {
-  Variable& variable = calculator.variables.entries.emplace_back();
-  variable.name = in.CountedString();
-  variable.orphaned = in.U8() != 0;
-  in.Value(variable.value, ValueSlot::Variable);
+  ReadVariableBody(in, calculator.variables.entries.emplace_back());
 }
 
 Field& ReadField(RecordReader& in, Calculator& calculator, FieldKind kind) {
@@ -119,6 +107,21 @@ bool ReadRecord(RecordReader& in, Calculator& calculator, ReadState& state) {
 
 }  // namespace
 
+void WriteVariableRecord(RecordWriter& out, const Variable& variable) {
+  out.Record(TagVariable, [&variable](RecordWriter& body) {
+    body.CountedString(variable.name);
+    body.U8(variable.orphaned ? 1 : 0);
+    body.Value(variable.value);
+  });
+  out.TextLiterals(variable.value);
+}
+
+void ReadVariableBody(RecordReader& in, Variable& variable) {
+  variable.name = in.CountedString();
+  variable.orphaned = in.U8() != 0;
+  in.Value(variable.value, ValueSlot::Variable);
+}
+
 // Once saved, the file holds the whole calculator again.
 bool SaveCalculator(Calculator& calculator) {
   ReplacingFile file(calculator.path);
@@ -148,7 +151,7 @@ bool WriteCalculator(const Calculator& calculator, FileStream& stream) {
   const std::uint16_t version = VersionNeeded(calculator);
   out.Record(TagHeader, [version](RecordWriter& body) { body.U16(version); });
   out.Record(TagPath, [&calculator](RecordWriter& body) { body.CountedString(calculator.path); });
-  for (const Variable& variable : calculator.variables.entries) WriteVariable(out, variable);
+  for (const Variable& variable : calculator.variables.entries) WriteVariableRecord(out, variable);
   out.Record(TagFormBegin);
   const Form* form = calculator.form.get();
   const FieldsStyle style = form != nullptr ? form->fieldsStyle : FieldsStyle::Auto;

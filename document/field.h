@@ -56,7 +56,8 @@ class Field {
   // The pending input into the variable; an input that does not fit leaves its error pending.
   virtual void ReadInput() {}
   // Writes the whole record (tag, length, body); reads only the body, the loader having read
-  // the tag and the length.
+  // the tag and the length. What the body holds replaces what the field held (undo reads a
+  // field's record again).
   virtual void WriteRecord(RecordWriter& out) const = 0;
   virtual void ReadBody(RecordReader& in) = 0;
   // The window makes the view, the field takes it.

@@ -41,7 +41,9 @@ void InputField::WriteRecord(RecordWriter& out) const {
   });
 }
 
+// What was typed is not in the record: the field shows its value as the value is shown.
 void InputField::ReadBody(RecordReader& in) {
+  typedText.reset();
   variableIndex = ReadVariableIndex(in);
   const std::int32_t storedKind = in.I32();
   if (!in.Failed() && (storedKind < 0 || storedKind >= kInputKindCount)) in.Fail();

@@ -334,7 +334,10 @@ class Machine {
     const std::uint16_t index = ReadU16(TakeOperand<OpVariable>(pc_));
     static VariableList& variables = CurrentVariables();
     if (index >= variables.entries.size()) return Fail();
-    const ValueCell& value = variables.entries[index].value;
+    const Variable& variable = variables.entries[index];
+    if (variable.orphaned) [[unlikely]]
+      return LoadOrphan(index, variables);
+    const ValueCell& value = variable.value;
     const ValueCell* shown = &value;
     if (value.type == ValueType::Formula) {
       FormulaRecord& record = *value.Record();
@@ -347,6 +350,14 @@ class Machine {
       shown = &record.result;
     }
     CopyValue(*shown, PushSlot());
+    return true;
+  }
+
+  // The field of the variable was deleted: what the formula reads is gone, which it shows as
+  // !!Ref, and the recalculation says which variable it was.
+  bool LoadOrphan(std::uint16_t index, VariableList& variables) {
+    if (variables.orphanRead < 0) variables.orphanRead = index;
+    PushSlot() = ErrorCell(ErrRef);
     return true;
   }
 

@@ -16,6 +16,8 @@ enum class Command : int {
   Options = 40128,
   About = 40068,
   Exit = 40024,
+  Undo = 40300,
+  Redo = 40301,
   InsertFunction = 40045,
   ClearField = 40078,
   ClearAllFields = 40094,

@@ -113,6 +113,7 @@ void ChildControl::ShowText(std::u16string_view text) {
   QLineEdit* edit = Edit();
   if (edit == nullptr) return;
   ShowUpToDate();
+  editedSinceShown_ = false;
   const QString shown = ToQString(text);
   if (edit->text() == shown) return;
   edit->setText(shown);
@@ -197,10 +198,14 @@ bool ChildControl::OnMessage(QEvent& event) {
 
 // The owner's menu shortcuts win over the control's own use of the same keys: on some desktops
 // an input line takes Ctrl+E for "end of line". Left unaccepted and unseen by the widget, the
-// keys go to the menu.
+// keys go to the menu. Undo and redo are the line's own while it holds an edit not yet
+// committed, as a spreadsheet's cell undoes its typing before the sheet's steps.
 bool ChildControl::LeaveToMenu(QKeyEvent& key) const {
   const auto* dialog = dynamic_cast<const Dialog*>(owner);
-  if (dialog == nullptr || !dialog->IsMenuShortcut(key)) return false;
+  const std::optional<Command> command =
+      dialog != nullptr ? dialog->MenuShortcut(key) : std::nullopt;
+  if (!command) return false;
+  if ((*command == Command::Undo || *command == Command::Redo) && editedSinceShown_) return false;
   key.ignore();
   return true;
 }
@@ -287,6 +292,8 @@ void CreateChild(ChildControl& control, const ControlParams& params, Window& own
     QObject::connect(edit, &QLineEdit::textChanged, edit, [&control](const QString& text) {
       if (control.field != nullptr) control.field->EditText(ToU16String(text));
     });
+    QObject::connect(edit, &QLineEdit::textEdited, edit,
+                     [&control] { control.editedSinceShown_ = true; });
   }
   widget->show();
   control.OnCreate();

@@ -78,6 +78,8 @@ class ChildControl : public Window, public FieldView {
 
   std::optional<QPalette> upToDatePalette_;  // the line's own colours, while it shows out of date
   QString help_;  // the accessible description while the value is up to date
+  bool editedSinceShown_ = false;  // the user typed since the line was last shown
+  friend void CreateChild(ChildControl&, const ControlParams&, Window&, QWidget&);
 };
 
 // Selects its whole text when it gets the focus, unless it is read-only or the select-all

@@ -24,6 +24,7 @@
 #include "ui/options_about.h"
 #include "ui/publish_command.h"
 #include "ui/read_error_notice.h"
+#include "ui/ui_texts.h"
 #include "ui/what_if.h"
 
 namespace kavel {
@@ -162,10 +163,10 @@ std::span<const MainWindow::Handler> MainWindow::Handlers() {
       {Command::Options, [](MainWindow& w) { OptionsCommand(w.open_); }},
       {Command::About, [](MainWindow&) { AboutCommand(); }},
       {Command::Exit, [](MainWindow& w) { w.Exit(); }},
+      {Command::Undo, [](MainWindow& w) { w.open_.History().undo(); }},
+      {Command::Redo, [](MainWindow& w) { w.open_.History().redo(); }},
       {Command::InsertFunction,
-       [](MainWindow& w) {
-         InsertFunctionInto(w.form_.FocusedEdit(), &w, w.functionChoices_);
-       }},
+       [](MainWindow& w) { InsertFunctionInto(w.form_.FocusedEdit(), &w, w.functionChoices_); }},
       {Command::ClearField, [](MainWindow& w) { w.ClearField(); }},
       {Command::ClearAllFields, [](MainWindow& w) { w.open_.ClearAllFields(); }},
       {Command::GoalSeek,
@@ -192,6 +193,25 @@ void MainWindow::ConnectMenu() {
       FinishCommand();
     });
   }
+  QUndoStack* history = &open_.History();
+  for (const auto changed : {&QUndoStack::canUndoChanged, &QUndoStack::canRedoChanged}) {
+    QObject::connect(history, changed, Handle(), [this] { UpdateEditMenu(); });
+  }
+  for (const auto changed : {&QUndoStack::undoTextChanged, &QUndoStack::redoTextChanged}) {
+    QObject::connect(history, changed, Handle(), [this] { UpdateEditMenu(); });
+  }
+  UpdateEditMenu();
+}
+
+// Undo and Redo name the step they would take back or make again.
+void MainWindow::UpdateEditMenu() {
+  const QUndoStack& history = open_.History();
+  EnableMenuItem(Command::Undo, history.canUndo());
+  EnableMenuItem(Command::Redo, history.canRedo());
+  SetMenuItemText(Command::Undo,
+                  ToU16String(Text(kUndoItemText).arg(history.undoText()).trimmed()));
+  SetMenuItemText(Command::Redo,
+                  ToU16String(Text(kRedoItemText).arg(history.redoText()).trimmed()));
 }
 
 // OK commits; the window manager's close button leaves. The character commands, which the

@@ -70,6 +70,7 @@ class MainWindow : public Dialog, public CalculatorWindow {
   void Commit(Field* focused);
   void FinishCommand();
   void UpdateFieldMenu();
+  void UpdateEditMenu();
   void Exit();
   void ClearField();
   void OnDestroyed();

@@ -43,6 +43,8 @@ enum AppTextId : int {
   kFailedAtText = 93,
   kUnreachableFieldText = 94,
   kOutOfDateText = 95,
+  kDeleteReadFieldText = 96,
+  kMoreFieldsText = 97,
   kGoalSeekTitleText = 100,
   kSetFieldLabelText = 101,
   kToValueLabelText = 102,
@@ -76,6 +78,18 @@ enum AppTextId : int {
   kPageWrittenText = 132,
   kExplainLabelText = 140,
   kCopyButtonText = 141,
+  kUndoItemText = 150,
+  kRedoItemText = 151,
+  kInputStepText = 152,
+  kInputsStepText = 153,
+  kClearStepText = 154,
+  kClearAllStepText = 155,
+  kAddStepText = 156,
+  kEditStepText = 157,
+  kDeleteStepText = 158,
+  kMoveUpStepText = 159,
+  kMoveDownStepText = 160,
+  kOptionsStepText = 161,
 };
 
 }  // namespace kavel

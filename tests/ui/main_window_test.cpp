@@ -305,7 +305,7 @@ TEST_F(MainWindowTest, MenuBarCarriesTheCommands) {
       if (item->isSeparator()) {
         texts << QStringLiteral("-");
       } else {
-        const QString keys = item->shortcut().toString();
+        const QString keys = QKeySequence::listToString(item->shortcuts());
         texts << item->text() + (keys.isEmpty() ? QString() : u' ' + keys);
       }
     }
@@ -314,22 +314,27 @@ TEST_F(MainWindowTest, MenuBarCarriesTheCommands) {
             QStringLiteral("&Calculator:|&Open... Ctrl+O|-|&New... Ctrl+N|&Create Clone...|"
                            "Pu&blish as Web Page...|-|"
                            "&Edit... Ctrl+E|O&ptions...|-|&About|E&xit Ctrl+Q|"
+                           "&Edit:|&Undo Ctrl+Z|&Redo Ctrl+Shift+Z; Ctrl+Y|"
                            "&Field:|&Insert Function...|Clear &field|Clear &all fields|"
                            "&Explain...|-|&Goal Seek...|&Plot..."));
 }
 
 // The menu's shortcuts are the window's even while the caret is in a line: the line does not
-// claim them for itself.
+// claim them for itself. Two commits and an undo enable Undo and Redo.
 TEST_F(MainWindowTest, InputLinesLeaveTheMenuShortcutsToTheWindow) {
   Start();
+  TypeAndEnter(0, QStringLiteral("1"));
+  TypeAndEnter(0, QStringLiteral("2"));
+  Command(Command::Undo);
   for (QAction* menu : Main().Handle()->findChild<QMenuBar*>()->actions()) {
     for (QAction* item : menu->menu()->actions()) {
-      if (item->shortcut().isEmpty()) continue;
-      const QKeyCombination keys = item->shortcut()[0];
-      QKeyEvent claim(QEvent::ShortcutOverride, keys.key(), keys.keyboardModifiers());
-      claim.ignore();
-      QApplication::sendEvent(Edit(0), &claim);
-      EXPECT_FALSE(claim.isAccepted()) << item->text().toStdString();
+      for (const QKeySequence& shortcut : item->shortcuts()) {
+        const QKeyCombination keys = shortcut[0];
+        QKeyEvent claim(QEvent::ShortcutOverride, keys.key(), keys.keyboardModifiers());
+        claim.ignore();
+        QApplication::sendEvent(Edit(0), &claim);
+        EXPECT_FALSE(claim.isAccepted()) << shortcut.toString().toStdString();
+      }
     }
   }
 }
