@@ -5,10 +5,8 @@
 
 #include "cli/value_json.h"
 #include "document/calculator_commands.h"
-#include "document/combo_field.h"
-#include "document/computed_field.h"
+#include "document/case_run.h"
 #include "document/field.h"
-#include "document/input_field.h"
 #include "engine/error_slot.h"
 #include "engine/locale.h"
 #include "engine/strings.h"
@@ -128,20 +126,9 @@ std::unique_ptr<Calculator> CommandCalculator(std::u16string_view path, Contents
 
 std::optional<std::string> EditSettings(Form& form, const std::vector<Setting>& settings) {
   for (const Setting& setting : settings) {
-    const std::string& name = setting.name;  // named references: the lambdas below capture them
-    const std::string& text = setting.text;
-    Field* field = FieldNamed(form, FromUtf8(name));
-    if (field == nullptr) return "no field named " + name;
-    std::optional<std::string> problem;
-    VisitField(
-        *field, [&text](InputField& input) { input.EditText(FromUtf8(text)); },
-        [&](ComboField& combo) {
-          const int item = combo.FindItem(FromUtf8(text));
-          if (item < 0) problem = "no item \"" + text + "\" in " + name;
-          if (item >= 0) combo.PickItem(item);
-        },
-        [&](ComputedField&) { problem = name + " is a computed field"; });
-    if (problem) return problem;
+    if (const auto problem = EditNamed(form, FromUtf8(setting.name), FromUtf8(setting.text))) {
+      return ToUtf8(*problem);
+    }
   }
   return std::nullopt;
 }

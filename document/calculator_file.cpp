@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "document/calculator_properties.h"
 #include "document/field_kinds.h"
 #include "document/field_properties.h"
 #include "document/file_stream.h"
@@ -17,6 +18,7 @@ namespace {
 
 // A calculator needs the newer version only for what the plain one cannot hold.
 std::uint16_t VersionNeeded(const Calculator& calculator) {
+  if (HasCalculatorProperties(calculator)) return kExamplesFileVersion;
   if (calculator.form == nullptr) return kPlainFileVersion;
   for (const auto& field : calculator.form->fields) {
     if (field->properties.Any()) return kPropertiesFileVersion;
@@ -49,8 +51,15 @@ Field& ReadField(RecordReader& in, Calculator& calculator, FieldKind kind) {
 struct ReadState {
   std::uint16_t version = kPlainFileVersion;
   Field* lastField = nullptr;  // the field whose record was the last one read
+  bool calculatorPropertiesRead = false;
   bool ended = false;
 };
+
+// The calculator's properties come once.
+void ReadCalculatorProperties(RecordReader& in, Calculator& calculator, ReadState& state) {
+  if (std::exchange(state.calculatorPropertiesRead, true)) return in.Fail();
+  ReadCalculatorPropertiesBody(in, calculator);
+}
 
 // Properties belong to the field whose record was read just before them, once.
 void ReadFieldProperties(RecordReader& in, Field* field) {
@@ -97,6 +106,8 @@ bool ReadRecord(RecordReader& in, Calculator& calculator, ReadState& state) {
         state.lastField = &ReadField(in, calculator, field->kind);
       } else if (tag == TagFieldProperties && state.version >= kPropertiesFileVersion) {
         ReadFieldProperties(in, previousField);
+      } else if (tag == TagCalculatorProperties && state.version >= kExamplesFileVersion) {
+        ReadCalculatorProperties(in, calculator, state);
       } else {
         in.Skip(length);
       }
@@ -164,6 +175,7 @@ bool WriteCalculator(const Calculator& calculator, FileStream& stream) {
     }
   }
   out.Record(TagFormEnd);
+  WriteCalculatorProperties(out, calculator);
   out.Record(TagEnd);
   return !out.Failed();
 }

@@ -331,11 +331,12 @@ std::span<const std::uint8_t> Explainer::CodeOfVariable(std::int32_t variable) c
   return Codes().Code(record.code);
 }
 
-// A computed field's value as the field shows it, any other as its variable's value.
+// The value as its field shows values, in the field's format; a combobox its value, not the
+// item's text.
 std::u16string Explainer::ShownText(std::int32_t variable) const {
   const Field* field = fieldOf_[variable];
-  const bool computed = field != nullptr && As<ComputedField>(*field) != nullptr;
-  return ValueText(Shown(variable), computed ? field->DisplayText() : std::u16string());
+  const ValueCell& value = Shown(variable);
+  return ValueText(value, field != nullptr ? FieldValueText(*field, value) : std::u16string());
 }
 
 std::u16string Explainer::NamesWithValues(std::span<const std::uint16_t> reads) const {

@@ -6,8 +6,9 @@
 // counted string is a u16 count n, n UTF-16 units and a closing 0 (a longer text fails the write).
 // Records in the order they are written:
 //
-//   1  TagHeader         u16 version: 1, or 2 when the file holds a record of version 2 (below);
-//                        0 and 1 are read alike. A reader refuses a version above its newest.
+//   1  TagHeader         u16 version: 1, or the version of the newest record the file holds
+//                        (below); 0 and 1 are read alike. A reader refuses a version above its
+//                        newest.
 //   3  TagPath           counted string: the path saved at (a reader keeps the path it opened)
 //   4  TagVariable       counted string name; u8 orphaned (1 or 0); value
 //  11  TagTextLiteral    counted string: the text of one OpText of the formula just before; one
@@ -24,11 +25,16 @@
 //                        (document/field_properties.cpp lists the ids); only after a field
 //                        record, once. Written only for a field that has a property.
 //   6  TagFormEnd        (no body)
+//  13  TagCalculatorProperties  (version 3) what belongs to the whole calculator: u16 entry count;
+//                        per entry u16 id, u32 length, the value, as in TagFieldProperties
+//                        (document/calculator_properties.cpp lists the ids: its examples); once.
+//                        Written only for a calculator that has examples.
 //   2  TagEnd            (no body)
 //
 // In a file of version 0 or 1 every tag above 11 is skipped by its length, as readers always did;
-// in a file of version 2 so is every tag above 12. A record an older reader cannot read makes the
-// file version 2, which that reader refuses ("File read error") rather than read a part of it.
+// in a file of version 2 so is every tag above 12, in version 3 every tag above 13. A record an
+// older reader cannot read makes the file the version of that record, which that reader refuses
+// ("File read error") rather than read a part of it and save the rest away.
 //
 // A value is a 12-byte cell (type, three reserved bytes, eight payload bytes; bytes its type does
 // not use, a Text's pool index and a Formula's address are written 0), then
@@ -63,6 +69,7 @@ enum RecordTag : std::uint16_t {
   TagFieldsStyle = 10,
   TagTextLiteral = 11,
   TagFieldProperties = 12,
+  TagCalculatorProperties = 13,
 };
 
 // The version of files that use only the records above up to TagTextLiteral: what every
@@ -70,7 +77,9 @@ enum RecordTag : std::uint16_t {
 inline constexpr std::uint16_t kPlainFileVersion = 1;
 // Files with field properties.
 inline constexpr std::uint16_t kPropertiesFileVersion = 2;
-inline constexpr std::uint16_t kNewestFileVersion = kPropertiesFileVersion;
+// Files with examples.
+inline constexpr std::uint16_t kExamplesFileVersion = 3;
+inline constexpr std::uint16_t kNewestFileVersion = kExamplesFileVersion;
 inline constexpr std::size_t kRecordHeaderSize = 4;
 
 // Where a value is stored decides which types it may have.
