@@ -38,6 +38,7 @@ struct FieldSpec {
 struct ImportDocument {
   FieldsStyle style = FieldsStyle::Auto;
   std::vector<FieldSpec> fields;
+  std::vector<Example> examples;
 };
 
 // Looks up an optional text member: a member of another type, or a text with a NUL, is the

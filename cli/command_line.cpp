@@ -125,8 +125,9 @@ std::unique_ptr<Calculator> CommandCalculator(std::u16string_view path, Contents
 }
 
 std::optional<std::string> EditSettings(Form& form, const std::vector<Setting>& settings) {
+  const FieldIndex fields(form);
   for (const Setting& setting : settings) {
-    if (const auto problem = EditNamed(form, FromUtf8(setting.name), FromUtf8(setting.text))) {
+    if (const auto problem = EditNamed(fields, FromUtf8(setting.name), FromUtf8(setting.text))) {
       return ToUtf8(*problem);
     }
   }

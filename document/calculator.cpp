@@ -139,6 +139,19 @@ const Field* FieldNamed(const Form& form, std::u16string_view name) {
   return nullptr;
 }
 
+FieldIndex::FieldIndex(const Form& form) {
+  for (const auto& field : form.fields) {
+    if (const Variable* variable = field->BoundVariable()) {
+      fields_.try_emplace(FoldCase(variable->name), field.get());
+    }
+  }
+}
+
+Field* FieldIndex::Find(std::u16string_view name) const {
+  const auto found = fields_.find(FoldCase(name));
+  return found != fields_.end() ? found->second : nullptr;
+}
+
 void BindName(Field& field, std::u16string_view name) {
   VariableList& variables = field.form.calculator.variables;
   const std::int32_t found = FindVariable(variables, name);

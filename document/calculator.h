@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "document/examples.h"
@@ -118,5 +119,16 @@ std::int32_t FindVariable(const VariableList& variables, std::u16string_view nam
 // The first field, in form order, bound to a variable of this name (letter case ignored), or none.
 Field* FieldNamed(Form& form, std::u16string_view name);
 const Field* FieldNamed(const Form& form, std::u16string_view name);
+
+// The fields by case-folded variable name, each name to its first field in form order, as
+// FieldNamed finds them: many names are looked up in one pass over the form.
+class FieldIndex {
+ public:
+  explicit FieldIndex(const Form& form);
+  Field* Find(std::u16string_view name) const;
+
+ private:
+  std::unordered_map<std::u16string, Field*> fields_;
+};
 
 }  // namespace kavel

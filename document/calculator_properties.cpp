@@ -45,7 +45,6 @@ std::vector<ExampleEntry> ReadEntries(RecordReader& in) {
     if (entry.name.empty()) in.Fail();
     entries.push_back(std::move(entry));
   }
-  if (RepeatedName(entries) != nullptr) in.Fail();
   SortEntries(entries);
   return entries;
 }

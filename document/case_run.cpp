@@ -115,9 +115,13 @@ std::optional<CommitProblem> CaseRun::Commit() {
   return problem;
 }
 
-std::optional<std::u16string> EditNamed(Form& form, std::u16string_view name,
+std::optional<std::u16string> EditNamed(const FieldIndex& fields, std::u16string_view name,
                                         std::u16string_view text) {
-  Field* field = FieldNamed(form, name);
+  return EditField(fields.Find(name), name, text);
+}
+
+std::optional<std::u16string> EditField(Field* field, std::u16string_view name,
+                                        std::u16string_view text) {
   if (field == nullptr) return u"no field named " + std::u16string(name);
   if (As<ComputedField>(*field) != nullptr) return std::u16string(name) + u" is a computed field";
   return CaseRun::Edit(*field, text);

@@ -68,7 +68,10 @@ class CaseRun {
 // The text given to the first field bound to a variable called name (letter case ignored), as
 // Edit gives it: what run --set and the examples do. None, or the problem: no field has the
 // name, it is a computed field, or a combobox has no item of the text.
-std::optional<std::u16string> EditNamed(Form& form, std::u16string_view name,
+std::optional<std::u16string> EditNamed(const FieldIndex& fields, std::u16string_view name,
+                                        std::u16string_view text);
+// The same for the field found for the name (none: no field has it).
+std::optional<std::u16string> EditField(Field* field, std::u16string_view name,
                                         std::u16string_view text);
 
 }  // namespace kavel

@@ -3,6 +3,9 @@
 
 #include <algorithm>
 #include <optional>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
 
 #include "document/calculator.h"
 #include "document/case_run.h"
@@ -28,26 +31,38 @@ bool NameLess(const ExampleEntry& a, const ExampleEntry& b) {
 
 template <class Named>
 const Named* FirstRepeated(const std::vector<Named>& named) {
-  for (auto later = named.begin(); later != named.end(); ++later) {
-    const auto same = [&](const Named& earlier) {
-      return CompareIgnoringCase(earlier.name, later->name) == 0;
-    };
-    if (std::any_of(named.begin(), later, same)) return &*later;
+  std::unordered_set<std::u16string> folded;
+  for (const Named& one : named) {
+    if (!folded.insert(FoldCase(one.name)).second) return &one;
   }
   return nullptr;
 }
 
-// Differences in the order of their fields in the form.
-std::size_t FormIndex(const Form& form, const Field* field) {
-  const auto at = std::ranges::find(form.fields, field, [](const auto& owned) { return owned.get(); });
-  return static_cast<std::size_t>(at - form.fields.begin());
-}
+// The fields of the form by name, and their places in it. Examples name the same fields again
+// and again: each name is folded once.
+class FormFields {
+ public:
+  explicit FormFields(const Form& form) : byName_(form) {
+    for (std::size_t i = 0; i < form.fields.size(); ++i) places_.emplace(form.fields[i].get(), i);
+  }
+  Field* Find(const std::u16string& name) const {
+    const auto [known, added] = found_.try_emplace(name, nullptr);
+    if (added) known->second = byName_.Find(name);
+    return known->second;
+  }
+  std::size_t PlaceOf(const Field* field) const { return places_.at(field); }
 
-ExampleResult RunExample(CaseRun& run, Form& form, const Example& example) {
+ private:
+  FieldIndex byName_;
+  std::unordered_map<const Field*, std::size_t> places_;
+  mutable std::unordered_map<std::u16string, Field*> found_;
+};
+
+ExampleResult RunExample(CaseRun& run, const FormFields& fields, const Example& example) {
   ExampleResult result;
   run.Start();
   for (const ExampleEntry& input : example.inputs) {
-    if (auto problem = EditNamed(form, input.name, input.text)) {
+    if (auto problem = EditField(fields.Find(input.name), input.name, input.text)) {
       result.problems.push_back(std::move(*problem));
     }
   }
@@ -58,27 +73,28 @@ ExampleResult RunExample(CaseRun& run, Form& form, const Example& example) {
                                     : FieldLabel(*refused->field) + u": " + refused->message);
     return result;
   }
+  // Differences in the order of their fields in the form.
   std::vector<std::pair<std::size_t, ExampleDifference>> differences;
   for (const ExampleEntry& expected : example.expect) {
-    const Field* field = FieldNamed(form, expected.name);
+    const Field* field = fields.Find(expected.name);
     if (field == nullptr) {
       result.problems.push_back(u"no field named " + expected.name);
       continue;
     }
     std::u16string shown = field->DisplayText();
     if (shown == expected.text) continue;
-    differences.push_back(
-        {FormIndex(form, field), {expected.name, expected.text, std::move(shown)}});
+    differences.push_back({fields.PlaceOf(field), {expected.name, expected.text, std::move(shown)}});
   }
   std::ranges::stable_sort(differences, {}, &std::pair<std::size_t, ExampleDifference>::first);
-  for (auto& [index, difference] : differences) result.differences.push_back(std::move(difference));
+  for (auto& [place, difference] : differences) result.differences.push_back(std::move(difference));
   return result;
 }
 
 }  // namespace
 
+// What a file or a document holds is in order already.
 void SortEntries(std::vector<ExampleEntry>& entries) {
-  std::ranges::stable_sort(entries, NameLess);
+  if (!std::ranges::is_sorted(entries, NameLess)) std::ranges::stable_sort(entries, NameLess);
 }
 
 const ExampleEntry* RepeatedName(const std::vector<ExampleEntry>& entries) {
@@ -98,10 +114,10 @@ Example* FindExample(std::vector<Example>& examples, std::u16string_view name) {
 std::vector<ExampleResult> RunExamples(Calculator& calculator) {
   std::vector<ExampleResult> results;
   if (calculator.examples.empty()) return results;
-  Form& form = calculator.EnsureForm();
+  const FormFields fields(calculator.EnsureForm());
   CaseRun run(calculator);
   for (const Example& example : calculator.examples) {
-    results.push_back(RunExample(run, form, example));
+    results.push_back(RunExample(run, fields, example));
   }
   return results;
 }
@@ -112,11 +128,10 @@ std::size_t PassedCount(const std::vector<ExampleResult>& results) {
 
 Example RecordExample(const Form& form, std::u16string name) {
   Example example{std::move(name), {}, {}};
+  const FieldIndex fields(form);
   for (const auto& field : form.fields) {
     const Variable* variable = field->BoundVariable();
-    if (variable == nullptr || FieldNamed(form, variable->name) != field.get()) {
-      continue;
-    }
+    if (variable == nullptr || fields.Find(variable->name) != field.get()) continue;
     ExampleEntry entry{variable->name, field->DisplayText()};
     VisitField(
         *field, [&](const InputField&) { example.inputs.push_back(std::move(entry)); },

@@ -123,6 +123,7 @@ expect bash "$(bash_completes kavelcalc-cli ru)" run
 expect bash "$(bash_completes kavelcalc-cli run loan.ca --set a)" annual= amount=
 expect bash "$(bash_completes kavelcalc-cli table loan.ca --fields annual,p)" annual,payment
 expect bash "$(bash_completes kavelcalc-cli explain loan.ca p)" payment
+expect bash "$(bash_completes kavelcalc-cli test loan.ca lo)" loan.ca
 offered=$(bash_completes kavelcalc-cli table loan.ca --input '')
 expect bash "$offered" quotes.csv
 ! grep -qx loan.ca <<<"$offered" || fail "bash completion of --input offers a calculator"
