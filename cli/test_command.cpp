@@ -5,7 +5,6 @@
 #include "cli/command_line.h"
 #include "cli/commands.h"
 #include "document/calculator_file.h"
-#include "document/case_run.h"
 #include "document/examples.h"
 #include "engine/error_slot.h"
 #include "engine/unicode_text.h"
@@ -82,20 +81,13 @@ int RecordCommand(const std::string& file, const std::string& name,
   }
   Calculator& calculator = *open;
   Recalculate(calculator);
-  Example recorded;
-  {
-    CaseRun run(calculator);
-    run.Start();
-    if (const auto problem = EditSettings(*calculator.form, settings)) {
-      return ReportProblem(json, *problem);
-    }
-    if (const std::optional<CommitProblem> refused = run.Commit()) {
-      std::string said = ToUtf8(refused->message);
-      if (refused->field != nullptr && !refused->namesField) said += " in field " + Label(*refused->field);
-      return ReportProblem(json, said);
-    }
-    recorded = RecordExample(*calculator.form, FromUtf8(name));
-  }
+  RecordedExample made = RecordCommittedExample(
+      calculator, FromUtf8(name), [&settings](Form& form) -> std::optional<std::u16string> {
+        if (const auto problem = EditSettings(form, settings)) return FromUtf8(*problem);
+        return std::nullopt;
+      });
+  if (!made.example) return ReportProblem(json, ToUtf8(made.problem));
+  Example recorded = std::move(*made.example);
   const std::size_t inputs = recorded.inputs.size();
   const std::size_t results = recorded.expect.size();
   Example* same = FindExample(calculator.examples, recorded.name);

@@ -38,6 +38,12 @@ const Named* FirstRepeated(const std::vector<Named>& named) {
   return nullptr;
 }
 
+// A rule's own words name its field; a kind's check and the like are said of it.
+std::u16string ProblemText(const CommitProblem& refused) {
+  if (refused.namesField || refused.field == nullptr) return refused.message;
+  return FieldLabel(*refused.field) + u": " + refused.message;
+}
+
 // The fields of the form by name, and their places in it. Examples name the same fields again
 // and again: each name is folded once.
 class FormFields {
@@ -68,9 +74,7 @@ ExampleResult RunExample(CaseRun& run, const FormFields& fields, const Example& 
   }
   if (!result.problems.empty()) return result;
   if (const std::optional<CommitProblem> refused = run.Commit()) {
-    const bool named = refused->namesField || refused->field == nullptr;
-    result.problems.push_back(named ? refused->message
-                                    : FieldLabel(*refused->field) + u": " + refused->message);
+    result.problems.push_back(ProblemText(*refused));
     return result;
   }
   // Differences in the order of their fields in the form.
@@ -143,6 +147,17 @@ Example RecordExample(const Form& form, std::u16string name) {
   SortEntries(example.inputs);
   SortEntries(example.expect);
   return example;
+}
+
+RecordedExample RecordCommittedExample(Calculator& calculator, std::u16string name,
+                                       const ExampleEdit& edit) {
+  CaseRun run(calculator);
+  run.Start();
+  if (edit) {
+    if (std::optional<std::u16string> problem = edit(*calculator.form)) return {{}, *problem};
+  }
+  if (const std::optional<CommitProblem> refused = run.Commit()) return {{}, ProblemText(*refused)};
+  return {RecordExample(*calculator.form, std::move(name)), {}};
 }
 
 }  // namespace kavel

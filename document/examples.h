@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -64,5 +66,18 @@ std::size_t PassedCount(const std::vector<ExampleResult>& results);
 // combobox's item as inputs, each computed field's text as expected; a field without a name, a
 // combobox without a selection, and a field whose name an earlier field has, are left out.
 Example RecordExample(const Form& form, std::u16string name);
+
+// What an example records: the example, or why the commit refused an input.
+struct RecordedExample {
+  std::optional<Example> example;
+  std::u16string problem;
+};
+// Commits what the fields hold, once edit (when given) has typed into them, without showing
+// anything, and records that as RecordExample does: an example that matches what it records.
+// Afterwards the calculator holds and shows what it did before. edit answers its own problem,
+// or none.
+using ExampleEdit = std::function<std::optional<std::u16string>(Form&)>;
+RecordedExample RecordCommittedExample(Calculator& calculator, std::u16string name,
+                                       const ExampleEdit& edit = {});
 
 }  // namespace kavel

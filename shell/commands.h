@@ -24,6 +24,7 @@ enum class Command : int {
   GoalSeek = 40200,
   Plot = 40201,
   Explain = 40202,
+  Examples = 40203,
   // The Edit Calculator dialog's.
   EditField = 1033,
   DeleteField = 1034,

@@ -16,6 +16,7 @@
 #include "ui/dialog_kit.h"
 #include "ui/edit_calculator_dialog.h"
 #include "ui/error_details.h"
+#include "ui/examples_dialog.h"
 #include "ui/explain_dialog.h"
 #include "ui/field_editors.h"
 #include "ui/file_commands.h"
@@ -115,6 +116,11 @@ void MainWindow::FocusField(const Field& field) {
   form_.FocusField(field);
 }
 
+void MainWindow::ShowExamples(const QString& line) {
+  examples_->setText(line);
+  examples_->setVisible(!line.isEmpty());
+}
+
 void MainWindow::Reloaded() {
   FinishCommand();
 }
@@ -145,6 +151,11 @@ void MainWindow::BuildClientArea() {
            }});
   column->addWidget(notice_);
   column->addLayout(form_.Build(*client, dpi_), 1);
+  examples_ = new QLabel;
+  examples_->setWordWrap(true);
+  examples_->setContentsMargins(Scaled(8, dpi_), Scaled(4, dpi_), Scaled(8, dpi_), Scaled(4, dpi_));
+  examples_->hide();
+  column->addWidget(examples_);
   form_.focusMoved = [this] { UpdateFieldMenu(); };
 }
 
@@ -160,6 +171,8 @@ std::span<const MainWindow::Handler> MainWindow::Handlers() {
        [](MainWindow& w) {
          EditCalculatorCommand(w.open_, w.form_.FocusedField(), w.functionChoices_);
        }},
+      {Command::Examples,
+       [](MainWindow& w) { ExamplesCommand(w.open_, w.form_.FocusedField()); }},
       {Command::Options, [](MainWindow& w) { OptionsCommand(w.open_); }},
       {Command::About, [](MainWindow&) { AboutCommand(); }},
       {Command::Exit, [](MainWindow& w) { w.Exit(); }},

@@ -90,6 +90,18 @@ enum AppTextId : int {
   kMoveUpStepText = 159,
   kMoveDownStepText = 160,
   kOptionsStepText = 161,
+  kExamplesLineText = 170,
+  kExamplesFailingText = 171,
+  kExamplesLabelText = 172,
+  kExampleMatchesText = 173,
+  kExampleFailsText = 174,
+  kExampleShowsText = 175,
+  kRunButtonText = 176,
+  kAddCurrentButtonText = 177,
+  kReplaceExampleText = 178,
+  kAddExampleStepText = 179,
+  kDeleteExampleStepText = 180,
+  kExampleNameText = 181,
 };
 
 }  // namespace kavel

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "document/calculator_commands.h"
 #include "document/calculator_file.h"
+#include "document/case_run.h"
 #include "tests/document/document_test_support.h"
 
 namespace kavel {
@@ -255,6 +258,31 @@ TEST_F(ExamplesTest, ARecordedExampleHoldsTheInputsAndResultsAndPasses) {
             (std::vector<ExampleEntry>{{u"note", u"!"}, {u"payment", u"-1073.64"}}));
   calculator->examples = {recorded};
   EXPECT_TRUE(RunExamples(*calculator).at(0).Passed());
+}
+
+// Recorded from a commit of what the fields hold, the example matches what it records even when
+// the calculator was never committed since its fields were made, and nothing is left behind.
+TEST_F(ExamplesTest, ACommittedRecordMatchesWhatItRecords) {
+  AddLoan();
+  AddCombo(u"term", u"short::1||long::2");  // shows its first item, holds nothing
+  ComputedField& scaled = AddComputed(u"scaled", u"=term*10");
+  Recalculate(*calculator);
+  amount->EditText(u"5");  // typed, not committed
+  const RecordedExample recorded = RecordCommittedExample(*calculator, u"now");
+  ASSERT_TRUE(recorded.example) << ToUtf8(recorded.problem);
+  EXPECT_NE(std::ranges::find(recorded.example->inputs, ExampleEntry{u"amount", u"200000"}),
+            recorded.example->inputs.end());
+  EXPECT_NE(std::ranges::find(recorded.example->expect, ExampleEntry{u"scaled", u"10"}),
+            recorded.example->expect.end());
+  EXPECT_EQ(scaled.DisplayText(), u"0");  // as before: the term never committed
+  EXPECT_EQ(amount->Input(), u"5");
+  calculator->examples = {*recorded.example};
+  EXPECT_TRUE(RunExamples(*calculator).at(0).Passed());
+
+  const RecordedExample refused = RecordCommittedExample(
+      *calculator, u"typed", [](Form& form) { return EditNamed(FieldIndex(form), u"amount", u"x"); });
+  EXPECT_FALSE(refused.example);
+  EXPECT_EQ(ToUtf8(refused.problem), "amount: Number expected");
 }
 
 }  // namespace

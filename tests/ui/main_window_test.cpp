@@ -313,7 +313,7 @@ TEST_F(MainWindowTest, MenuBarCarriesTheCommands) {
   EXPECT_EQ(texts.join(u'|'),
             QStringLiteral("&Calculator:|&Open... Ctrl+O|-|&New... Ctrl+N|&Create Clone...|"
                            "Pu&blish as Web Page...|-|"
-                           "&Edit... Ctrl+E|O&ptions...|-|&About|E&xit Ctrl+Q|"
+                           "&Edit... Ctrl+E|Exa&mples...|O&ptions...|-|&About|E&xit Ctrl+Q|"
                            "&Edit:|&Undo Ctrl+Z|&Redo Ctrl+Shift+Z; Ctrl+Y|"
                            "&Field:|&Insert Function...|Clear &field|Clear &all fields|"
                            "&Explain...|-|&Goal Seek...|&Plot..."));

@@ -170,7 +170,8 @@ TEST_F(ScreenshotTest, WhatIfOfALoan) {
   EXPECT_TRUE(prompts.messages.empty());
 }
 
-// Why a loan's payment is what it is: the README's picture of an explanation.
+// A loan whose examples do not all match, and why its payment is what it is: the README's
+// picture of an explanation.
 TEST_F(ScreenshotTest, ExplanationOfALoan) {
   WriteCalculator(QStringLiteral("Loan.ca"), FieldsStyle::Auto, [](Form& form) {
     InputField& annual = AddInput(form, u"Rate:", u"annual", KindNumber);
@@ -182,8 +183,11 @@ TEST_F(ScreenshotTest, ExplanationOfALoan) {
     amount.Convert(*amount.BoundVariable(), u"200000");
     AddComputed(form, u"Monthly rate:", u"monthly", u"=annual/12");
     AddComputed(form, u"Payment:", u"payment", u"=Round(Pmt(monthly,years*12,-amount),2)");
+    form.calculator.examples = {{u"30 years", {}, {{u"payment", u"1073.64"}}},
+                                {u"10 years", {{u"years", u"10 years"}}, {{u"payment", u"2121"}}}};
   });
   Start(96);
+  SaveShot(Main().Handle(), QStringLiteral("examples_line_96dpi.png"));
   Main().Handle()->resize(560, 400);  // the dialog covers the window: wide enough for each line
   QCoreApplication::processEvents();
   Edit(4)->setFocus();
@@ -242,6 +246,11 @@ TEST_P(DialogShotTest, EveryDialog) {
            [](QWidget* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); }),
       Shot(QStringLiteral("about"), [](QWidget* dialog) { PressOk(dialog); }),
       Shot(QStringLiteral("explain"), [](QWidget* dialog) { PressOk(dialog); }),
+      Shot(QStringLiteral("examples"), [](QWidget* dialog) {
+        Click(dialog, QStringLiteral("Add current"));
+        SaveShot(dialog, QStringLiteral("examples_added_%1dpi.png").arg(GetParam()));
+        Click(dialog, QStringLiteral("Cancel"));
+      }),
   });
   Command(Command::Edit);
   Activate();
@@ -253,6 +262,7 @@ TEST_P(DialogShotTest, EveryDialog) {
   Activate();
   Edit(5)->setFocus();
   Command(Command::Explain);
+  Command(Command::Examples);
 
   prompts.chosenPaths = {DocumentsPath(QStringLiteral("Empty.ca"))};
   Command(Command::New);

@@ -116,7 +116,7 @@ TEST_F(TestCommandTest, RefusesWhatItCannotDoAndWritesNothingThen) {
        "test --record needs one FILE.ca"},
       {{"test", File("loan.ca"), "--record", ""}, 2, "--record needs the example's NAME"},
       {{"test", File("loan.ca"), "--record", "x", "--set", "annual=abc"}, 1,
-       "Number expected in field Rate:"},
+       "Rate: Number expected"},
       {{"test", File("loan.ca"), "--record", "x", "--set", "rate=1"}, 1, "no field named rate"},
   };
   for (const Case& c : cases) {
