@@ -12,6 +12,7 @@
 
 #include "document/calculator.h"
 #include "document/calculator_file.h"
+#include "document/examples.h"
 #include "document/explanation.h"
 #include "document/combo_field.h"
 #include "document/field.h"
@@ -55,6 +56,7 @@ struct Page {
   std::vector<RecordingView*> views;  // owned by their fields, one per field in form order
   std::int32_t errorPosition = 0;
   Explanation explanation;  // the last one asked for
+  std::vector<ExampleResult> examples;  // what the examples gave when last run
 };
 
 // The page's first call sets the engine up: its functions are installed before any formula runs.
@@ -136,6 +138,7 @@ KAVEL_EXPORT(kp_load) std::int32_t kp_load(std::int32_t length) {
   Page& page = ThePage();
   page.views.clear();
   page.explanation = {};
+  page.examples.clear();
   page.calculator.reset();
   page.calculator = CreateCalculator(u"page.ca");
   const bool read = ReadCalculatorBytes(
@@ -287,4 +290,27 @@ KAVEL_EXPORT(kp_explain_line) std::int32_t kp_explain_line(std::int32_t line) {
 KAVEL_EXPORT(kp_explain_depth) std::int32_t kp_explain_depth(std::int32_t line) {
   const ExplanationLine* found = LineAt(line);
   return found != nullptr ? found->depth : 0;
+}
+
+// Runs the calculator's examples from the calculator as it stands, the page's inputs untouched:
+// their number. kp_example_passed answers 1 for one that matched, kp_example_name its name.
+KAVEL_EXPORT(kp_examples) std::int32_t kp_examples() {
+  Page& page = ThePage();
+  page.examples = page.calculator ? RunExamples(*page.calculator) : std::vector<ExampleResult>{};
+  return static_cast<std::int32_t>(page.examples.size());
+}
+
+KAVEL_EXPORT(kp_example_passed) std::int32_t kp_example_passed(std::int32_t example) {
+  const std::vector<ExampleResult>& results = ThePage().examples;
+  if (example < 0 || static_cast<std::size_t>(example) >= results.size()) return 0;
+  return results[static_cast<std::size_t>(example)].Passed() ? 1 : 0;
+}
+
+KAVEL_EXPORT(kp_example_name) std::int32_t kp_example_name(std::int32_t example) {
+  const Page& page = ThePage();
+  if (!page.calculator || example < 0 ||
+      static_cast<std::size_t>(example) >= page.examples.size()) {
+    return Answer(u"");
+  }
+  return Answer(page.calculator->examples[static_cast<std::size_t>(example)].name);
 }

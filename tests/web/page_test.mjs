@@ -208,6 +208,33 @@ test('the address fills the inputs, and the copied link brings them back', async
   await again.close();
 });
 
+test('the page runs the examples at load and lists those that do not match', async () => {
+  const json = join(work, 'examples.json');
+  const calculator = join(work, 'examples.ca');
+  const examplesPage = join(work, 'examples.html');
+  const loanDocument = JSON.parse(readFileSync(loanJson, 'utf8'));
+  writeFileSync(json, JSON.stringify({
+    ...loanDocument,
+    examples: [
+      // Texts as the page's regional settings show them.
+      { name: 'as published', inputs: {}, expect: { first: '-833,33333333333' } },
+      { name: 'ten years', inputs: { months: '10' }, expect: { total: '254557,23657378' } },
+      { name: 'no rate', inputs: { annual: '0' }, expect: { first: '1' } },
+    ],
+  }));
+  assert.equal(runCli('import', json, calculator).status, 0);
+  assert.equal(runCli('publish', calculator, '--output', examplesPage).status, 0);
+  const tested = spawnSync(cli, ['--locale', locale, 'test', calculator], { encoding: 'utf8' });
+  assert.match(tested.stdout, /2 passed, 1 failed\n$/);
+  const { page, watch } = await watchedPage(chromium.browser);
+  // The address's inputs come after the examples ran.
+  await openCalculator(page, `${pathToFileURL(examplesPage).href}#annual=0,01`);
+  assert.equal(await page.$eval('#examples', (line) => line.hidden ? '' : line.textContent),
+    '2 of 3 examples match; failing: no rate');
+  assert.deepEqual(watch.errors, []);
+  await page.close();
+});
+
 // Loading it grows the engine's memory past its first size, which replaces the memory's buffer
 // under the page's feet.
 test('a calculator of 2 000 fields loads and commits', async () => {
