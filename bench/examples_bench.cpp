@@ -31,18 +31,6 @@ std::u16string Decimal(long number) {
   return {digits.begin(), digits.end()};
 }
 
-std::u16string FormulaNaming(int field, std::mt19937& random) {
-  std::uniform_int_distribution<int> earlier(0, field - 1);
-  static const std::u16string_view kOperators[] = {u"+", u"-", u"*2+"};
-  std::u16string formula = u"=" + NumberedName('v', earlier(random));
-  const int names = std::uniform_int_distribution<int>(1, 3)(random);
-  for (int i = 1; i < names; ++i) {
-    formula += kOperators[random() % 3];
-    formula += NumberedName('v', earlier(random));
-  }
-  return formula;
-}
-
 // Each example types random numbers into random inputs and expects what they give; recorded,
 // it holds every input and every result.
 void AddExamples(Calculator& calculator, bool recorded, std::mt19937& random) {

@@ -2,6 +2,7 @@
 #include "document/calculator_properties.h"
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "document/calculator.h"
@@ -79,27 +80,14 @@ void WriteCalculatorProperties(RecordWriter& out, const Calculator& calculator) 
   });
 }
 
-// Ids ascend, so no property is given twice.
+// Nothing of an unsound record is kept.
 void ReadCalculatorPropertiesBody(RecordReader& in, Calculator& calculator) {
-  const std::uint16_t count = in.U16();
-  std::uint16_t previous = 0;
-  for (std::uint16_t i = 0; i < count && !in.Failed(); ++i) {
-    const std::uint16_t id = in.U16();
-    const std::uint32_t length = in.U32();
-    if (in.Failed()) return;
-    if (id <= previous || length > in.Remaining()) return in.Fail();
-    previous = id;
-    const std::uint64_t start = in.Position();
-    std::vector<Example> examples;
-    if (id == PropertyExamples) {
-      examples = ReadExamples(in);
-    } else {
-      in.Skip(length);  // a property of a newer build
-    }
-    if (!in.Failed() && in.Position() - start != length) in.Fail();
-    // Nothing of an unsound entry is kept.
-    if (!in.Failed() && id == PropertyExamples) calculator.examples = std::move(examples);
-  }
+  std::optional<std::vector<Example>> examples;
+  in.Entries([&](std::uint16_t id, std::uint32_t length) {
+    if (id == PropertyExamples) examples = ReadExamples(in);
+    else in.Skip(length);  // a property of a newer build
+  });
+  if (examples && !in.Failed()) calculator.examples = std::move(*examples);
 }
 
 }  // namespace kavel

@@ -170,6 +170,24 @@ class RecordReader {
   // does not allow, or code that fails verification, is error 13 and leaves the cell Empty. A
   // formula enters the pools only once all of it, literals included, has been read.
   void Value(ValueCell& cell, ValueSlot slot);
+  // The entries of a properties record: a u16 count, then per entry a u16 id, a u32 length and
+  // the value, which readValue(id, length) reads and which must fill its length exactly. Ids
+  // ascend, so none is given twice.
+  template <class ReadValue>
+  void Entries(ReadValue&& readValue) {
+    const std::uint16_t count = U16();
+    std::uint16_t previous = 0;
+    for (std::uint16_t i = 0; i < count && !Failed(); ++i) {
+      const std::uint16_t id = U16();
+      const std::uint32_t length = U32();
+      if (Failed()) return;
+      if (id <= previous || length > Remaining()) return Fail();
+      previous = id;
+      const std::uint64_t start = Position();
+      readValue(id, length);
+      if (!Failed() && Position() - start != length) Fail();
+    }
+  }
   // Code may name variables stored after it, so the names are checked once the whole list is
   // read, against the highest the verifier reported. A formula naming a variable beyond the
   // list loses its code and result, which leaves the empty formula: error 13.
