@@ -4,6 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <random>
 #include <span>
 #include <string>
 #include <string_view>
@@ -45,6 +46,20 @@ class CompiledFormulas {
 inline std::u16string NumberedName(char prefix, int field) {
   const std::string text = prefix + std::to_string(field);
   return std::u16string(text.begin(), text.end());
+}
+
+// =v12*2+v7-v3 and the like, naming one to three fields before this one: the formulas of the
+// generated calculators.
+inline std::u16string FormulaNaming(int field, std::mt19937& random) {
+  std::uniform_int_distribution<int> earlier(0, field - 1);
+  static const std::u16string_view kOperators[] = {u"+", u"-", u"*2+"};
+  std::u16string formula = u"=" + NumberedName('v', earlier(random));
+  const int names = std::uniform_int_distribution<int>(1, 3)(random);
+  for (int i = 1; i < names; ++i) {
+    formula += kOperators[random() % 3];
+    formula += NumberedName('v', earlier(random));
+  }
+  return formula;
 }
 
 // For BENCHMARK_CAPTURE: the formula is compiled once and run in the loop.

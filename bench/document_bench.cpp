@@ -21,19 +21,6 @@ namespace {
 constexpr int kFieldCount = 10000;
 constexpr int kInputCount = 100;
 
-// =v12*2+v7-v3 and the like, naming only fields before this one.
-std::u16string FormulaNaming(int field, std::mt19937& random) {
-  std::uniform_int_distribution<int> earlier(0, field - 1);
-  static const std::u16string_view kOperators[] = {u"+", u"-", u"*2+"};
-  std::u16string formula = u"=" + NumberedName('v', earlier(random));
-  const int names = std::uniform_int_distribution<int>(1, 3)(random);
-  for (int i = 1; i < names; ++i) {
-    formula += kOperators[random() % 3];
-    formula += NumberedName('v', earlier(random));
-  }
-  return formula;
-}
-
 std::unique_ptr<Calculator> GeneratedCalculator() {
   auto calculator = CreateCalculator(u"/tmp/generated.ca");
   Form& form = calculator->EnsureForm();

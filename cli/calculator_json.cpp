@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 
+#include "cli/examples_json.h"
 #include "cli/properties_json.h"
 #include "cli/value_json.h"
 #include "document/combo_field.h"
@@ -318,11 +319,6 @@ const char* KindName(const Field& field) {
   return KindRow(field.Kind()).jsonName;
 }
 
-const ValueCell& ShownValue(const Variable& variable) {
-  const ValueCell& value = variable.value;
-  return value.type == ValueType::Formula ? value.Record()->result : value;
-}
-
 std::optional<nlohmann::ordered_json> CalculatorJson(const Calculator& calculator,
                                                      Subject& unprintable) {
   OutputJson variables = OutputJson::array();
@@ -345,12 +341,14 @@ std::optional<nlohmann::ordered_json> CalculatorJson(const Calculator& calculato
     }
     fields.push_back(std::move(*entry));
   }
-  return OutputJson{
+  OutputJson document{
       {"path", ToUtf8(calculator.path)},
       {"title", ToUtf8(calculator.title)},
       {"fieldsStyle", kFieldsStyleNames[static_cast<std::size_t>(calculator.form->fieldsStyle)]},
       {"variables", variables},
       {"fields", fields}};
+  if (!calculator.examples.empty()) document["examples"] = ExamplesJson(calculator.examples);
+  return document;
 }
 
 std::optional<std::string> ReadImportDocument(const json& document, ImportDocument& out) {
@@ -361,15 +359,14 @@ std::optional<std::string> ReadImportDocument(const json& document, ImportDocume
     out.style = static_cast<FieldsStyle>(*index);
   }
   const auto fields = document.find("fields");
-  if (fields == document.end()) return std::nullopt;
-  if (!fields->is_array()) return "fields must be an array";
-  for (std::size_t i = 0; i < fields->size(); ++i) {
+  if (fields != document.end() && !fields->is_array()) return "fields must be an array";
+  for (std::size_t i = 0; fields != document.end() && i < fields->size(); ++i) {
     FieldSpec& spec = out.fields.emplace_back();
     if (auto problem = ReadFieldSpec((*fields)[i], spec)) {
       return "field " + std::to_string(i + 1) + ": " + *problem;
     }
   }
-  return std::nullopt;
+  return ReadExamplesJson(document, out.examples);
 }
 
 }  // namespace kavel::cli

@@ -17,8 +17,6 @@ namespace kavel::cli {
 
 // "InputField", "ComboField", "ComputedField" or "TableField".
 const char* KindName(const Field& field);
-// A formula variable's last result, or the value itself.
-const ValueCell& ShownValue(const Variable& variable);
 
 // The whole calculator: path, title, style, variables and fields. None when a formula is too
 // long to print: "Formula is too complex" is then pending about the variable or field holding it.
@@ -63,6 +61,7 @@ Table MakeTable(const TableSpec& spec);
 struct ImportDocument {
   FieldsStyle style = FieldsStyle::Auto;
   std::vector<FieldSpec> fields;
+  std::vector<Example> examples;
 };
 
 // Looks up an optional text member: a member of another type, or a text with a NUL, is the

@@ -1,5 +1,7 @@
 #include "cli/command_line.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <iostream>
 
@@ -8,7 +10,10 @@
 #include "document/combo_field.h"
 #include "document/computed_field.h"
 #include "document/field.h"
+#include "document/file_stream.h"
 #include "document/input_field.h"
+#include "document/table_field.h"
+#include "document/table_text.h"
 #include "engine/error_slot.h"
 #include "engine/locale.h"
 #include "engine/strings.h"
@@ -217,6 +222,53 @@ std::unique_ptr<Calculator> CommandCalculator(std::u16string_view path, Contents
   else
     ReplaceCalculator(open, path);
   return open;
+}
+
+namespace {
+
+// A table field takes a CSV file, NAME=@FILE.csv: its header names the columns, each later line
+// is a row. Returns what keeps the file from becoming the table, which then stays as it was.
+std::optional<std::string> ReadTableFile(TableField& table, const std::string& name,
+                                         const std::string& text) {
+  if (!text.starts_with('@'))
+    return name + " is a table field: give it a CSV file, " + name + "=@FILE.csv";
+  const std::string path = text.substr(1);
+  const int fd = OpenRegularFile(PathFromBytes(path));
+  if (fd < 0) return "cannot read " + path + ": no such regular file";
+  TableRead read = ReadTableCsv(fd);
+  close(fd);
+  if (!read.table) return path + ": " + ToUtf8(read.problem);
+  table.ReplaceCells(std::move(*read.table));
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> EditSettings(Form& form, const std::vector<Setting>& settings) {
+  const FieldIndex fields(form);
+  for (const Setting& setting : settings) {
+    const std::string& name = setting.name;  // named references: the lambdas below capture them
+    const std::string& text = setting.text;
+    Field* field = fields.Find(FromUtf8(name));
+    if (field == nullptr) {
+      return WithNamesToChoose("no field named \"" + name + "\"", name,
+                               FieldNames(form, TakesInput));
+    }
+    std::optional<std::string> problem;
+    VisitField(
+        *field, [&text](InputField& input) { input.EditText(FromUtf8(text)); },
+        [&](ComboField& combo) {
+          const int item = combo.FindItem(FromUtf8(text));
+          if (item < 0) problem = NoItemProblem(combo, text);
+          if (item >= 0) combo.PickItem(item);
+        },
+        [&](ComputedField&) {
+          problem = name + " is a computed field, which --set cannot change";
+        },
+        [&](TableField& table) { problem = ReadTableFile(table, name, text); });
+    if (problem) return problem;
+  }
+  return std::nullopt;
 }
 
 std::string Label(const Field& field) {

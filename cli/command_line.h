@@ -110,6 +110,10 @@ enum class Contents { Empty, FromFile };
 // path or the one in its file. A load error is left pending with what was read.
 std::unique_ptr<Calculator> CommandCalculator(std::u16string_view path, Contents contents);
 
+// Edits each --set TEXT into the field bound to NAME, picks the combobox item with that text, or
+// reads a table from a CSV file (NAME=@FILE.csv). Returns the first setting that names no field,
+// no item, a computed field or a table it cannot read, with what to do instead.
+std::optional<std::string> EditSettings(Form& form, const std::vector<Setting>& settings);
 // The field's title, or "(name)" when the title is empty.
 std::string Label(const Field& field);
 // The pending error, about the field whose input the commit could not take when there is one:

@@ -37,6 +37,14 @@ int SolveCommand(std::span<const std::string> args, bool json);
 // sweep FILE.ca --vary NAME=FROM:TO:STEPS [--vary NAME2=FROM:TO:STEPS] [--fields NAME,...]: the
 // fields over a range of one input, or a two-way table of one field over two, as CSV.
 int SweepCommand(std::span<const std::string> args, bool json);
+// explain FILE.ca NAME [--set NAME=TEXT]...: why the field NAME shows what it shows, as a tree
+// of the formulas and values it comes from, at most 200 lines.
+int ExplainCommand(std::span<const std::string> args, bool json);
+// test FILE.ca... [--record NAME [--set NAME=TEXT]...]: each calculator's examples run from the
+// calculator as loaded, one line each and one per field that shows another text than expected,
+// then "N passed, M failed"; exit 1 when one failed. --record adds the calculator's inputs and
+// results, after the settings are committed, as the example NAME (replacing one of that name).
+int TestCommand(std::span<const std::string> args, bool json);
 // publish FILE.ca [--output PAGE.html]: the calculator as one self-contained web page (FILE.html
 // by default) with the regional settings in use, which the page keeps.
 int PublishCommand(std::span<const std::string> args, bool json);

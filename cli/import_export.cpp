@@ -9,6 +9,7 @@
 #include "cli/calculator_json.h"
 #include "cli/command_line.h"
 #include "cli/commands.h"
+#include "cli/examples_json.h"
 #include "document/calculator_file.h"
 #include "document/combo_field.h"
 #include "document/computed_field.h"
@@ -180,6 +181,10 @@ int ImportCommand(std::span<const std::string> args, bool json) {
   if (const auto problem = CheckSelections(form, imported.fields)) {
     return ReportProblem(json, files[0] + ": " + *problem);
   }
+  if (const auto problem = CheckExampleNames(form, imported.examples)) {
+    return ReportProblem(json, files[0] + ": " + *problem);
+  }
+  open->examples = std::move(imported.examples);
   EditInputs(form, imported.fields);
   const std::optional<InputFailure> failure = CommitInputs(form);
   if (ErrorPending()) {

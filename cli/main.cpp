@@ -78,6 +78,12 @@ constexpr Option kSweepOptions[] = {
                                   "--vary makes a table of one field over two inputs"},
     {"--fields NAME,...", "the fields written (default: every computed field)"},
     kRawValues};
+constexpr Option kExplainOptions[] = {
+    {"--set NAME=TEXT", "types TEXT into the field NAME first, as run does"}};
+constexpr Option kTestOptions[] = {
+    {"--record NAME", "adds what the calculator gives as the example NAME (with --set: for\n"
+                      "those inputs) instead of running the examples"},
+    {"--set NAME=TEXT", "with --record: types TEXT into the field NAME first"}};
 constexpr Option kPublishOptions[] = {
     {"--output PAGE.html", "where the page is written (default: FILE.html beside FILE.ca)"}};
 
@@ -132,6 +138,14 @@ constexpr Command kCommands[] = {
      "the fields over a range of inputs, as CSV", kSweepOptions, kLocaleOnly,
      "kavelcalc-cli sweep loan.ca --vary amount=100000:300000:2 --fields payment",
      "an error was reported", &cli::SweepCommand},
+    {"explain", "FILE.ca NAME [--set NAME=TEXT]...",
+     "why a field shows what it shows: its formula\nand the values it comes from",
+     kExplainOptions, kLocaleAndJson, "kavelcalc-cli explain loan.ca payment --set years=20",
+     "an error was reported or a --set failed", &cli::ExplainCommand},
+    {"test", "FILE.ca... [--record NAME [--set NAME=TEXT]...]",
+     "run each calculator's examples; --record adds\nthe inputs and results as an example",
+     kTestOptions, kLocaleAndJson, "kavelcalc-cli test loan.ca mortgage.ca",
+     "an example failed or an error was reported", &cli::TestCommand},
     {"publish", "FILE.ca [--output PAGE.html]",
      "write the calculator as one web page that\ncomputes it offline (default FILE.html)",
      kPublishOptions, kLocaleAndJson,

@@ -17,7 +17,6 @@
 #include "document/file_stream.h"
 #include "document/file_system.h"
 #include "document/table_field.h"
-#include "document/table_text.h"
 #include "engine/error_slot.h"
 #include "engine/unicode_text.h"
 
@@ -26,51 +25,6 @@ namespace kavel::cli {
 namespace {
 
 using OutputJson = nlohmann::ordered_json;
-
-// A table field takes a CSV file, NAME=@FILE.csv: its header names the columns, each later line
-// is a row. Returns what keeps the file from becoming the table, which then stays as it was.
-std::optional<std::string> ReadTableFile(TableField& table, const std::string& name,
-                                         const std::string& text) {
-  if (!text.starts_with('@'))
-    return name + " is a table field: give it a CSV file, " + name + "=@FILE.csv";
-  const std::string path = text.substr(1);
-  const int fd = OpenRegularFile(PathFromBytes(path));
-  if (fd < 0) return "cannot read " + path + ": no such regular file";
-  TableRead read = ReadTableCsv(fd);
-  close(fd);
-  if (!read.table) return path + ": " + ToUtf8(read.problem);
-  table.ReplaceCells(std::move(*read.table));
-  return std::nullopt;
-}
-
-// Edits each TEXT into its field, picks the combobox item with that text, or reads a table from
-// a CSV file. Returns the first setting that names no field, no item, a computed field or a
-// table it cannot read.
-std::optional<std::string> EditSettings(Form& form, const std::vector<Setting>& settings) {
-  for (const Setting& setting : settings) {
-    const std::string& name = setting.name;  // named references: the lambdas below capture them
-    const std::string& text = setting.text;
-    Field* field = FieldNamed(form, FromUtf8(name));
-    if (field == nullptr) {
-      return WithNamesToChoose("no field named \"" + name + "\"", name,
-                               FieldNames(form, TakesInput));
-    }
-    std::optional<std::string> problem;
-    VisitField(
-        *field, [&text](InputField& input) { input.EditText(FromUtf8(text)); },
-        [&](ComboField& combo) {
-          const int item = combo.FindItem(FromUtf8(text));
-          if (item < 0) problem = NoItemProblem(combo, text);
-          if (item >= 0) combo.PickItem(item);
-        },
-        [&](ComputedField&) {
-          problem = name + " is a computed field, which --set cannot change";
-        },
-        [&](TableField& table) { problem = ReadTableFile(table, name, text); });
-    if (problem) return problem;
-  }
-  return std::nullopt;
-}
 
 void TimeRecalculations(Calculator& calculator, long passes) {
   const auto start = std::chrono::steady_clock::now();

@@ -28,16 +28,6 @@ std::string VariableName(const Field& field) {
   return variable != nullptr ? ToUtf8(variable->name) : std::string();
 }
 
-// The cell a formula shows: its result.
-ValueCell& Shown(Variable& variable) {
-  ValueCell& value = variable.value;
-  return value.type == ValueType::Formula ? value.Record()->result : value;
-}
-
-bool SameCell(const ValueCell& a, const ValueCell& b) {
-  return a.type == b.type && std::equal(std::begin(a.payload), std::end(a.payload), b.payload);
-}
-
 // What the window's first recalculation does when the calculator is opened.
 Calculator& RecalculatedAsOpened(Calculator& calculator) {
   Recalculate(calculator);
@@ -46,31 +36,8 @@ Calculator& RecalculatedAsOpened(Calculator& calculator) {
 
 }  // namespace
 
-LoadedValues::LoadedValues(VariableEntries& variables) : variables_(variables) {
-  values_.resize(variables_.size());
-  for (std::size_t i = 0; i < values_.size(); ++i) CopyValue(Shown(variables_[i]), values_[i]);
-}
-
-LoadedValues::~LoadedValues() {
-  for (ValueCell& value : values_) ReleaseValue(value);
-}
-
-// Most cells are as loaded already: only the fields a row typed into and the results of formulas
-// change, so comparing first saves the reference counting of unchanged texts.
-void LoadedValues::Restore() {
-  for (std::size_t i = 0; i < values_.size(); ++i) {
-    ValueCell& shown = Shown(variables_[i]);
-    if (SameCell(shown, values_[i])) continue;
-    ReleaseValue(shown);
-    CopyValue(values_[i], shown);
-  }
-}
-
 TableRun::TableRun(Calculator& calculator, TableColumns columns, TableOptions options)
-    : calculator_(RecalculatedAsOpened(calculator)),
-      columns_(std::move(columns)),
-      options_(options),
-      loaded_(calculator.variables.entries) {
+    : columns_(std::move(columns)), options_(options), rows_(RecalculatedAsOpened(calculator)) {
   for (const Field* field : columns_.outputs) outputVariables_.push_back(field->BoundVariable());
 }
 
@@ -82,9 +49,13 @@ void TableRun::AppendHeader(const CsvRecord& header, std::string& out) {
 }
 
 TableRun::Row TableRun::AppendRow(const CsvRecord& row, std::string& out) {
-  loaded_.Restore();
+  rows_.Start();
   std::string problem = EditRow(row);
-  if (problem.empty()) problem = Commit();
+  // A cycle is found again by every commit, so it fails every row rather than showing values
+  // computed from the previous row's results.
+  if (problem.empty()) {
+    if (const std::optional<CommitProblem> failed = rows_.Commit()) problem = ToUtf8(failed->message);
+  }
   const Field* showingError = problem.empty() ? ShowingErrorValue() : nullptr;
   if (showingError != nullptr && options_.strict) {
     ToUtf8(showingError->DisplayText(), shown_);
@@ -134,17 +105,6 @@ std::string TableRun::NulProblem(const CsvRecord& row) const {
   std::size_t column = 0;
   while (row.Field(column).find('\0') == std::string_view::npos) ++column;
   return VariableName(*columns_.inputs[column]) + " holds a NUL byte";
-}
-
-// A cycle is found again by every commit, so it fails every row rather than showing values
-// computed from the previous row's results.
-std::string TableRun::Commit() {
-  ClearError();
-  CommitInputs(*calculator_.form);
-  if (!ErrorPending()) return {};
-  const std::string message = ToUtf8(ErrorMessage(TheErrorSlot()));
-  ClearError();
-  return message;
 }
 
 const Field* TableRun::ShowingErrorValue() const {

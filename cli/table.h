@@ -7,28 +7,12 @@
 #include <vector>
 
 #include "document/calculator.h"
+#include "document/case_run.h"
 #include "document/csv.h"
 #include "document/field.h"
 #include "engine/value_cell.h"
 
 namespace kavel::cli {
-
-// What every variable shows once the calculator is loaded and recalculated: a formula's result,
-// any other variable's value. Put back before each row, so that a row computes from the
-// calculator as loaded, whatever the rows before it typed, as run --set does.
-class LoadedValues {
- public:
-  explicit LoadedValues(VariableEntries& variables);
-  ~LoadedValues();
-  LoadedValues(const LoadedValues&) = delete;
-  LoadedValues& operator=(const LoadedValues&) = delete;
-
-  void Restore();
-
- private:
-  VariableEntries& variables_;
-  std::vector<ValueCell> values_;
-};
 
 // What the header resolved to: the field each input column is edited into, in column order,
 // and the fields written after them.
@@ -47,7 +31,8 @@ class TableRun {
  public:
   enum class Row { Done, ShowsErrorValues, Failed };
 
-  // Recalculates, as opening the calculator in the window does. A circular reference is left pending for the caller.
+  // Recalculates, as opening the calculator in the window does; each row then starts from the
+  // calculator so recalculated.
   TableRun(Calculator& calculator, TableColumns columns, TableOptions options = {});
 
   // The input columns as the header names them, each output field's variable name, "error".
@@ -61,18 +46,15 @@ class TableRun {
   // Returns an empty text, or why the row cannot be edited in.
   std::string EditRow(const CsvRecord& row);
   std::string NulProblem(const CsvRecord& row) const;
-  // Returns an empty text, or the message of the error the commit left pending.
-  std::string Commit();
   // The first output field showing an error value, or none.
   const Field* ShowingErrorValue() const;
   void AppendShownText(const Field& field, std::string& out);
   void AppendCell(std::string& out, std::string_view cell, bool first);
   bool RunsAsFormula(std::string_view cell);
 
-  Calculator& calculator_;
   TableColumns columns_;
   TableOptions options_;
-  LoadedValues loaded_;
+  CaseRun rows_;
   std::vector<const Variable*> outputVariables_;  // none for a field without a variable
   std::u16string typed_;  // reused for every cell, so typing allocates nothing once it has grown
   std::string shown_;

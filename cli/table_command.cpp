@@ -77,26 +77,6 @@ std::vector<std::string_view> SplitNames(std::string_view list) {
   }
 }
 
-// The fields by case-folded variable name, each name to its first field in form order, as
-// FieldNamed finds them: a header of many columns is resolved in one pass over the form.
-class FieldIndex {
- public:
-  explicit FieldIndex(Form& form) {
-    for (const auto& field : form.fields) {
-      if (const Variable* variable = field->BoundVariable()) {
-        fields_.try_emplace(FoldCase(variable->name), field.get());
-      }
-    }
-  }
-  Field* Find(std::string_view name) const {
-    const auto found = fields_.find(FoldCase(FromUtf8(name)));
-    return found != fields_.end() ? found->second : nullptr;
-  }
-
- private:
-  std::unordered_map<std::u16string, Field*> fields_;
-};
-
 std::string EmptyNamesProblem(std::size_t count, std::size_t firstColumn) {
   const std::string first = std::to_string(firstColumn);
   if (count == 1) return "column " + first + " has no name";
@@ -118,7 +98,7 @@ std::vector<std::string> ResolveInputs(const Form& form, const FieldIndex& index
       inputs.push_back(nullptr);
       continue;
     }
-    Field* field = index.Find(name);
+    Field* field = index.Find(FromUtf8(name));
     if (field == nullptr) {
       problems.push_back(WithNamesToChoose(
           "no field named \"" + std::string(name) + "\" (column " + std::to_string(i + 1) + ")",
@@ -148,7 +128,7 @@ std::vector<std::string> ResolveOutputs(Form& form, const FieldIndex& index,
     return problems;
   }
   for (const std::string_view name : SplitNames(*chosen)) {
-    Field* field = index.Find(name);
+    Field* field = index.Find(FromUtf8(name));
     if (field == nullptr) {
       problems.push_back(WithNamesToChoose("no field named \"" + std::string(name) + "\"", name,
                                            FieldNames(form)));

@@ -1,5 +1,7 @@
 #include "document/calculator.h"
 
+#include <utility>
+
 #include "document/field.h"
 #include "document/field_rules.h"
 #include "engine/engine_reset.h"
@@ -123,11 +125,28 @@ std::int32_t FindVariable(const VariableList& variables, std::u16string_view nam
 }
 
 Field* FieldNamed(Form& form, std::u16string_view name) {
+  return const_cast<Field*>(FieldNamed(std::as_const(form), name));
+}
+
+const Field* FieldNamed(const Form& form, std::u16string_view name) {
   for (const auto& field : form.fields) {
     const Variable* variable = field->BoundVariable();
     if (variable != nullptr && CompareIgnoringCase(variable->name, name) == 0) return field.get();
   }
   return nullptr;
+}
+
+FieldIndex::FieldIndex(const Form& form) {
+  for (const auto& field : form.fields) {
+    if (const Variable* variable = field->BoundVariable()) {
+      fields_.try_emplace(FoldCase(variable->name), field.get());
+    }
+  }
+}
+
+Field* FieldIndex::Find(std::u16string_view name) const {
+  const auto found = fields_.find(FoldCase(name));
+  return found != fields_.end() ? found->second : nullptr;
 }
 
 void BindName(Field& field, std::u16string_view name) {
@@ -174,15 +193,20 @@ void Recalculate(Calculator& calculator) {
 
 std::optional<InputFailure> CommitInputs(Form& form, Field* focused) {
   if (ErrorPending()) return std::nullopt;
+  std::optional<InputFailure> failure = CommitUnseen(form, focused);
+  if (!failure) ShowFields(form.calculator);
+  return failure;
+}
+
+std::optional<InputFailure> CommitUnseen(Form& form, Field* focused) {
+  if (ErrorPending()) return std::nullopt;
   if (focused != nullptr && !ReadChecked(*focused)) return FailureOf(*focused);
   for (const auto& field : form.fields) {
     if (!ReadChecked(*field)) return FailureOf(*field);
   }
   EvaluateFormulas(form.calculator.variables);
   ReportOrphanRead(form.calculator.variables);
-  if (std::optional<InputFailure> failure = CheckConditions(form, focused)) return failure;
-  ShowFields(form.calculator);
-  return std::nullopt;
+  return CheckConditions(form, focused);
 }
 
 }  // namespace kavel

@@ -8,8 +8,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
+#include "document/examples.h"
 #include "document/file_system.h"
 #include "engine/interpreter.h"
 
@@ -60,6 +62,7 @@ class Calculator {
   std::u16string path;
   VariableList& variables;
   std::unique_ptr<Form> form;
+  std::vector<Example> examples;
   bool readIncompletely = false;  // its file failed to load and it was not saved since
   // Its file as last loaded or saved; none while neither happened at this path.
   std::optional<FileIdentity> fileOnDisk;
@@ -107,10 +110,25 @@ struct InputFailure {
 // fails ends the commit with its error pending and nothing shown, and is the answer. Does
 // nothing while an error is pending.
 std::optional<InputFailure> CommitInputs(Form& form, Field* focused = nullptr);
+// What CommitInputs does before the fields show their values: the inputs read and checked, the
+// formulas evaluated, the rules that read other fields checked. No field's view hears of it.
+std::optional<InputFailure> CommitUnseen(Form& form, Field* focused = nullptr);
 
 // The first variable called name (letter case ignored, orphans included), or -1.
 std::int32_t FindVariable(const VariableList& variables, std::u16string_view name);
 // The first field, in form order, bound to a variable of this name (letter case ignored), or none.
 Field* FieldNamed(Form& form, std::u16string_view name);
+const Field* FieldNamed(const Form& form, std::u16string_view name);
+
+// The fields by case-folded variable name, each name to its first field in form order, as
+// FieldNamed finds them: many names are looked up in one pass over the form.
+class FieldIndex {
+ public:
+  explicit FieldIndex(const Form& form);
+  Field* Find(std::u16string_view name) const;
+
+ private:
+  std::unordered_map<std::u16string, Field*> fields_;
+};
 
 }  // namespace kavel

@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "document/calculator_properties.h"
 #include "document/field_kinds.h"
 #include "document/field_properties.h"
 #include "document/file_stream.h"
@@ -19,7 +20,8 @@ namespace {
 // A calculator needs a newer version only for what the plain one cannot hold: the lowest that
 // holds every field's record and properties.
 std::uint16_t VersionNeeded(const Calculator& calculator) {
-  std::uint16_t version = kPlainFileVersion;
+  std::uint16_t version =
+      HasCalculatorProperties(calculator) ? kExamplesFileVersion : kPlainFileVersion;
   if (calculator.form == nullptr) return version;
   for (const auto& field : calculator.form->fields) {
     version = std::max(version, KindRow(field->Kind()).fileVersion);
@@ -53,8 +55,15 @@ Field& ReadField(RecordReader& in, Calculator& calculator, FieldKind kind) {
 struct ReadState {
   std::uint16_t version = kPlainFileVersion;
   Field* lastField = nullptr;  // the field whose record was the last one read
+  bool calculatorPropertiesRead = false;
   bool ended = false;
 };
+
+// The calculator's properties come once.
+void ReadCalculatorProperties(RecordReader& in, Calculator& calculator, ReadState& state) {
+  if (std::exchange(state.calculatorPropertiesRead, true)) return in.Fail();
+  ReadCalculatorPropertiesBody(in, calculator);
+}
 
 // Properties belong to the field whose record was read just before them, once.
 void ReadFieldProperties(RecordReader& in, Field* field) {
@@ -102,6 +111,8 @@ bool ReadRecord(RecordReader& in, Calculator& calculator, ReadState& state) {
         state.lastField = &ReadField(in, calculator, field->kind);
       } else if (tag == TagFieldProperties && state.version >= kPropertiesFileVersion) {
         ReadFieldProperties(in, previousField);
+      } else if (tag == TagCalculatorProperties && state.version >= kExamplesFileVersion) {
+        ReadCalculatorProperties(in, calculator, state);
       } else {
         in.Skip(length);
       }
@@ -169,6 +180,7 @@ bool WriteCalculator(const Calculator& calculator, FileStream& stream) {
     }
   }
   out.Record(TagFormEnd);
+  WriteCalculatorProperties(out, calculator);
   out.Record(TagEnd);
   return !out.Failed();
 }

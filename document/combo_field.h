@@ -30,6 +30,8 @@ class ComboField : public Field {
 
   void ShowValue() override;
   void PickItem(int index) override { picked_ = index; }
+  // The pending selection.
+  int Picked() const { return picked_; }
   void ReadInput() override { StoreSelection(picked_); }
   void WriteRecord(RecordWriter& out) const override;
   void ReadBody(RecordReader& in) override;

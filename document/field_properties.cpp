@@ -152,20 +152,8 @@ void WriteProperties(RecordWriter& out, const FieldProperties& properties) {
   });
 }
 
-// Ids ascend, so no property is given twice.
 void ReadPropertiesBody(RecordReader& in, FieldProperties& properties) {
-  const std::uint16_t count = in.U16();
-  std::uint16_t previous = 0;
-  for (std::uint16_t i = 0; i < count && !in.Failed(); ++i) {
-    const std::uint16_t id = in.U16();
-    const std::uint32_t length = in.U32();
-    if (in.Failed()) return;
-    if (id <= previous || length > in.Remaining()) return in.Fail();
-    previous = id;
-    const std::uint64_t start = in.Position();
-    ReadValue(in, properties, id, length);
-    if (!in.Failed() && in.Position() - start != length) in.Fail();
-  }
+  in.Entries([&](std::uint16_t id, std::uint32_t length) { ReadValue(in, properties, id, length); });
 }
 
 }  // namespace kavel

@@ -6,8 +6,9 @@
 // counted string is a u16 count n, n UTF-16 units and a closing 0 (a longer text fails the write).
 // Records in the order they are written:
 //
-//   1  TagHeader         u16 version: 1, or 2 when the file holds a record of version 2 (below);
-//                        0 and 1 are read alike. A reader refuses a version above its newest.
+//   1  TagHeader         u16 version: 1, or the version of the newest record the file holds
+//                        (below); 0 and 1 are read alike. A reader refuses a version above its
+//                        newest.
 //   3  TagPath           counted string: the path saved at (a reader keeps the path it opened)
 //   4  TagVariable       counted string name; u8 orphaned (1 or 0); value
 //  11  TagTextLiteral    counted string: the text of one OpText of the formula just before; one
@@ -28,13 +29,18 @@
 //                        (document/field_properties.cpp lists the ids); only after a field
 //                        record, once. Written only for a field that has a property.
 //   6  TagFormEnd        (no body)
+//  14  TagCalculatorProperties  (version 3) what belongs to the whole calculator: u16 entry count;
+//                        per entry u16 id, u32 length, the value, as in TagFieldProperties
+//                        (document/calculator_properties.cpp lists the ids: its examples); once.
+//                        Written only for a calculator that has examples.
 //   2  TagEnd            (no body)
 //
 // In a file of version 0 or 1 every tag above 11 is skipped by its length, as readers always did;
-// in a file of version 2 so is every tag above 12, in version 3 every tag above 13. A record an
+// in a file of version 2 so is every tag above 12, in version 3 every tag above 14. A record an
 // older reader cannot read makes the file the version that holds it, which that reader refuses
-// ("File read error") rather than read a part of it. A table field's variable record holds the
-// empty value: the range it holds in memory names the table by its place in memory.
+// ("File read error") rather than read a part of it and save the rest away. A table field's
+// variable record holds the empty value: the range it holds in memory names the table by its
+// place in memory.
 //
 // A value is a 12-byte cell (type, three reserved bytes, eight payload bytes; bytes its type does
 // not use, a Text's pool index and a Formula's address are written 0), then
@@ -70,6 +76,7 @@ enum RecordTag : std::uint16_t {
   TagTextLiteral = 11,
   TagFieldProperties = 12,
   TagTableField = 13,
+  TagCalculatorProperties = 14,
 };
 
 // The version of files that use only the records above up to TagTextLiteral: what every
@@ -77,9 +84,11 @@ enum RecordTag : std::uint16_t {
 inline constexpr std::uint16_t kPlainFileVersion = 1;
 // Files with field properties.
 inline constexpr std::uint16_t kPropertiesFileVersion = 2;
-// Files with table fields (and properties or not).
+// Files with table fields or examples (and field properties or not): both came in one release,
+// whose readers know both records.
 inline constexpr std::uint16_t kTablesFileVersion = 3;
-inline constexpr std::uint16_t kNewestFileVersion = kTablesFileVersion;
+inline constexpr std::uint16_t kExamplesFileVersion = 3;
+inline constexpr std::uint16_t kNewestFileVersion = 3;
 inline constexpr std::size_t kRecordHeaderSize = 4;
 
 // Where a value is stored decides which types it may have.
@@ -181,6 +190,24 @@ class RecordReader {
   // does not allow, or code that fails verification, is error 13 and leaves the cell Empty. A
   // formula enters the pools only once all of it, literals included, has been read.
   void Value(ValueCell& cell, ValueSlot slot);
+  // The entries of a properties record: a u16 count, then per entry a u16 id, a u32 length and
+  // the value, which readValue(id, length) reads and which must fill its length exactly. Ids
+  // ascend, so none is given twice.
+  template <class ReadValue>
+  void Entries(ReadValue&& readValue) {
+    const std::uint16_t count = U16();
+    std::uint16_t previous = 0;
+    for (std::uint16_t i = 0; i < count && !Failed(); ++i) {
+      const std::uint16_t id = U16();
+      const std::uint32_t length = U32();
+      if (Failed()) return;
+      if (id <= previous || length > Remaining()) return Fail();
+      previous = id;
+      const std::uint64_t start = Position();
+      readValue(id, length);
+      if (!Failed() && Position() - start != length) Fail();
+    }
+  }
   // Code may name variables stored after it, so the names are checked once the whole list is
   // read, against the highest the verifier reported. A formula naming a variable beyond the
   // list loses its code and result, which leaves the empty formula: error 13.

@@ -64,9 +64,10 @@ std::optional<CalculatorSnapshot> TakeSnapshot(const Calculator& calculator) {
 }
 
 // Fields first (combobox items own values), then the variables and the pools, as when a
-// calculator goes.
+// calculator goes; the calculator's own data comes back with the rest.
 void RestoreSnapshot(Calculator& calculator, const CalculatorSnapshot& snapshot) {
   if (calculator.form != nullptr) calculator.form->fields.clear();
+  calculator.examples.clear();
   ReadBytes(snapshot.bytes, [&calculator](FileStream& stream) {
     ResetEngine();
     ReadCalculator(calculator, stream);

@@ -19,6 +19,12 @@ struct Variable {
   bool orphaned = false;  // its field was deleted; a later variable of the same name takes over
 };
 
+// What the variable shows: a formula's last result, any other value itself.
+inline const ValueCell& ShownValue(const Variable& variable) {
+  const ValueCell& value = variable.value;
+  return value.type == ValueType::Formula ? value.Record()->result : value;
+}
+
 // The entries in list order. Compiled code names a variable by its place in the list, so entries
 // are only appended, renamed or all cleared; a name is looked up through an index, so building
 // or loading a calculator of many variables stays linear. The container's names follow the

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <span>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/conversion.h"
@@ -65,8 +66,9 @@ class OutputArea {
 
 class Printer {
  public:
-  explicit Printer(std::span<const std::uint8_t> code) : code_(code) {}
-  PrintedText Print();
+  Printer(std::span<const std::uint8_t> code, const VariableText& variableText)
+      : code_(code), variableText_(variableText) {}
+  PrintedText Print(std::u16string_view lead);
 
  private:
   bool IndexInstructions();
@@ -74,7 +76,20 @@ class Printer {
   const std::uint8_t* Operand() const { return code_.data() + offsets_[current_ - 1] + 1; }
   bool AtJump() const { return opcode_ == OpJump || opcode_ == OpJumpIfFalse; }
 
-  void Expression() { BinaryLevel(0); }
+  // A whole expression (the formula, an argument, what parentheses hold) is no operand.
+  void Expression() {
+    const bool outer = operand_;
+    operand_ = false;
+    BinaryLevel(0);
+    operand_ = outer;
+  }
+  // What print prints is the operand of an operator.
+  template <class Print>
+  void AsOperand(Print print) {
+    const bool outer = std::exchange(operand_, true);
+    print();
+    operand_ = outer;
+  }
   void BinaryLevel(std::size_t level);
   void Percent();
   void Unary();
@@ -90,10 +105,12 @@ class Printer {
   };
 
   std::span<const std::uint8_t> code_;
+  const VariableText& variableText_;
   std::array<std::uint16_t, kIndexCapacity> offsets_{};
   std::size_t indexed_ = 0;
   std::size_t current_ = 0;  // 1 + the index of the current instruction; 0 before the first
   std::uint8_t opcode_ = OpEnd;
+  bool operand_ = false;
   OutputArea output_;
   std::vector<WholeNumber> wholeNumbers_;  // right to left, as printed
 };
@@ -124,18 +141,22 @@ std::u16string_view VariableName(std::uint16_t index) {
 
 PrintedText PrintFormula(const FormulaRecord& record) {
   if (record.code == -1) return {u"="};
-  return Printer(Codes().Code(record.code)).Print();
+  return Printer(Codes().Code(record.code), {}).Print(u"=");
+}
+
+PrintedText PrintExpression(std::span<const std::uint8_t> code, const VariableText& variableText) {
+  return Printer(code, variableText).Print({});
 }
 
 namespace {
 
-PrintedText Printer::Print() {
+PrintedText Printer::Print(std::u16string_view lead) {
   if (!IndexInstructions()) return {{}, true};
   current_ = indexed_ + 1;
   Fetch();
   Expression();
   SeparateDateLikeChains();
-  output_.Prepend(u"=");
+  output_.Prepend(lead);
   return {std::u16string(output_.Text()), output_.Overflowed()};
 }
 
@@ -166,29 +187,33 @@ void Printer::BinaryLevel(std::size_t level) {
       Percent();
   };
   const std::span<const BinaryOperator> operators = kBinaryLevels[level];
+  bool applied = false;
   for (auto found = std::ranges::find(operators, opcode_, &BinaryOperator::opcode);
        found != operators.end();
        found = std::ranges::find(operators, opcode_, &BinaryOperator::opcode)) {
     Fetch();
-    operand();
+    AsOperand(operand);
     output_.Prepend(found->text);
+    applied = true;
   }
-  operand();
+  if (applied) AsOperand(operand);
+  else operand();
 }
 
 void Printer::Percent() {
+  if (opcode_ != OpPercent) return Unary();
   while (opcode_ == OpPercent) {
     Fetch();
     output_.Prepend(u"%");
   }
-  Unary();
+  AsOperand([this] { Unary(); });
 }
 
 void Printer::Unary() {
   if (opcode_ != OpPlus && opcode_ != OpNeg) return Primary();
   const std::u16string_view sign = opcode_ == OpPlus ? u"+" : u"-";
   Fetch();
-  Unary();
+  AsOperand([this] { Unary(); });
   output_.Prepend(sign);
 }
 
@@ -210,7 +235,8 @@ void Printer::Primary() {
       output_.Prepend(TextLiteral(Strings().Text(ReadS32(Operand()))));
       break;
     case OpVariable:
-      output_.Prepend(VariableName(ReadU16(Operand())));
+      if (variableText_) output_.Prepend(variableText_(ReadU16(Operand()), operand_));
+      else output_.Prepend(VariableName(ReadU16(Operand())));
       break;
     case OpEmpty:
       break;

@@ -1,6 +1,6 @@
 // Calculator files, end to end: load the bytes (every block verified on the way, field
-// properties' formulas too), recalculate, walk everything an export shows, then save and load
-// the result again, which must succeed.
+// properties' formulas too), recalculate, walk everything an export shows, explain every field,
+// run the examples, then save and load the result again, which must succeed.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -11,6 +11,8 @@
 #include "document/calculator_file.h"
 #include "document/combo_field.h"
 #include "document/computed_field.h"
+#include "document/examples.h"
+#include "document/explanation.h"
 #include "document/field.h"
 #include "document/file_stream.h"
 #include "document/input_field.h"
@@ -83,6 +85,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CommitInputs(*calculator->form);  // every field's rules checked
   ClearError();
   ExportWalk(*calculator);
+  for (const auto& field : calculator->form->fields) (void)Explain(*field);
+  (void)RunExamples(*calculator);
+  ClearError();
 
   MemoryFile saved;
   FileStream out(open_memstream(&saved.bytes, &saved.size));

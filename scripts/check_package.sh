@@ -135,6 +135,8 @@ bash_completes() {  # WORD...: the line's words as bash splits them, the last on
 expect bash "$(bash_completes kavelcalc-cli ru)" run
 expect bash "$(bash_completes kavelcalc-cli run loan.ca --set a)" annual= amount=
 expect bash "$(bash_completes kavelcalc-cli table loan.ca --fields annual,p)" annual,payment
+expect bash "$(bash_completes kavelcalc-cli explain loan.ca p)" payment
+expect bash "$(bash_completes kavelcalc-cli test loan.ca lo)" loan.ca
 offered=$(bash_completes kavelcalc-cli table loan.ca --input '')
 expect bash "$offered" quotes.csv
 ! grep -qx loan.ca <<<"$offered" || fail "bash completion of --input offers a calculator"
@@ -207,6 +209,7 @@ expect zsh "$(zsh_completes 'kavelcalc-cli ru')" 'kavelcalc-cli run '
 expect zsh "$(zsh_completes 'kavelcalc-cli run loan.ca --set am')" \
   'kavelcalc-cli run loan.ca --set amount='
 expect zsh "$(zsh_completes 'kavelcalc lo')" 'kavelcalc loan.ca '
+expect zsh "$(zsh_completes 'kavelcalc-cli explain loan.ca p')" 'kavelcalc-cli explain loan.ca payment '
 # The file name typed with backslashes, its newline in $'...'. One field name each, by a prefix
 # only it has, so that zsh puts it in the line.
 escaped_name=$(cat <<'EOF_NAME'
@@ -226,6 +229,7 @@ fish_completes() {  # LINE, whose first word names the completion file
 expect fish "$(fish_completes 'kavelcalc-cli ru')" run
 expect fish "$(fish_completes 'kavelcalc-cli run loan.ca --set a')" annual= amount=
 expect fish "$(fish_completes 'kavelcalc-cli table loan.ca --fields annual,p')" annual,payment
+expect fish "$(fish_completes 'kavelcalc-cli explain loan.ca p')" payment
 offered=$(fish_completes 'kavelcalc-cli run ')
 expect fish "$offered" loan.ca
 ! grep -qx quotes.csv <<<"$offered" || fail "fish completion of run's file offers a CSV file"

@@ -24,6 +24,8 @@ enum class Command : int {
   ClearAllFields = 40094,
   GoalSeek = 40200,
   Plot = 40201,
+  Explain = 40202,
+  Examples = 40203,
   // The Edit Calculator dialog's.
   EditField = 1033,
   DeleteField = 1034,

@@ -53,9 +53,13 @@ QBoxLayout& ClientColumn(Dialog& dialog) {
 
 // Lists and multi-line edits take no name from their label: the buddy is named after it.
 QLabel* BuddyLabel(int textId, QWidget* buddy) {
-  auto* label = new QLabel(Text(textId));
+  return BuddyLabel(Text(textId), buddy);
+}
+
+QLabel* BuddyLabel(const QString& text, QWidget* buddy) {
+  auto* label = new QLabel(text);
   label->setBuddy(buddy);
-  QString name = Text(textId).remove(u'&');
+  QString name = QString(text).remove(u'&');
   if (name.endsWith(u':')) name.chop(1);
   buddy->setAccessibleName(name);
   return label;

@@ -26,6 +26,7 @@ int DialogDpi(const Dialog& dialog);
 QBoxLayout& ClientColumn(Dialog& dialog);
 // A label whose mnemonic moves the focus to the buddy.
 QLabel* BuddyLabel(int textId, QWidget* buddy);
+QLabel* BuddyLabel(const QString& text, QWidget* buddy);
 // A button that sends the command id to the dialog.
 QPushButton* CommandButton(Dialog& dialog, int textId, int commandId);
 // A word-wrapping edit where Tab moves on and Enter, as in the dialog's lines, is the OK command.

@@ -17,6 +17,8 @@
 #include "ui/dialog_kit.h"
 #include "ui/edit_calculator_dialog.h"
 #include "ui/error_details.h"
+#include "ui/examples_dialog.h"
+#include "ui/explain_dialog.h"
 #include "ui/field_editors.h"
 #include "ui/file_commands.h"
 #include "ui/form_colours.h"
@@ -117,6 +119,11 @@ void MainWindow::FocusField(const Field& field) {
   form_.FocusField(field);
 }
 
+void MainWindow::ShowExamples(const QString& line) {
+  examples_->setText(line);
+  examples_->setVisible(!line.isEmpty());
+}
+
 void MainWindow::Reloaded() {
   FinishCommand();
 }
@@ -144,6 +151,11 @@ void MainWindow::BuildClientArea() {
            }});
   column->addWidget(notice_);
   column->addLayout(form_.Build(*client, dpi_), 1);
+  examples_ = new QLabel;
+  examples_->setWordWrap(true);
+  examples_->setContentsMargins(Scaled(8, dpi_), Scaled(4, dpi_), Scaled(8, dpi_), Scaled(4, dpi_));
+  examples_->hide();
+  column->addWidget(examples_);
   form_.focusMoved = [this] { UpdateFieldMenu(); };
 }
 
@@ -166,6 +178,8 @@ std::span<const MainWindow::Handler> MainWindow::Handlers() {
        [](MainWindow& w) {
          EditCalculatorCommand(w.open_, w.form_.FocusedField(), w.functionChoices_);
        }},
+      {Command::Examples,
+       [](MainWindow& w) { ExamplesCommand(w.open_, w.form_.FocusedField()); }},
       {Command::Options, [](MainWindow& w) { OptionsCommand(w.open_); }},
       {Command::Help, [](MainWindow& w) { ShowHelp(w.Handle()); }},
       {Command::About, [](MainWindow&) { AboutCommand(); }},
@@ -187,6 +201,7 @@ std::span<const MainWindow::Handler> MainWindow::Handlers() {
        }},
       {Command::Plot,
        [](MainWindow& w) { PlotCommand(w.open_.Current(), w.Handle(), w.plotChoices_); }},
+      {Command::Explain, [](MainWindow& w) { ExplainCommand(w.form_.FocusedField()); }},
   };
   return kHandlers;
 }
@@ -274,6 +289,7 @@ void MainWindow::UpdateFieldMenu() {
   const Field* focused = form_.FocusedField();
   EnableMenuItem(Command::ClearField, focused != nullptr && focused->IsClearable());
   EnableMenuItem(Command::InsertFunction, focused != nullptr && focused->AcceptsFunctionInsert());
+  EnableMenuItem(Command::Explain, focused != nullptr && focused->BoundVariable() != nullptr);
   EnableMenuItem(Command::GoalSeek, OffersWhatIf(open_.ShownForm()));
   EnableMenuItem(Command::Plot, OffersWhatIf(open_.ShownForm()));
 }

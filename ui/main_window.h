@@ -2,6 +2,7 @@
 // commands; the main window's template, menu and command ids.
 #pragma once
 
+#include <QLabel>
 #include <QPointer>
 #include <QString>
 #include <span>
@@ -51,6 +52,7 @@ class MainWindow : public Dialog, public CalculatorWindow {
   void ShowCalculator(Calculator& calculator) override;
   void HideCalculator() override;
   void FocusField(const Field& field) override;
+  void ShowExamples(const QString& line) override;
   void Reloaded() override;
   QWidget* Widget() const override { return Handle(); }
 
@@ -58,6 +60,8 @@ class MainWindow : public Dialog, public CalculatorWindow {
   FormView& View() { return form_; }
   // Over a calculator whose file could not be read: the ways on.
   QWidget* ReadErrorNotice() const { return notice_; }
+  // Under the form, over a calculator with examples: how many match.
+  QLabel* ExamplesLine() const { return examples_; }
 
   std::u16string startPath;  // from LastCalc or the command line, before the window is made
   // The start path was named by the user: a file there that cannot be read is reported rather
@@ -81,6 +85,7 @@ class MainWindow : public Dialog, public CalculatorWindow {
   FunctionChoices functionChoices_;
   PlotMemory plotChoices_;
   QPointer<QWidget> notice_;
+  QPointer<QLabel> examples_;
   OpenedCalculator open_;
   // After the open calculator: it goes first, and stops following the focus before the fields'
   // controls go.

@@ -17,6 +17,7 @@
 #include "shell/settings.h"
 #include "shell/window.h"
 #include "ui/dialog_kit.h"
+#include "ui/examples_dialog.h"
 #include "ui/ui_texts.h"
 
 namespace kavel {
@@ -168,8 +169,11 @@ void OpenedCalculator::PutBackInputs(std::span<const FieldChange> changes,
   SaveAfterCommit();
 }
 
+// Every change of the design is laid out, and so is every calculator opened: its examples are
+// run then.
 void OpenedCalculator::Layout() {
   window_.HideCalculator();
+  ShowExamples();
   if (calculator_ == nullptr) return;
   calculator_->EnsureForm();
   ShowTitle();
@@ -283,6 +287,11 @@ void OpenedCalculator::Show() {
   Layout();
   Recalculate(*calculator_);
   StartHistory();
+}
+
+void OpenedCalculator::ShowExamples() {
+  if (calculator_ == nullptr) return window_.ShowExamples({});
+  window_.ShowExamples(ExamplesLine(RunExamples(*calculator_), calculator_->examples));
 }
 
 }  // namespace kavel

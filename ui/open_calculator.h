@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 #include <QUndoStack>
 #include <functional>
 #include <memory>
@@ -33,6 +34,8 @@ class CalculatorWindow {
   // The form's controls go: the calculator is about to be replaced or laid out again.
   virtual void HideCalculator() = 0;
   virtual void FocusField(const Field& field) = 0;
+  // What running the calculator's examples found, in a line: empty when it has none.
+  virtual void ShowExamples(const QString& line) = 0;
   // A reload of the file another program changed is over; it ran outside any command.
   virtual void Reloaded() = 0;
   // The widget questions are asked over and whose pending paints are done before a save; none
@@ -119,6 +122,8 @@ class OpenedCalculator {
   std::vector<FieldChange> InputsChangedSinceNoted();
   // Another calculator: a new history.
   void StartHistory();
+  // Its examples run on the calculator as it now stands, for the window to show.
+  void ShowExamples();
   bool KeepsChangedFile(int question);
   void Reload();
   void Show();

@@ -76,6 +76,8 @@ enum AppTextId : int {
   kPublishTitleText = 130,
   kWebPageFilterText = 131,
   kPageWrittenText = 132,
+  kExplainLabelText = 140,
+  kCopyButtonText = 141,
   kUndoItemText = 150,
   kRedoItemText = 151,
   kInputStepText = 152,
@@ -124,6 +126,18 @@ enum AppTextId : int {
   kCsvFilterText = 209,
   kImportTableTitleText = 210,
   kCellRefusedText = 211,
+  kExamplesLineText = 240,
+  kExamplesFailingText = 241,
+  kExamplesLabelText = 242,
+  kExampleMatchesText = 243,
+  kExampleFailsText = 244,
+  kExampleShowsText = 245,
+  kRunButtonText = 246,
+  kAddCurrentButtonText = 247,
+  kReplaceExampleText = 248,
+  kAddExampleStepText = 249,
+  kDeleteExampleStepText = 250,
+  kExampleNameText = 251,
 };
 
 }  // namespace kavel

@@ -12,6 +12,8 @@
 
 #include "document/calculator.h"
 #include "document/calculator_file.h"
+#include "document/examples.h"
+#include "document/explanation.h"
 #include "document/combo_field.h"
 #include "document/field.h"
 #include "document/field_view.h"
@@ -62,6 +64,8 @@ struct Page {
   std::vector<RecordingView*> views;  // owned by their fields, one per field in form order
   std::int32_t errorPosition = 0;
   std::u16string hint;  // what the last failed commit's message adds
+  Explanation explanation;  // the last one asked for
+  std::vector<ExampleResult> examples;  // what the examples gave when last run
 };
 
 // The page's first call sets the engine up: its functions are installed before any formula runs.
@@ -115,6 +119,13 @@ const RecordingView* ViewAt(std::int32_t index) {
   return FieldAt(index) != nullptr ? ThePage().views[static_cast<std::size_t>(index)] : nullptr;
 }
 
+const ExplanationLine* LineAt(std::int32_t line) {
+  const std::vector<ExplanationLine>& lines = ThePage().explanation.lines;
+  return line >= 0 && static_cast<std::size_t>(line) < lines.size()
+             ? &lines[static_cast<std::size_t>(line)]
+             : nullptr;
+}
+
 }  // namespace
 }  // namespace kavel
 
@@ -145,6 +156,8 @@ KAVEL_EXPORT(kp_use_locale) std::int32_t kp_use_locale(std::int32_t length) {
 KAVEL_EXPORT(kp_load) std::int32_t kp_load(std::int32_t length) {
   Page& page = ThePage();
   page.views.clear();
+  page.explanation = {};
+  page.examples.clear();
   page.calculator.reset();
   page.calculator = CreateCalculator(u"page.ca");
   const bool read = ReadCalculatorBytes(
@@ -339,4 +352,50 @@ KAVEL_EXPORT(kp_error_position) std::int32_t kp_error_position() { return ThePag
 // read; empty when it has none.
 KAVEL_EXPORT(kp_hint) std::int32_t kp_hint() {
   return Answer(ThePage().hint);
+}
+
+// The field's explanation as the calculator holds it now: its number of lines, the last of them
+// counting the lines left out when there are more; kp_explain_line answers a line's text and
+// kp_explain_depth its depth, 0 for the field's own formula.
+KAVEL_EXPORT(kp_explain) std::int32_t kp_explain(std::int32_t index) {
+  Page& page = ThePage();
+  const Field* field = FieldAt(index);
+  page.explanation = field != nullptr ? Explain(*field) : Explanation{};
+  if (page.explanation.linesLeft > 0) {
+    page.explanation.lines.push_back({0, MoreLinesText(page.explanation.linesLeft)});
+  }
+  return static_cast<std::int32_t>(page.explanation.lines.size());
+}
+
+KAVEL_EXPORT(kp_explain_line) std::int32_t kp_explain_line(std::int32_t line) {
+  const ExplanationLine* found = LineAt(line);
+  return Answer(found != nullptr ? std::u16string_view(found->text) : u"");
+}
+
+KAVEL_EXPORT(kp_explain_depth) std::int32_t kp_explain_depth(std::int32_t line) {
+  const ExplanationLine* found = LineAt(line);
+  return found != nullptr ? found->depth : 0;
+}
+
+// Runs the calculator's examples from the calculator as it stands, the page's inputs untouched:
+// their number. kp_example_passed answers 1 for one that matched, kp_example_name its name.
+KAVEL_EXPORT(kp_examples) std::int32_t kp_examples() {
+  Page& page = ThePage();
+  page.examples = page.calculator ? RunExamples(*page.calculator) : std::vector<ExampleResult>{};
+  return static_cast<std::int32_t>(page.examples.size());
+}
+
+KAVEL_EXPORT(kp_example_passed) std::int32_t kp_example_passed(std::int32_t example) {
+  const std::vector<ExampleResult>& results = ThePage().examples;
+  if (example < 0 || static_cast<std::size_t>(example) >= results.size()) return 0;
+  return results[static_cast<std::size_t>(example)].Passed() ? 1 : 0;
+}
+
+KAVEL_EXPORT(kp_example_name) std::int32_t kp_example_name(std::int32_t example) {
+  const Page& page = ThePage();
+  if (!page.calculator || example < 0 ||
+      static_cast<std::size_t>(example) >= page.examples.size()) {
+    return Answer(u"");
+  }
+  return Answer(page.calculator->examples[static_cast<std::size_t>(example)].name);
 }

@@ -129,11 +129,20 @@ _kavelcalc_cli() {
     _kavelcalc_cli_offer "$cur" '' '' \
       < <(sed -n '/^Commands:/,/^$/s/^  \([a-z][a-z-]*\).*/\1/p' <<<"$help")
   else
-    # The next FILE.EXT of the command's usage line names the kind of file.
-    local extension
-    extension=$(sed -n "s/^  $command //p" <<<"$help" | grep -o 'FILE\.[a-z]*' |
-                sed -n "$((positionals + 1))s/^FILE\.//p")
-    [[ -n $extension ]] && _filedir "$extension"
+    # The command's usage names its arguments before its options: FILE.EXT a kind of file, NAME
+    # a field of the calculator; the last one repeats when it ends in "...".
+    local -a expected
+    read -ra expected < <(sed -n "s/^  $command //p" <<<"$help" | sed -e 's/ *\[.*//' -e 's/ *--.*//')
+    local wanted=${expected[positionals]}
+    ((${#expected[@]})) && [[ -z $wanted && ${expected[-1]} == *... ]] && wanted=${expected[-1]}
+    wanted=${wanted%...}
+    case $wanted in
+      FILE.*) _filedir "${wanted#FILE.}" ;;
+      NAME)
+        _kavelcalc_cli_offer "$(_kavelcalc_cli_dequote "$cur")" '' '' \
+          < <(_kavelcalc_cli_fields "$program" "$calculator" '[A-Za-z]+')
+        ;;
+    esac
   fi
 } &&
   complete -F _kavelcalc_cli kavelcalc-cli

@@ -88,12 +88,24 @@ function __kavelcalc_cli_complete
             end
         end
     else
-        # The next FILE.EXT of the command's usage line names the kind of file.
-        set -l extensions (string match -r -- "^  $command .*" $help |
-            string match -ar 'FILE\.[a-z]+' | string replace 'FILE' '')
+        # The command's usage names its arguments before its options: FILE.EXT a kind of file,
+        # NAME a field of the calculator; the last one repeats when it ends in "...".
+        set -l usage (string match -r -- "^  $command .*" $help | string replace -r -- "^  $command " '' |
+            string replace -r -- ' *(\[|--).*' '')
+        set -l expected (string split -n ' ' -- $usage)
         set -l next (math $positionals + 1)
-        if set -q extensions[$next]
-            __kavelcalc_cli_files $extensions[$next]
+        set -l wanted
+        if set -q expected[$next]
+            set wanted $expected[$next]
+        else if set -q expected[-1]; and string match -q -- '*...' $expected[-1]
+            set wanted $expected[-1]
+        end
+        set wanted (string replace -r -- '\.\.\.$' '' "$wanted")
+        switch "$wanted"
+            case 'FILE.*'
+                __kavelcalc_cli_files (string replace 'FILE' '' -- $wanted)
+            case NAME
+                __kavelcalc_cli_fields $program "$calculator" '[A-Za-z]+'
         end
     end
 end

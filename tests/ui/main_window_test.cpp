@@ -313,10 +313,10 @@ TEST_F(MainWindowTest, MenuBarCarriesTheCommands) {
   EXPECT_EQ(texts.join(u'|'),
             QStringLiteral("&Calculator:|&Open... Ctrl+O|-|&New... Ctrl+N|&Create Clone...|"
                            "Pu&blish as Web Page...|-|"
-                           "&Edit... Ctrl+E|O&ptions...|-|E&xit Ctrl+Q|"
+                           "&Edit... Ctrl+E|Exa&mples...|O&ptions...|-|E&xit Ctrl+Q|"
                            "&Edit:|&Undo Ctrl+Z|&Redo Ctrl+Shift+Z; Ctrl+Y|"
-                           "&Field:|&Insert Function...|Clear &field|Clear &all fields|-|"
-                           "&Goal Seek...|&Plot...|"
+                           "&Field:|&Insert Function...|Clear &field|Clear &all fields|"
+                           "&Explain...|-|&Goal Seek...|&Plot...|"
                            "&Help:|&Help F1|&About Kavel Calc"));
 }
 

@@ -16,12 +16,14 @@ class RecordingWindow : public CalculatorWindow {
   void ShowCalculator(Calculator& calculator) override { shown = &calculator; }
   void HideCalculator() override { shown = nullptr; }
   void FocusField(const Field& field) override { focused = &field; }
+  void ShowExamples(const QString& line) override { examplesLine = line; }
   void Reloaded() override {}
   QWidget* Widget() const override { return nullptr; }
 
   std::vector<std::u16string> titles;
   const Calculator* shown = nullptr;
   const Field* focused = nullptr;
+  QString examplesLine;
 };
 
 class OpenCalculatorTest : public AppTest {

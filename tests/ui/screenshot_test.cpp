@@ -1,8 +1,9 @@
 // Pictures for review, written to the build folder's screenshots/: the built-in calculator after
 // a result, fifteen fields scrolled to the middle, the same in a narrow and a wide window, the
 // notice over a damaged calculator, a new calculator's hint, and every dialog, at 96 and 192
-// pixels per inch; a failed commit with its box; the help window, the plot of a loan, a formatted
-// loan with its editor's property pages, and a tax-band calculator with its table's editor.
+// pixels per inch; a failed commit with its box; the help window, the plot of a loan and the
+// explanation of its payment, a formatted loan with its editor's property pages, and a tax-band
+// calculator with its table's editor.
 #include <QChartView>
 #include <QComboBox>
 #include <QDir>
@@ -252,6 +253,36 @@ TEST_F(ScreenshotTest, ATaxBandCalculatorAndItsTableEditor) {
   EXPECT_TRUE(prompts.messages.empty());
 }
 
+// A loan whose examples do not all match, and why its payment is what it is: the README's
+// picture of an explanation.
+TEST_F(ScreenshotTest, ExplanationOfALoan) {
+  WriteCalculator(QStringLiteral("Loan.ca"), FieldsStyle::Auto, [](Form& form) {
+    InputField& annual = AddInput(form, u"Rate:", u"annual", KindNumber);
+    annual.Convert(*annual.BoundVariable(), u"0.05");
+    ComboField& years = AddCombo(form, u"Years:", u"years", u"10 years::10||20 years::20||30 years::30");
+    years.PickItem(2);
+    years.ReadInput();
+    InputField& amount = AddInput(form, u"Amount:", u"amount", KindNumber);
+    amount.Convert(*amount.BoundVariable(), u"200000");
+    AddComputed(form, u"Monthly rate:", u"monthly", u"=annual/12");
+    AddComputed(form, u"Payment:", u"payment", u"=Round(Pmt(monthly,years*12,-amount),2)");
+    form.calculator.examples = {{u"30 years", {}, {{u"payment", u"1073.64"}}},
+                                {u"10 years", {{u"years", u"10 years"}}, {{u"payment", u"2121"}}}};
+  });
+  Start(96);
+  SaveShot(Main().Handle(), QStringLiteral("examples_line_96dpi.png"));
+  Main().Handle()->resize(560, 400);  // the dialog covers the window: wide enough for each line
+  QCoreApplication::processEvents();
+  Edit(4)->setFocus();
+  ModalSteps steps({[](QWidget* dialog) {
+    QApplication::processEvents();
+    SaveShot(dialog, QStringLiteral("explain_loan_96dpi.png"));
+    PressOk(dialog);
+  }});
+  Main().Run(Command::Explain);
+  EXPECT_TRUE(prompts.messages.empty());
+}
+
 INSTANTIATE_TEST_SUITE_P(Dpi, ScrolledShotTest, ::testing::Values(96, 192),
                          [](const auto& info) { return std::to_string(info.param) + "dpi"; });
 
@@ -297,6 +328,12 @@ TEST_P(DialogShotTest, EveryDialog) {
       Shot(QStringLiteral("options"),
            [](QWidget* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); }),
       Shot(QStringLiteral("about"), [](QWidget* dialog) { PressOk(dialog); }),
+      Shot(QStringLiteral("explain"), [](QWidget* dialog) { PressOk(dialog); }),
+      Shot(QStringLiteral("examples"), [](QWidget* dialog) {
+        Click(dialog, QStringLiteral("Add current"));
+        SaveShot(dialog, QStringLiteral("examples_added_%1dpi.png").arg(GetParam()));
+        Click(dialog, QStringLiteral("Cancel"));
+      }),
   });
   Command(Command::Edit);
   Activate();
@@ -305,6 +342,10 @@ TEST_P(DialogShotTest, EveryDialog) {
   Command(40055);
   Command(Command::Options);
   Command(Command::About);
+  Activate();
+  Edit(5)->setFocus();
+  Command(Command::Explain);
+  Command(Command::Examples);
 
   prompts.chosenPaths = {DocumentsPath(QStringLiteral("Empty.ca"))};
   Command(Command::New);

@@ -162,19 +162,54 @@ test('the address picks a combobox item by its text, letter case ignored where t
   await page.close();
 });
 
-test('every field is labelled and reached by Tab in form order, then the buttons', async () => {
+test('every field is labelled and reached by Tab in form order, a result then its Why?, then the buttons', async () => {
   const { page } = await watchedPage(chromium.browser);
   await openCalculator(page, pageUrl);
-  const titles = JSON.parse(readFileSync(loanJson, 'utf8')).fields.map((field) => field.title);
+  const fields = JSON.parse(readFileSync(loanJson, 'utf8')).fields;
   const labels = await page.$$eval('.field input, .field select, .field output',
     (controls) => controls.map((control) => [...control.labels].map((label) => label.textContent)));
-  assert.deepEqual(labels, titles.map((title) => [title]));
+  assert.deepEqual(labels, fields.map((field) => [field.title]));
+  const expected = [...fields.flatMap((field, i) => (
+    field.kind === 'ComputedField' ? [`field-${i}`, `explain-${i}`] : [`field-${i}`])), 'calculate', 'copy-link'];
   const order = [];
-  for (let i = 0; i < titles.length + 2; ++i) {
+  for (let i = 0; i < expected.length; ++i) {
     await page.keyboard.press('Tab');
     order.push(await page.evaluate(() => document.activeElement.id));
   }
-  assert.deepEqual(order, [...titles.map((_, i) => `field-${i}`), 'calculate', 'copy-link']);
+  assert.deepEqual(order, expected);
+  assert.equal(await page.$eval('#explain-3', (button) => button.getAttribute('aria-label')), 'Why Payment: shows this');
+  await page.close();
+});
+
+// The lines of a panel as explain prints them: two spaces deeper a level.
+function panelLines(page, index) {
+  return page.$eval(`#why-${index}`, (panel) => {
+    const lines = [];
+    const walk = (list, indent) => {
+      for (const item of list.children) {
+        lines.push(indent + item.firstChild.textContent);
+        const nested = item.querySelector(':scope > ul');
+        if (nested) walk(nested, `${indent}  `);
+      }
+    };
+    walk(panel.querySelector(':scope > ul'), '');
+    return lines;
+  });
+}
+
+test('a result\'s Why? opens what explain prints, follows each commit and closes again', async () => {
+  const { page, watch } = await watchedPage(chromium.browser);
+  await openCalculator(page, pageUrl);
+  const explained = (...sets) => runCli('explain', loan, 'paid', ...sets).stdout.trimEnd().split('\n');
+  await page.click('#explain-5');
+  assert.equal(await page.$eval('#explain-5', (button) => button.getAttribute('aria-expanded')), 'true');
+  assert.deepEqual(await panelLines(page, 5), explained());
+  await typeInto(page, 'field-2', '0');
+  await page.keyboard.press('Enter');
+  assert.deepEqual(await panelLines(page, 5), explained('--set', 'amount=0'));
+  await page.click('#explain-5');
+  assert.equal(await page.$eval('#why-5', (panel) => panel.hidden), true);
+  assert.deepEqual(watch.errors, []);
   await page.close();
 });
 
@@ -198,6 +233,33 @@ test('the address fills the inputs, and the copied link brings them back', async
   assert.deepEqual(watch.refused, []);
   await page.close();
   await again.close();
+});
+
+test('the page runs the examples at load and lists those that do not match', async () => {
+  const json = join(work, 'examples.json');
+  const calculator = join(work, 'examples.ca');
+  const examplesPage = join(work, 'examples.html');
+  const loanDocument = JSON.parse(readFileSync(loanJson, 'utf8'));
+  writeFileSync(json, JSON.stringify({
+    ...loanDocument,
+    examples: [
+      // Texts as the page's regional settings show them.
+      { name: 'as published', inputs: {}, expect: { first: '-833,33333333333' } },
+      { name: 'ten years', inputs: { months: '10' }, expect: { total: '254557,23657378' } },
+      { name: 'no rate', inputs: { annual: '0' }, expect: { first: '1' } },
+    ],
+  }));
+  assert.equal(runCli('import', json, calculator).status, 0);
+  assert.equal(runCli('publish', calculator, '--output', examplesPage).status, 0);
+  const tested = spawnSync(cli, ['--locale', locale, 'test', calculator], { encoding: 'utf8' });
+  assert.match(tested.stdout, /2 passed, 1 failed\n$/);
+  const { page, watch } = await watchedPage(chromium.browser);
+  // The address's inputs come after the examples ran.
+  await openCalculator(page, `${pathToFileURL(examplesPage).href}#annual=0,01`);
+  assert.equal(await page.$eval('#examples', (line) => line.hidden ? '' : line.textContent),
+    '2 of 3 examples match; failing: no rate');
+  assert.deepEqual(watch.errors, []);
+  await page.close();
 });
 
 // Loading it grows the engine's memory past its first size, which replaces the memory's buffer
