@@ -54,7 +54,10 @@ class ModalSteps {
     // On a busy machine the dialog shows before it is the active window; a step that moves the
     // focus or types would reach the window behind it. A poll that comes while waiting sees
     // last_ and leaves the dialog alone.
-    QTest::qWaitForWindowActive(modal);
+    if (!QTest::qWaitForWindowActive(modal)) {
+      ADD_FAILURE() << "the dialog never became the active window: "
+                    << modal->windowTitle().toStdString();
+    }
     if (modal == last_) step(modal);
   }
 
