@@ -53,7 +53,10 @@ int ExplainCommand(std::span<const std::string> args, bool json) {
   }
   ClearError();  // a circular reference is what the explanation shows
   const Field* field = FieldNamed(form, FromUtf8(name));
-  if (field == nullptr) return ReportProblem(json, "no field named " + name);
+  if (field == nullptr) {
+    return ReportProblem(json, WithNamesToChoose("no field named \"" + name + "\"", name,
+                                                 FieldNames(form)));
+  }
   PrintExplanation(Explain(*field), json);
   return kExitOk;
 }

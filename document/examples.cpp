@@ -13,6 +13,7 @@
 #include "document/computed_field.h"
 #include "document/field.h"
 #include "document/input_field.h"
+#include "document/table_field.h"
 #include "engine/locale.h"
 
 namespace kavel {
@@ -142,7 +143,8 @@ Example RecordExample(const Form& form, std::u16string name) {
         [&](const ComboField& combo) {
           if (combo.selectedIndex >= 0) example.inputs.push_back(std::move(entry));
         },
-        [&](const ComputedField&) { example.expect.push_back(std::move(entry)); });
+        [&](const ComputedField&) { example.expect.push_back(std::move(entry)); },
+        [](const TableField&) {});  // a table is no typed input and shows no one text
   }
   SortEntries(example.inputs);
   SortEntries(example.expect);

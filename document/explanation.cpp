@@ -15,6 +15,7 @@
 #include "document/computed_field.h"
 #include "document/field.h"
 #include "document/input_field.h"
+#include "document/table_field.h"
 #include "engine/interpreter.h"
 #include "engine/opcodes.h"
 #include "engine/pools.h"
@@ -360,7 +361,8 @@ std::u16string Explainer::Note(std::int32_t variable) const {
         const std::u16string item = combo.DisplayText();
         if (item != ValueToText(Shown(variable)).text) note += u": " + item;
       },
-      [&](const ComputedField&) { note = u"no formula"; });
+      [&](const ComputedField&) { note = u"no formula"; },
+      [&](const TableField&) { note = u"table"; });
   return note;
 }
 

@@ -95,6 +95,7 @@ class Printer {
   void Unary();
   void Primary();
   void PrintNumber(double value);
+  void PrependOperandText(const std::u16string& text);
   void Call();
   void SeparateDateLikeChains();
 
@@ -235,7 +236,7 @@ void Printer::Primary() {
       output_.Prepend(TextLiteral(Strings().Text(ReadS32(Operand()))));
       break;
     case OpVariable:
-      if (variableText_) output_.Prepend(variableText_(ReadU16(Operand()), operand_));
+      if (variableText_) PrependOperandText(variableText_(ReadU16(Operand()), operand_));
       else output_.Prepend(VariableName(ReadU16(Operand())));
       break;
     case OpEmpty:
@@ -262,7 +263,12 @@ void Printer::Primary() {
 }
 
 void Printer::PrintNumber(double value) {
-  const std::u16string text = FormatNumber(value);
+  PrependOperandText(FormatNumber(value));
+}
+
+// A variable's value written in its place reads back as a literal would: digits alone take part
+// in the date-like chains as a number does.
+void Printer::PrependOperandText(const std::u16string& text) {
   output_.Prepend(text);
   const bool digitsAlone =
       std::ranges::all_of(text, [](char16_t c) { return c >= u'0' && c <= u'9'; });

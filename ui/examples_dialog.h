@@ -21,7 +21,7 @@ class DesignChanges;
 class Field;
 class OpenedCalculator;
 
-inline constexpr int kExamplesTemplate = 194;
+inline constexpr int kExamplesTemplate = 196;
 
 // Refused on the built-in calculator (error 60); otherwise the dialog, and a step of the history
 // for each example added or deleted, the calculator saved.

@@ -10,7 +10,7 @@ namespace kavel {
 
 class Field;
 
-inline constexpr int kExplainTemplate = 193;
+inline constexpr int kExplainTemplate = 195;
 
 // The dialog over the field, when there is one; nothing changes.
 void ExplainCommand(const Field* focused);

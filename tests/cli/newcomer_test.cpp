@@ -234,7 +234,7 @@ TEST_F(NewcomerTest, EveryCommandHasItsOwnHelp) {
       commands.back().second += line.substr(0, 51);
     }
   }
-  ASSERT_EQ(commands.size(), 12u);
+  ASSERT_EQ(commands.size(), 14u);
   for (const auto& [name, synopsis] : commands) {
     SCOPED_TRACE(name);
     const CliOutcome help = Cli({name, "--help"});

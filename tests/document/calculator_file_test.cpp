@@ -350,7 +350,7 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"a later tag skipped in version 2",
                  Joined({Header(2), Record(13, Bytes(6, 0xEE)), kVariable, End()}), 0, 1, -1},
         LoadCase{"a later tag skipped in version 3",
-                 Joined({Header(3), Record(14, Bytes(6, 0xEE)), kVariable, End()}), 0, 1, -1},
+                 Joined({Header(3), Record(15, Bytes(6, 0xEE)), kVariable, End()}), 0, 1, -1},
         LoadCase{"an unknown property skipped",
                  Joined({Header(2), kVariable, FormBegin(), InputFieldRecord(0),
                          Properties({Entry(200, Bytes(5, 0xEE))}), End()}),

@@ -76,10 +76,12 @@ TEST_F(ExplainCommandTest, RefusesWhatItCannotExplain) {
   };
   const Case cases[] = {
       {{"explain", File("loan.ca")}, 2, "explain needs FILE.ca and a field's NAME"},
-      {{"explain", File("loan.ca"), "rate"}, 1, "no field named rate"},
-      {{"explain", File("loan.ca"), "payment", "--set", "rate=1"}, 1, "no field named rate"},
+      {{"explain", File("loan.ca"), "rate"}, 1,
+       "explain: no field named \"rate\"; name one of annual, years, amount"},
+      {{"explain", File("loan.ca"), "payment", "--set", "rate=1"}, 1,
+       "explain: no field named \"rate\"; name one of annual, years, amount"},
       {{"explain", File("loan.ca"), "payment", "--set", "annual=abc"}, 1,
-       "Number expected in field Rate:"},
+       "explain: Rate: Number expected (typed \"abc\")"},
       {{"explain", File("missing.ca"), "payment"}, 1, "File open error"},
   };
   for (const Case& c : cases) {

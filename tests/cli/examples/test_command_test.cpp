@@ -71,7 +71,7 @@ TEST_F(TestCommandTest, RunsSeveralFilesAndSaysWhichCouldNotBeRead) {
   EXPECT_EQ(tested.status, 1);
   EXPECT_TRUE(tested.out.starts_with(File("plain.ca") + ": no examples\n")) << tested.out;
   EXPECT_TRUE(tested.out.ends_with("\n1 passed, 2 failed\n")) << tested.out;
-  EXPECT_EQ(tested.err, "kavelcalc-cli: File open error: " + File("missing.ca") + "\n");
+  EXPECT_EQ(tested.err, "test: File open error: " + File("missing.ca") + "\n");
   const CliOutcome none = Cli({"test", File("plain.ca")});
   EXPECT_EQ(none.status, 0);
   EXPECT_EQ(none.out, File("plain.ca") + ": no examples\n0 passed, 0 failed\n");
@@ -117,7 +117,8 @@ TEST_F(TestCommandTest, RefusesWhatItCannotDoAndWritesNothingThen) {
       {{"test", File("loan.ca"), "--record", ""}, 2, "--record needs the example's NAME"},
       {{"test", File("loan.ca"), "--record", "x", "--set", "annual=abc"}, 1,
        "Rate: Number expected"},
-      {{"test", File("loan.ca"), "--record", "x", "--set", "rate=1"}, 1, "no field named rate"},
+      {{"test", File("loan.ca"), "--record", "x", "--set", "rate=1"}, 1,
+       "test: no field named \"rate\"; name one of annual, years, amount"},
   };
   for (const Case& c : cases) {
     const CliOutcome outcome = Cli(c.args);
