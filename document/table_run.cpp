@@ -145,6 +145,7 @@ RowsStopped RunTableRows(CsvReader& reader, CsvRecord& record, TableRun& run, st
   for (;;) {
     switch (reader.Next(record)) {
       case CsvReader::Result::End: return RowsStopped::InputEnds;
+      case CsvReader::Result::NeedsInput: return RowsStopped::NeedsInput;
       case CsvReader::Result::Malformed: return RowsStopped::Malformed;
       case CsvReader::Result::Record: break;
     }

@@ -104,12 +104,13 @@ class TableRun {
 // Why RunTableRows stopped.
 enum class RowsStopped {
   InputEnds,
+  NeedsInput,  // a fed reader has run out of bytes inside a record
   Malformed,   // the reader's Problem says why
   ByCaller,    // afterRow answered false
 };
 
 // Runs the reader's records through the run, appending to out, until one of RowsStopped. The
-// record is where they are read.
+// record is where they are read; a fed reader continues one cut short by the next call.
 RowsStopped RunTableRows(CsvReader& reader, CsvRecord& record, TableRun& run, std::string& out,
                          const std::function<bool()>& afterRow);
 
