@@ -50,8 +50,8 @@ constexpr Command kCommands[] = {
      "the input value that makes a field equal VALUE", &cli::SolveCommand},
     {"sweep", "FILE.ca --vary NAME=FROM:TO:STEPS [--vary NAME2=FROM:TO:STEPS] [--fields NAME,...]",
      "the fields over a range of inputs, as CSV", &cli::SweepCommand},
-    {"publish", "FILE.ca [--output PAGE.html]",
-     "write the calculator as one web page that\ncomputes it offline (default FILE.html)",
+    {"publish", "FILE.ca [--output PAGE.html] [--style FILE.css] [--live] [--embed]\n[--no-batch]",
+     "write the calculator as one web page that\ncomputes it offline (default FILE.html), or\nwith --embed the snippet that embeds it\n(FILE-embed.html)",
      &cli::PublishCommand},
 };
 

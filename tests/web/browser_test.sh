@@ -11,7 +11,7 @@ here=$source/tests/web
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 
-(cd "$source" && cmake --preset wasm >/dev/null && cmake --build --preset wasm --target kavel_page >"$log") || {
+(cd "$source" && cmake --preset wasm >/dev/null && cmake --build --preset wasm --target kavel_page_engine >"$log") || {
   cat "$log"
   echo "the wasm preset does not build"
   exit 1
