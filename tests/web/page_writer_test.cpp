@@ -58,8 +58,10 @@ TEST(PageWriterTest, CalculatorTextNeverBecomesMarkup) {
                                       .localeData = hostile,
                                       .localeName = R"(de_DE"><script>)",
                                       .engine = hostile});
-  EXPECT_EQ(Count(page, "<script"), 1u);
-  EXPECT_EQ(Count(page, "</script"), 1u);
+  // The script, and the engine's data block.
+  EXPECT_EQ(Count(page, "<script>"), 1u);
+  EXPECT_EQ(Count(page, "<script"), 2u);
+  EXPECT_EQ(Count(page, "</script"), 2u);
   EXPECT_EQ(Count(page, "</title"), 1u);
   EXPECT_EQ(Count(page, "{{"), 0u);
   EXPECT_EQ(Count(page, "alert(1)"), 2u);
@@ -68,6 +70,7 @@ TEST(PageWriterTest, CalculatorTextNeverBecomesMarkup) {
   EXPECT_NE(page.find("<h1 id=\"title\">" + escaped + "</h1>"), std::string::npos);
   EXPECT_NE(page.find(R"(<html lang="de-DEscript">)"), std::string::npos);
   EXPECT_NE(page.find("calculator: '" + Base64(hostile) + "'"), std::string::npos);
+  EXPECT_NE(page.find("id=\"engine\">" + Base64(hostile) + "</script>"), std::string::npos);
 }
 
 // The script numbers field kinds, fields styles and the engine's answers as the document and the
@@ -108,7 +111,8 @@ TEST(PageWriterTest, ATitleThatNamesAPlaceholderStaysText) {
     EXPECT_NE(page.find("locale: '" + Base64("locale data") + "'"), std::string::npos) << text;
     EXPECT_NE(page.find("calculator: '" + Base64("calculator bytes") + "'"), std::string::npos)
         << text;
-    EXPECT_NE(page.find("engine: '" + Base64("engine bytes") + "'"), std::string::npos) << text;
+    EXPECT_NE(page.find("id=\"engine\">" + Base64("engine bytes") + "</script>"), std::string::npos)
+        << text;
     EXPECT_EQ(Count(page, "{{"), 2 * Count(text, "{{")) << text;
     EXPECT_EQ(Count(page, "id=\"batch\""), 1u) << text;
   }
@@ -213,7 +217,7 @@ TEST(PageWriterTest, TheSnippetFramesThePageItself) {
                          "sandbox=\"allow-scripts allow-downloads\""),
             std::string::npos);
   EXPECT_NE(snippet.find("srcdoc=\"" + EscapeHtml(page) + "\""), std::string::npos);
-  EXPECT_EQ(Count(snippet, "<script>"), 1u);
+  EXPECT_EQ(Count(snippet, "<script>"), 1u);  // the page's are escaped in its frame's srcdoc
   EXPECT_NE(snippet.find("kavelCalcHeight"), std::string::npos);
 }
 
