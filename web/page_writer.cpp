@@ -36,7 +36,7 @@ constexpr std::string_view kEngineFile = "kavel_page.wasm.gz";
 constexpr std::string_view kEmbedTemplate =
     R"snippet(<!-- Kavel Calc: {{TITLE}}. The frame holds the whole calculator and loads nothing; the
      script sizes it to the calculator's height, and may stand once for several frames. -->
-<iframe class="kavelcalc" title="{{TITLE}}" sandbox="allow-scripts allow-downloads" style="display: block; width: 100%; height: 30rem; border: 0" srcdoc="{{PAGE}}"></iframe>
+<iframe class="kavelcalc" title="{{TITLE}}" sandbox="allow-scripts allow-forms allow-downloads" style="display: block; width: 100%; height: 30rem; border: 0" srcdoc="{{PAGE}}"></iframe>
 <script>
 addEventListener('message', (event) => {
   const height = event.data && event.data.kavelCalcHeight;

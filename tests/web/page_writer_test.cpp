@@ -214,7 +214,7 @@ TEST(PageWriterTest, TheSnippetFramesThePageItself) {
   const std::string page = WritePage({.title = u"Loan & \"more\"", .embedded = true});
   const std::string snippet = EmbedSnippet(page, u"Loan & \"more\"");
   EXPECT_NE(snippet.find("<iframe class=\"kavelcalc\" title=\"Loan &amp; &quot;more&quot;\" "
-                         "sandbox=\"allow-scripts allow-downloads\""),
+                         "sandbox=\"allow-scripts allow-forms allow-downloads\""),
             std::string::npos);
   EXPECT_NE(snippet.find("srcdoc=\"" + EscapeHtml(page) + "\""), std::string::npos);
   EXPECT_EQ(Count(snippet, "<script>"), 1u);  // the page's are escaped in its frame's srcdoc
