@@ -46,8 +46,8 @@ KAVEL_BENCH(Expondist, ExponentialDistribution(0.7, 2, true));
 KAVEL_BENCH(Weibull, WeibullDistribution(1.2, 1.5, 3, true));
 
 // ---- Inverses ----
-KAVEL_BENCH(Normsinv, static_cast<double>(InverseStandardNormal(0.975L)));
-KAVEL_BENCH(Normsinv_FarTail, static_cast<double>(InverseStandardNormal(1e-300L)));
+KAVEL_BENCH(Normsinv, InverseStandardNormal(0.975));
+KAVEL_BENCH(Normsinv_FarTail, InverseStandardNormal(1e-300));
 KAVEL_BENCH(Betainv, BetaInverse(0.3, 2.5, 4, 0, 1));
 KAVEL_BENCH(Betainv_LargeShapes, BetaInverse(0.3, 1e5, 2e5, 0, 1));
 KAVEL_BENCH(Tinv, StudentTwoTailInverse(0.05, 10));
@@ -67,10 +67,10 @@ KAVEL_BENCH(Critbinom_MillionTrials, CriticalBinomial(1e6, 0.3, 0.5));
 // per iteration is the mean of a call over the spread.
 using Call = double (*)();
 constexpr Call kSpread[] = {
-    [] { return static_cast<double>(InverseStandardNormal(0.975L)); },
-    [] { return static_cast<double>(InverseStandardNormal(0.3L)); },
-    [] { return static_cast<double>(InverseStandardNormal(1e-6L)); },
-    [] { return static_cast<double>(InverseStandardNormal(0.5001L)); },
+    [] { return InverseStandardNormal(0.975); },
+    [] { return InverseStandardNormal(0.3); },
+    [] { return InverseStandardNormal(1e-6); },
+    [] { return InverseStandardNormal(0.5001); },
     [] { return StudentTwoTailInverse(0.05, 10); },
     [] { return StudentTwoTailInverse(0.5, 3); },
     [] { return StudentTwoTailInverse(0.001, 30); },

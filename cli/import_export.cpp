@@ -23,7 +23,7 @@ namespace kavel::cli {
 namespace {
 
 // As the editors do: titles and names first, so that formulas may name any field, then the
-// formulas, item texts, kinds and selections. False with the error pending on a compile error.
+// formulas, item texts, kinds, formats (which decide how inputs read) and selections. False with the error pending on a compile error.
 bool BuildForm(Form& form, const std::vector<FieldSpec>& specs, const Field*& failing) {
   std::vector<Field*> fields;
   for (const FieldSpec& spec : specs) {
@@ -36,6 +36,7 @@ bool BuildForm(Form& form, const std::vector<FieldSpec>& specs, const Field*& fa
   for (std::size_t i = 0; i < specs.size(); ++i) {
     failing = fields[i];
     const FieldSpec& spec = specs[i];
+    fields[i]->properties.format.Set(spec.properties.format);
     VisitField(
         *fields[i], [&spec](InputField& input) { input.kind = spec.inputKind; },
         [&spec](ComboField& combo) {
@@ -48,7 +49,7 @@ bool BuildForm(Form& form, const std::vector<FieldSpec>& specs, const Field*& fa
   return true;
 }
 
-// The properties come last, once the inputs are committed: the rules check what the
+// The other properties come last, once the inputs are committed: the rules check what the
 // calculator's users type, not the values its author starts it with, as in the editors. False
 // with the error pending when a formula does not compile.
 bool SetProperties(Form& form, const std::vector<FieldSpec>& specs, const Field*& failing) {

@@ -3,6 +3,7 @@
 #include "cli/calculator_json.h"
 #include "cli/value_json.h"
 #include "document/field_kinds.h"
+#include "engine/number_format.h"
 #include "engine/unicode_text.h"
 
 namespace kavel::cli {
@@ -31,6 +32,16 @@ std::optional<std::string> ReadFlag(const json& object, const char* key, bool& o
   return std::nullopt;
 }
 
+// The code must compile: a stored code that does not would format nothing without a word.
+std::optional<std::string> ReadFormat(const json& object, PropertiesSpec& spec) {
+  if (auto problem = ReadText(object, "format", spec.format)) return problem;
+  if (spec.format.empty()) return std::nullopt;
+  const FormatCompileResult compiled = CompileNumberFormat(spec.format);
+  if (compiled.format) return std::nullopt;
+  return "format " + ToUtf8(spec.format) + ": " + ToUtf8(compiled.error.message) +
+         " (at character " + std::to_string(compiled.error.position + 1) + ")";
+}
+
 std::optional<std::string> ReadRules(const json& object, PropertiesSpec& spec) {
   if (auto problem = ReadBound(object, "min", spec.min)) return problem;
   if (auto problem = ReadBound(object, "max", spec.max)) return problem;
@@ -57,7 +68,7 @@ void AddText(nlohmann::ordered_json& entry, const char* key, const std::u16strin
 }  // namespace
 
 bool AddPropertiesJson(nlohmann::ordered_json& entry, const FieldProperties& properties) {
-  AddText(entry, "format", properties.format);
+  AddText(entry, "format", properties.format.Code());
   if (properties.min) entry["min"] = NumberJson(*properties.min);
   if (properties.max) entry["max"] = NumberJson(*properties.max);
   if (properties.wholeNumber) entry["wholeNumber"] = true;
@@ -71,13 +82,17 @@ bool AddPropertiesJson(nlohmann::ordered_json& entry, const FieldProperties& pro
 
 std::optional<std::string> ReadPropertiesSpec(const json& object, FieldKind kind,
                                               PropertiesSpec& spec) {
-  if (auto problem = ReadText(object, "format", spec.format)) return problem;
-  if (KindRow(kind).takesRules) {
+  const FieldKindRow& row = KindRow(kind);
+  if (!row.showsFormat && object.contains("format")) {
+    return std::string("format is for input lines and computed fields, not a ") + row.jsonName;
+  }
+  if (auto problem = ReadFormat(object, spec)) return problem;
+  if (row.takesRules) {
     if (auto problem = ReadRules(object, spec)) return problem;
   } else {
     for (const char* rule : kRuleMembers) {
       if (object.contains(rule)) {
-        return std::string(rule) + " is for fields that take input, not a " + KindRow(kind).jsonName;
+        return std::string(rule) + " is for fields that take input, not a " + row.jsonName;
       }
     }
   }
@@ -87,7 +102,6 @@ std::optional<std::string> ReadPropertiesSpec(const json& object, FieldKind kind
 
 bool ApplyProperties(Field& field, const PropertiesSpec& spec) {
   FieldProperties& properties = field.properties;
-  properties.format = spec.format;
   properties.min = spec.min;
   properties.max = spec.max;
   properties.wholeNumber = spec.wholeNumber;

@@ -31,8 +31,9 @@ struct PropertiesSpec {
 // the kinds that take input.
 std::optional<std::string> ReadPropertiesSpec(const nlohmann::json& object, FieldKind kind,
                                               PropertiesSpec& spec);
-// Sets them on the field, once every field has its name. False, with the compile error pending,
-// when a formula does not compile.
+// Sets all but the format, which import sets with the kind (it decides how inputs read), once
+// every field has its name. False, with the compile error pending, when a formula does not
+// compile.
 bool ApplyProperties(Field& field, const PropertiesSpec& spec);
 
 }  // namespace kavel::cli

@@ -4,10 +4,11 @@
 
 #include "cli/command_line.h"
 #include "cli/commands.h"
-#include "document/file_system.h"
+#include "document/calculator_file.h"
+#include "document/file_stream.h"
 #include "engine/error_slot.h"
 #include "engine/unicode_text.h"
-#include "web/page_writer.h"
+#include "publish/page_writer.h"
 
 namespace kavel::cli {
 
@@ -43,12 +44,16 @@ int PublishCommand(std::span<const std::string> args, bool json) {
                                   .embed = arguments.flags.contains("--embed")};
   if (text("--style") && publish.styleFile.empty()) return UsageError("--style needs FILE.css");
   const std::string page = text("--output").value_or(DefaultPageFile(file, publish.embed));
-  // A calculator that does not load is not published: the page would show only its error.
-  if (CommandCalculator(PathFromBytes(file), Contents::FromFile); ErrorPending()) {
+  // Read once; a calculator that does not load is not published: the page would show only its
+  // error.
+  const std::u16string path = PathFromBytes(file);
+  ClearError();
+  const std::optional<std::string> bytes = ReadWholeFile(path);
+  if (!bytes || !ReadCalculatorBytes(*CommandCalculator(path, Contents::Empty), *bytes)) {
     ReportPendingError(json, {Subject::Kind::File, file});
     return kExitError;
   }
-  if (const auto problem = PublishCalculator(file, page, publish)) {
+  if (const auto problem = PublishCalculator(file, *bytes, page, publish)) {
     return ReportProblem(json, *problem);
   }
   if (json) {

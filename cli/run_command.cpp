@@ -52,27 +52,31 @@ void TimeRecalculations(Calculator& calculator, long passes) {
             << passes << " passes)\n";
 }
 
-OutputJson FieldValueJson(const Field& field) {
+// The value's number as it is; its display as the field shows the value.
+OutputJson FieldValueJson(const Field& field, ValueDisplay display) {
   OutputJson entry = {{"kind", KindName(field)}, {"title", ToUtf8(field.title)}};
   if (const Variable* variable = field.BoundVariable()) {
     entry["name"] = ToUtf8(variable->name);
-    entry["value"] = OutputJson(ValueJson(ShownValue(*variable)));
+    const ValueCell& value = ShownValue(*variable);
+    OutputJson shown = ValueJson(value);
+    shown["display"] = ToUtf8(FieldValueText(field, value, display));
+    entry["value"] = std::move(shown);
   }
   if (!field.visible) entry["visible"] = false;
   return entry;
 }
 
 // The listing shows what the window shows: hidden fields are left out (JSON marks them).
-void PrintFields(const Form& form, bool json) {
+void PrintFields(const Form& form, bool json, ValueDisplay display) {
   if (json) {
     OutputJson fields = OutputJson::array();
-    for (const auto& field : form.fields) fields.push_back(FieldValueJson(*field));
+    for (const auto& field : form.fields) fields.push_back(FieldValueJson(*field, display));
     std::cout << Dump(OutputJson{{"fields", fields}}) << '\n';
     return;
   }
   for (const auto& field : form.fields) {
     if (!field->visible) continue;
-    std::cout << Label(*field) << '\t' << ToUtf8(field->DisplayText()) << '\n';
+    std::cout << Label(*field) << '\t' << ToUtf8(field->ShownText(display)) << '\n';
   }
 }
 
@@ -80,7 +84,8 @@ void PrintFields(const Form& form, bool json) {
 
 int RunCommand(std::span<const std::string> args, bool json) {
   Arguments arguments;
-  if (const auto problem = ParseArguments(args, {"--recalc", true}, arguments)) {
+  const OptionSet options{.countOption = "--recalc", .takesSave = true, .flagOptions = {"--raw"}};
+  if (const auto problem = ParseArguments(args, options, arguments)) {
     return UsageError(*problem);
   }
   if (arguments.words.size() != 1) return UsageError("run needs one FILE.ca");
@@ -103,7 +108,8 @@ int RunCommand(std::span<const std::string> args, bool json) {
   }
   const bool committed = !failure;
   if (arguments.count > 0) TimeRecalculations(calculator, arguments.count);
-  PrintFields(form, json);
+  PrintFields(form, json, arguments.flags.contains("--raw") ? ValueDisplay::Raw
+                                                             : ValueDisplay::Formatted);
   int status = kExitOk;
   if (ErrorPending()) {
     ReportCommitError(failure, json);

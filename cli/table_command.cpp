@@ -37,7 +37,7 @@ struct TableArguments {
 std::optional<std::string> ParseTableArguments(std::span<const std::string> args,
                                                TableArguments& out) {
   const OptionSet options{.textOptions = {"--input", "--output", "--fields"},
-                          .flagOptions = {"--strict", "--escape-formulas"},
+                          .flagOptions = {"--strict", "--escape-formulas", "--raw"},
                           .takesSettings = false};
   Arguments arguments;
   if (auto problem = ParseArguments(args, options, arguments)) return problem;
@@ -52,7 +52,9 @@ std::optional<std::string> ParseTableArguments(std::span<const std::string> args
   out.output = text("--output").value_or(std::string(kStandardStream));
   out.fields = text("--fields");
   out.options = {.strict = arguments.flags.contains("--strict"),
-                 .escapeFormulas = arguments.flags.contains("--escape-formulas")};
+                 .escapeFormulas = arguments.flags.contains("--escape-formulas"),
+                 .display = arguments.flags.contains("--raw") ? ValueDisplay::Raw
+                                                              : ValueDisplay::Formatted};
   return std::nullopt;
 }
 

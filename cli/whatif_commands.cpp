@@ -75,7 +75,7 @@ std::string NameOf(const Field& field) { return ToUtf8(FieldName(field)); }
 struct SolveArguments {
   std::string file;
   std::string goal;
-  double target = 0;
+  std::string target;  // read as the goal shows numbers once the calculator is loaded
   std::string by;
   std::optional<std::string> low;
   std::optional<std::string> high;
@@ -98,10 +98,7 @@ std::optional<std::string> ParseSolveArguments(std::span<const std::string> args
   const std::size_t equals = goal->second.find('=');
   if (equals == std::string::npos || equals == 0) return "--goal needs NAME=VALUE";
   out.goal = goal->second.substr(0, equals);
-  const ValueCell target =
-      ParseValue(FromUtf8(goal->second.substr(equals + 1)), ParseMode::Conversion).cell;
-  if (!target.IsNumeric()) return "--goal needs a number after \"=\"";
-  out.target = target.Double();
+  out.target = goal->second.substr(equals + 1);
   out.by = by->second;
   const auto between = arguments.texts.find("--between");
   if (between == arguments.texts.end()) return std::nullopt;
@@ -113,12 +110,13 @@ std::optional<std::string> ParseSolveArguments(std::span<const std::string> args
   return std::nullopt;
 }
 
-int ReportSolveFailure(const SolveArguments& arguments, const GoalSeekResult& result, bool json) {
+int ReportSolveFailure(const SolveArguments& arguments, const GoalSeek& seek,
+                       const GoalSeekResult& result, bool json) {
   if (result.outcome == GoalSeekOutcome::InputRejected) {
     return ReportTrialFailure(result.failure, json);
   }
   return ReportProblem(json, ToUtf8(GoalSeekProblem(result, FromUtf8(arguments.goal),
-                                                    arguments.target, FromUtf8(arguments.by))));
+                                                    seek.target, FromUtf8(arguments.by))));
 }
 
 int Solve(const SolveArguments& arguments, bool json) {
@@ -127,24 +125,30 @@ int Solve(const SolveArguments& arguments, bool json) {
   Form& form = *calculator->form;
   const Field* goal = FieldNamed(form, FromUtf8(arguments.goal));
   if (goal == nullptr) return ReportProblem(json, "no field named \"" + arguments.goal + "\"");
+  const std::optional<double> target = NumberAsShown(*goal, FromUtf8(arguments.target));
+  if (!target) return UsageError("--goal needs a number after \"=\"");
   InputField* by = NamedInput(form, arguments.by, json);
   if (by == nullptr) return kExitError;
   GoalSeek seek;
   seek.goal = goal;
-  seek.target = arguments.target;
+  seek.target = *target;
   seek.by = by;
   if (arguments.low) seek.low = FromUtf8(*arguments.low);
   if (arguments.high) seek.high = FromUtf8(*arguments.high);
   const GoalSeekResult result = SeekGoal(*calculator, seek);
-  if (result.outcome != GoalSeekOutcome::Found) return ReportSolveFailure(arguments, result, json);
+  if (result.outcome != GoalSeekOutcome::Found) {
+    return ReportSolveFailure(arguments, seek, result, json);
+  }
   const ValueCell value =
       by->kind == KindDateTime ? DateTimeCell(result.input) : NumberCell(result.input);
+  const std::string shown = ToUtf8(FieldValueText(*by, value));
   if (!json) {
-    std::cout << ToUtf8(ValueToText(value).text) << '\n';
+    std::cout << shown << '\n';
     return kExitOk;
   }
   OutputJson report = {{"input", NameOf(*by)}};
   report["value"] = ValueJson(value);
+  report["value"]["display"] = shown;
   report["goal"] = NameOf(*goal);
   report["goalValue"] = ToUtf8(result.goalText);
   report["evaluations"] = result.evaluations;
@@ -165,6 +169,7 @@ struct SweepArguments {
   std::string file;
   std::vector<Vary> varies;
   std::optional<std::string> fields;
+  ValueDisplay display = ValueDisplay::Formatted;
 };
 
 // NAME=FROM:TO:STEPS; STEPS is what follows the last colon, FROM and TO are split at the one
@@ -209,9 +214,11 @@ std::optional<std::string> ParseSweepArguments(std::span<const std::string> args
     if (!vary) return "--vary needs NAME=FROM:TO:STEPS with STEPS a count of at least 1";
     out.varies.push_back(*vary);
   }
-  const OptionSet options{.textOptions = {"--fields"}, .takesSettings = false};
+  const OptionSet options{
+      .textOptions = {"--fields"}, .flagOptions = {"--raw"}, .takesSettings = false};
   Arguments arguments;
   if (auto problem = ParseArguments(rest, options, arguments)) return problem;
+  if (arguments.flags.contains("--raw")) out.display = ValueDisplay::Raw;
   if (arguments.words.size() != 1) return "sweep needs one FILE.ca";
   if (out.varies.empty() || out.varies.size() > 2) return "sweep needs one or two --vary";
   if (out.varies.size() == 2 && out.varies[1].steps > kMostStepsAcross) {
@@ -293,7 +300,7 @@ int RunSweep(const SweepArguments& arguments) {
   if (inputs.size() == 2 && outputs->size() != 1) {
     return ReportProblem(false, "a sweep of two inputs needs --fields with one field");
   }
-  SweepWalk walk(*calculator, inputs);
+  SweepWalk walk(*calculator, inputs, arguments.display);
   for (std::size_t i = 0; i < inputs.size(); ++i) {
     const Vary& vary = arguments.varies[i];
     if (!walk.SetRange(i, FromUtf8(vary.from), FromUtf8(vary.to), vary.steps)) {

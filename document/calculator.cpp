@@ -5,6 +5,7 @@
 #include "engine/engine_reset.h"
 #include "engine/error_slot.h"
 #include "engine/locale.h"
+#include "engine/strings.h"
 
 namespace kavel {
 namespace {
@@ -30,6 +31,18 @@ void ShowFields(Calculator& calculator) {
     field->FollowVisibleWhen();
     field->ShowValue();
   }
+}
+
+// A trial's results show the !!Ref of a deleted field like any error value; the calculator itself
+// says which field is gone, as it reports a cycle.
+void ReportOrphanRead(const VariableList& variables) {
+  if (variables.orphanRead < 0) return;
+  std::u16string text = MessageText(Message::NoLongerExists);
+  const std::u16string& name = variables.entries[static_cast<std::size_t>(variables.orphanRead)].name;
+  if (const std::size_t mark = text.find(u"%s"); mark != std::u16string::npos) {
+    text.replace(mark, 2, name);
+  }
+  SetErrorText(Message::NoLongerExists, std::move(text));
 }
 
 // The field's input into its variable, checked by its kind and then its own rules.
@@ -149,6 +162,7 @@ void DeleteField(Form& form, std::size_t index) {
 
 void EvaluateFormulas(VariableList& variables) {
   variables.circularReference = false;
+  variables.orphanRead = -1;
   MarkFormulasNotEvaluated(variables);
   for (Variable& variable : variables.entries) EnsureEvaluated(variable);
   if (variables.circularReference) SetError(Message::CircularReference);
@@ -156,6 +170,7 @@ void EvaluateFormulas(VariableList& variables) {
 
 void Recalculate(Calculator& calculator) {
   EvaluateFormulas(calculator.variables);
+  ReportOrphanRead(calculator.variables);
   ShowFields(calculator);
 }
 
@@ -166,6 +181,7 @@ std::optional<InputFailure> CommitInputs(Form& form, Field* focused) {
     if (!ReadChecked(*field)) return FailureOf(*field);
   }
   EvaluateFormulas(form.calculator.variables);
+  ReportOrphanRead(form.calculator.variables);
   if (std::optional<InputFailure> failure = CheckConditions(form, focused)) return failure;
   ShowFields(form.calculator);
   return std::nullopt;

@@ -89,7 +89,9 @@ void BindName(Field& field, std::u16string_view name);
 void DeleteField(Form& form, std::size_t index);
 
 // Evaluates every formula variable once, in list order, follows every field's visibleWhen and
-// shows every field's value. A circular reference leaves error 57 pending.
+// shows every field's value. A circular reference leaves error 57 pending; a formula that read a
+// variable whose field was deleted (its value is !!Ref) leaves error 62 pending, in words that
+// name the variable. A commit reports both alike.
 void Recalculate(Calculator& calculator);
 // Recalculate without showing anything: what a trial runs.
 void EvaluateFormulas(VariableList& variables);

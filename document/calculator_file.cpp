@@ -1,7 +1,9 @@
 // The record sequence of a calculator file.
 #include "document/calculator_file.h"
 
+#include <cstdio>
 #include <optional>
+#include <string>
 #include <utility>
 
 #include "document/field_kinds.h"
@@ -12,15 +14,6 @@
 
 namespace kavel {
 namespace {
-
-void WriteVariable(RecordWriter& out, const Variable& variable) {
-  out.Record(TagVariable, [&variable](RecordWriter& body) {
-    body.CountedString(variable.name);
-    body.U8(variable.orphaned ? 1 : 0);
-    body.Value(variable.value);
-  });
-  out.TextLiterals(variable.value);
-}
 
 // A calculator needs the newer version only for what the plain one cannot hold.
 std::uint16_t VersionNeeded(const Calculator& calculator) {
@@ -43,10 +36,7 @@ std::optional<std::uint16_t> ReadHeader(RecordReader& in) {
 }
 
 void ReadVariable(RecordReader& in, Calculator& calculator) {
-  Variable& variable = calculator.variables.entries.emplace_back();
-  variable.name = in.CountedString();
-  variable.orphaned = in.U8() != 0;
-  in.Value(variable.value, ValueSlot::Variable);
+  ReadVariableBody(in, calculator.variables.entries.emplace_back());
 }
 
 Field& ReadField(RecordReader& in, Calculator& calculator, FieldKind kind) {
@@ -117,6 +107,21 @@ bool ReadRecord(RecordReader& in, Calculator& calculator, ReadState& state) {
 
 }  // namespace
 
+void WriteVariableRecord(RecordWriter& out, const Variable& variable) {
+  out.Record(TagVariable, [&variable](RecordWriter& body) {
+    body.CountedString(variable.name);
+    body.U8(variable.orphaned ? 1 : 0);
+    body.Value(variable.value);
+  });
+  out.TextLiterals(variable.value);
+}
+
+void ReadVariableBody(RecordReader& in, Variable& variable) {
+  variable.name = in.CountedString();
+  variable.orphaned = in.U8() != 0;
+  in.Value(variable.value, ValueSlot::Variable);
+}
+
 // Once saved, the file holds the whole calculator again.
 bool SaveCalculator(Calculator& calculator) {
   ReplacingFile file(calculator.path);
@@ -146,7 +151,7 @@ bool WriteCalculator(const Calculator& calculator, FileStream& stream) {
   const std::uint16_t version = VersionNeeded(calculator);
   out.Record(TagHeader, [version](RecordWriter& body) { body.U16(version); });
   out.Record(TagPath, [&calculator](RecordWriter& body) { body.CountedString(calculator.path); });
-  for (const Variable& variable : calculator.variables.entries) WriteVariable(out, variable);
+  for (const Variable& variable : calculator.variables.entries) WriteVariableRecord(out, variable);
   out.Record(TagFormBegin);
   const Form* form = calculator.form.get();
   const FieldsStyle style = form != nullptr ? form->fieldsStyle : FieldsStyle::Auto;
@@ -161,6 +166,18 @@ bool WriteCalculator(const Calculator& calculator, FileStream& stream) {
   out.Record(TagFormEnd);
   out.Record(TagEnd);
   return !out.Failed();
+}
+
+bool ReadCalculatorBytes(Calculator& calculator, std::string_view bytes) {
+  // fmemopen wants a buffer of its own, and no buffer at all for no bytes.
+  std::string copy(bytes);
+  std::FILE* file = copy.empty() ? nullptr : fmemopen(copy.data(), copy.size(), "rb");
+  if (file == nullptr) {
+    SetError(Message::FileReadError);
+    return false;
+  }
+  FileStream stream(file);
+  return ReadCalculator(calculator, stream);
 }
 
 bool ReadCalculator(Calculator& calculator, FileStream& stream) {

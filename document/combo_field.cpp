@@ -55,6 +55,7 @@ void ComboField::WriteRecord(RecordWriter& out) const {
 // Items are read one by one, so a count larger than the file can hold fails at the end of the
 // file instead of reserving memory for it.
 void ComboField::ReadBody(RecordReader& in) {
+  ClearItems();
   selectedIndex = in.I32();
   variableIndex = ReadVariableIndex(in);
   title = in.CountedString();

@@ -41,7 +41,7 @@ bool SameDisplay(const ValueCell& a, const ValueCell& b) {
 
 // Formatting every field's text dominated a recalculation where few values change.
 void ComputedField::ShowValue() {
-  if (view_ == nullptr) return;
+  if (view_ == nullptr || !view_->ShowsValues()) return;
   const ValueCell* cell = ShownCell();
   if (cell != nullptr && showsKnownValue_ && shownLocaleGeneration_ == LocaleInfoGeneration() &&
       SameDisplay(*cell, shownValue_)) {
@@ -79,6 +79,11 @@ const ValueCell* ComputedField::ShownCell() const {
 }
 
 std::u16string ComputedField::DisplayText() const {
+  const ValueCell* cell = ShownCell();
+  return cell == nullptr ? std::u16string() : FieldValueText(*this, *cell);
+}
+
+std::u16string ComputedField::RawDisplayText() const {
   const ValueCell* cell = ShownCell();
   return cell == nullptr ? std::u16string() : ValueToText(*cell).text;
 }

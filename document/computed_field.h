@@ -26,6 +26,7 @@ class ComputedField : public Field {
   void ReadBody(RecordReader& in) override;
   bool IsClearable() const override { return false; }
   std::u16string DisplayText() const override;
+  std::u16string RawDisplayText() const override;
 
   // Compiles the formula text into the field's variable. On a compile error the variable is
   // Empty, the error and its position are pending, and the answer is false.

@@ -4,8 +4,11 @@
 
 #include <string>
 
+#include "document/field_kinds.h"
 #include "document/records.h"
+#include "engine/conversion.h"
 #include "engine/interpreter.h"
+#include "engine/number_format.h"
 #include "formula/value_text.h"
 
 namespace kavel {
@@ -67,8 +70,21 @@ std::u16string FieldLabel(const Field& field) {
   return variable != nullptr ? variable->name : std::u16string();
 }
 
-std::u16string FieldValueText(const Field&, const ValueCell& value) {
+std::u16string FieldValueText(const Field& field, const ValueCell& value, ValueDisplay display) {
+  const NumberFormat* format = field.properties.format.Compiled();
+  if (format != nullptr && display == ValueDisplay::Formatted && KindRow(field.Kind()).showsFormat) {
+    if (std::optional<std::u16string> shown = FormatCell(*format, value)) return *std::move(shown);
+  }
   return ValueToText(value).text;
+}
+
+std::optional<double> NumberAsShown(const Field& field, std::u16string_view text) {
+  if (const NumberFormat* format = field.properties.format.Compiled()) {
+    if (const std::optional<double> number = ReadFormattedNumber(*format, text)) return number;
+  }
+  const ValueCell value = ParseLiteral(text, ParseMode::Conversion).cell;
+  if (value.IsNumeric()) return value.Double();
+  return ReadGroupedNumber(text);
 }
 
 void StoreFormulaResult(FormulaRecord& record, ValueCell& destination) {

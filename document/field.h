@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -21,6 +22,10 @@ class RecordReader;
 class InputField;
 class ComboField;
 class ComputedField;
+
+// How a value is shown: in its field's number format, or by the engine's own rule (the
+// command line's --raw).
+enum class ValueDisplay { Formatted, Raw };
 
 // The field kinds, in the order the Edit Calculator dialog offers them; kFieldKinds
 // (document/field_kinds.h) has a row for each.
@@ -56,7 +61,8 @@ class Field {
   // The pending input into the variable; an input that does not fit leaves its error pending.
   virtual void ReadInput() {}
   // Writes the whole record (tag, length, body); reads only the body, the loader having read
-  // the tag and the length.
+  // the tag and the length. What the body holds replaces what the field held (undo reads a
+  // field's record again).
   virtual void WriteRecord(RecordWriter& out) const = 0;
   virtual void ReadBody(RecordReader& in) = 0;
   // The window makes the view, the field takes it.
@@ -67,8 +73,13 @@ class Field {
   virtual bool AcceptsFunctionInsert() const { return false; }
   void DestroyView() { view_.reset(); }
 
-  // The text the view shows for the field's value.
+  // The text the view shows for the field's value: in the field's format when it has one.
   virtual std::u16string DisplayText() const = 0;
+  // The same by the engine's own rule, without the format.
+  virtual std::u16string RawDisplayText() const { return DisplayText(); }
+  std::u16string ShownText(ValueDisplay display) const {
+    return display == ValueDisplay::Raw ? RawDisplayText() : DisplayText();
+  }
   // Runs the visibleWhen formula; a change of visible is shown by the view.
   void FollowVisibleWhen();
   // The name the field editors give when the user leaves the name empty: input4, computed0...
@@ -134,8 +145,14 @@ const KindClass* As(const Field& field) {
 // The field as a message names it: its title without the colon that ends most titles, or its
 // variable's name when the title is empty.
 std::u16string FieldLabel(const Field& field);
-// A value as the field shows it: in the field's format when it has one.
-std::u16string FieldValueText(const Field& field, const ValueCell& value);
+// A value as the field shows it: in the field's format when it has one (and its kind shows
+// formats), else as the engine shows it.
+std::u16string FieldValueText(const Field& field, const ValueCell& value,
+                              ValueDisplay display = ValueDisplay::Formatted);
+
+// A number typed as the field shows numbers: through its format ("$1,000.00", "4.5%"), in
+// grouped digits ("1,000") or as the engine reads a number; none for any other text.
+std::optional<double> NumberAsShown(const Field& field, std::u16string_view text);
 
 // Runs the formula once and gives the destination a copy of its result, releasing what the
 // destination held.

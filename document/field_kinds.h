@@ -1,6 +1,6 @@
 // The field kinds side by side: per kind its record tag, its name in JSON documents, the text
 // that names it in the Edit Calculator dialog, whether its value is checked by input rules and
-// how a form gets a new one.
+// shown in a number format, and how a form gets a new one.
 #pragma once
 
 #include <array>
@@ -18,7 +18,8 @@ struct FieldKindRow {
   std::uint16_t recordTag;
   const char* jsonName;
   int labelText;  // an id of resources/app_texts.inc
-  bool takesRules;  // a commit checks what it took in against the field's rules
+  bool takesRules;    // a commit checks what it took in against the field's rules
+  bool showsFormat;   // its value is shown in the field's number format
   std::unique_ptr<Field> (*make)(Form& form);
 };
 
@@ -28,9 +29,11 @@ std::unique_ptr<Field> MakeField(Form& form);
 
 // In FieldKind order.
 inline constexpr std::array kFieldKinds = {
-    FieldKindRow{FieldKind::Input, TagInputField, "InputField", 26, true, MakeField<InputField>},
-    FieldKindRow{FieldKind::Combo, TagComboField, "ComboField", 27, true, MakeField<ComboField>},
-    FieldKindRow{FieldKind::Computed, TagComputedField, "ComputedField", 28, false,
+    FieldKindRow{FieldKind::Input, TagInputField, "InputField", 26, true, true,
+                 MakeField<InputField>},
+    FieldKindRow{FieldKind::Combo, TagComboField, "ComboField", 27, true, false,
+                 MakeField<ComboField>},
+    FieldKindRow{FieldKind::Computed, TagComputedField, "ComputedField", 28, false, true,
                  MakeField<ComputedField>},
 };
 inline constexpr std::size_t kFieldKindCount = kFieldKinds.size();

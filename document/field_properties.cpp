@@ -35,7 +35,7 @@ constexpr PropertyId kPropertyIds[] = {
 
 bool Has(const FieldProperties& properties, PropertyId id) {
   switch (id) {
-    case PropertyFormat: return !properties.format.empty();
+    case PropertyFormat: return properties.format.IsSet();
     case PropertyMin: return properties.min.has_value();
     case PropertyMax: return properties.max.has_value();
     case PropertyWholeNumber: return properties.wholeNumber;
@@ -55,7 +55,7 @@ void WriteFormula(RecordWriter& out, const FieldFormula& formula) {
 
 void WriteValue(RecordWriter& out, const FieldProperties& properties, PropertyId id) {
   switch (id) {
-    case PropertyFormat: return out.CountedString(properties.format);
+    case PropertyFormat: return out.CountedString(properties.format.Code());
     case PropertyMin: return out.F64(*properties.min);
     case PropertyMax: return out.F64(*properties.max);
     case PropertyWholeNumber:
@@ -81,7 +81,7 @@ std::optional<double> ReadBound(RecordReader& in) {
 void ReadValue(RecordReader& in, FieldProperties& properties, std::uint16_t id,
                std::uint32_t length) {
   switch (id) {
-    case PropertyFormat: properties.format = in.CountedString(); return;
+    case PropertyFormat: properties.format.Set(in.CountedString()); return;
     case PropertyMin: properties.min = ReadBound(in); return;
     case PropertyMax: properties.max = ReadBound(in); return;
     case PropertyWholeNumber: properties.wholeNumber = true; return;
@@ -97,6 +97,16 @@ void ReadValue(RecordReader& in, FieldProperties& properties, std::uint16_t id,
 }
 
 }  // namespace
+
+std::optional<FormatCodeError> FieldFormat::Set(std::u16string_view code) {
+  code_ = code;
+  compiled_.reset();
+  if (code_.empty()) return std::nullopt;
+  FormatCompileResult result = CompileNumberFormat(code_);
+  if (!result.format) return std::move(result.error);
+  compiled_ = std::move(result.format);
+  return std::nullopt;
+}
 
 bool FieldFormula::Set(std::u16string_view text) {
   Clear();

@@ -6,7 +6,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
+#include "engine/number_format.h"
 #include "engine/value_cell.h"
 #include "formula/printer.h"
 
@@ -22,6 +24,14 @@ class FieldFormula {
   ~FieldFormula() { ReleaseValue(cell_); }
   FieldFormula(const FieldFormula&) = delete;
   FieldFormula& operator=(const FieldFormula&) = delete;
+  FieldFormula(FieldFormula&& other) noexcept : cell_(std::exchange(other.cell_, EmptyCell())) {}
+  FieldFormula& operator=(FieldFormula&& other) noexcept {
+    if (this != &other) {
+      ReleaseValue(cell_);
+      cell_ = std::exchange(other.cell_, EmptyCell());
+    }
+    return *this;
+  }
 
   // Compiles the text ("=" optional); the empty text, or a lone "=", clears it. On a compile
   // error the formula is cleared, the error and its position are pending and the answer is false.
@@ -42,9 +52,24 @@ class FieldFormula {
   ValueCell cell_;
 };
 
+// A field's number format: the code as written (with "." and ","), compiled once when it is set.
+class FieldFormat {
+ public:
+  // A code that does not compile is kept as written and formats nothing; the error says why.
+  std::optional<FormatCodeError> Set(std::u16string_view code);
+  const std::u16string& Code() const { return code_; }
+  bool IsSet() const { return !code_.empty(); }
+  // None without a code or when it does not compile: values show as they do without a format.
+  const NumberFormat* Compiled() const { return compiled_ ? &*compiled_ : nullptr; }
+
+ private:
+  std::u16string code_;
+  std::optional<NumberFormat> compiled_;
+};
+
 struct FieldProperties {
-  // A number format code, written with "." and ","; empty: the value's own display.
-  std::u16string format;
+  // How the value is shown (input lines and computed fields).
+  FieldFormat format;
   // The rules a commit checks an input line's or a combobox's value against, after its kind's
   // own check.
   std::optional<double> min;

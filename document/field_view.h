@@ -14,6 +14,9 @@ class FieldView {
 
   // Edit lines.
   virtual void ShowText(std::u16string_view text) = 0;
+  // An input line's value: the text the line holds, and what it shows while it is not being
+  // edited (the value in its field's format; the same text without one).
+  virtual void ShowInput(std::u16string_view text, std::u16string_view) { ShowText(text); }
   // Edit lines: the value is the one last shown, so its text stays; it is no less current than
   // a text just given.
   virtual void ShowTextUnchanged() {}
@@ -22,6 +25,9 @@ class FieldView {
   virtual void ShowSelection(int index) = 0;
   // The field is shown again, or hidden: its visibleWhen changed its answer.
   virtual void ShowVisible(bool) {}
+  // False for a view that stands in for a control not made yet: a value it would only drop need
+  // not be formatted for it.
+  virtual bool ShowsValues() const { return true; }
 };
 
 }  // namespace kavel

@@ -137,6 +137,17 @@ std::unique_ptr<FileStream> FileStream::OpenForReading(std::u16string_view path)
   return std::make_unique<FileStream>(file);
 }
 
+std::optional<std::string> ReadWholeFile(std::u16string_view path) {
+  const auto stream = FileStream::OpenForReading(path);
+  if (stream == nullptr) {
+    SetError(Message::FileOpenError);
+    return std::nullopt;
+  }
+  std::string bytes(stream->Remaining(), '\0');
+  if (!stream->Read(bytes.data(), bytes.size())) return std::nullopt;
+  return bytes;
+}
+
 bool FileStream::Write(const void* bytes, std::size_t n) {
   if (n == 0) return true;
   if (file_ == nullptr || std::fwrite(bytes, 1, n, file_) != n) return ReportWriteFailure();

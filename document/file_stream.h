@@ -50,6 +50,11 @@ class FileStream {
   std::optional<FileIdentity> identity_;
 };
 
+// The whole of the regular file at the path, read as LoadCalculator reads a calculator: none,
+// with error 11 pending when it cannot be opened as a regular file, or 13 when it cannot be read
+// to its end.
+std::optional<std::string> ReadWholeFile(std::u16string_view path);
+
 // Writes go to a temporary file of its own beside the target, which Commit syncs and renames over
 // the target once every write succeeded; otherwise the temporary file is removed and the previous
 // file stays as it was. Writers at once each write their own file and the last rename wins. A

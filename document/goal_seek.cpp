@@ -61,7 +61,7 @@ GoalSeekResult SeekGoal(Calculator& calculator, const GoalSeek& seek) {
     if (value != nullptr && value->IsNumeric()) return value->Double() - seek.target;
     const bool error = value != nullptr && value->type == ValueType::Error;
     trouble = error ? GoalSeekOutcome::ErrorValue : GoalSeekOutcome::NotANumber;
-    result.goalText = value != nullptr ? ValueToText(*value).text : std::u16string();
+    result.goalText = value != nullptr ? FieldValueText(*seek.goal, *value) : std::u16string();
     return std::nullopt;
   };
   const RootResult root = FindRoot(goalMinusTarget, search);
@@ -84,7 +84,7 @@ GoalSeekResult SeekGoal(Calculator& calculator, const GoalSeek& seek) {
   }
   if (result.outcome == GoalSeekOutcome::Found || result.outcome == GoalSeekOutcome::Jump) {
     goalMinusTarget(root.x);
-    result.goalText = ValueToText(*FieldValue(*seek.goal)).text;
+    result.goalText = FieldValueText(*seek.goal, *FieldValue(*seek.goal));
   }
   return result;
 }

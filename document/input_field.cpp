@@ -5,6 +5,7 @@
 
 #include "document/records.h"
 #include "engine/error_slot.h"
+#include "engine/number_format.h"
 #include "formula/compiler.h"
 #include "formula/value_text.h"
 
@@ -25,8 +26,8 @@ void CheckKind(InputKind kind, const ValueCell& value) {
 }  // namespace
 
 void InputField::ShowValue() {
-  input_ = DisplayText();
-  if (view_ != nullptr) view_->ShowText(input_);
+  input_ = EditingText();
+  if (view_ != nullptr) view_->ShowInput(input_, DisplayText());
 }
 
 void InputField::ReadInput() {
@@ -41,7 +42,9 @@ void InputField::WriteRecord(RecordWriter& out) const {
   });
 }
 
+// What was typed is not in the record: the field shows its value as the value is shown.
 void InputField::ReadBody(RecordReader& in) {
+  typedText.reset();
   variableIndex = ReadVariableIndex(in);
   const std::int32_t storedKind = in.I32();
   if (!in.Failed() && (storedKind < 0 || storedKind >= kInputKindCount)) in.Fail();
@@ -55,13 +58,38 @@ void InputField::ClearInput() {
 }
 
 std::u16string InputField::DisplayText() const {
+  const Variable* variable = BoundVariable();
+  if (variable != nullptr && variable->value.IsNumeric() && properties.format.Compiled()) {
+    return FieldValueText(*this, variable->value);
+  }
+  return EditingText();
+}
+
+std::u16string InputField::RawDisplayText() const {
+  const Variable* variable = BoundVariable();
+  if (variable != nullptr && variable->value.IsNumeric() && properties.format.Compiled()) {
+    return FieldValueText(*this, variable->value, ValueDisplay::Raw);
+  }
+  return EditingText();
+}
+
+std::u16string InputField::EditingText() const {
   if (typedText) return *typedText;
   const Variable* variable = BoundVariable();
   if (variable == nullptr) return {};
-  PrintedText shown = ValueToText(variable->value);
+  PrintedText shown = EditableText(variable->value);
   // A formula too long to show is reported: its cut text would commit something else.
   if (shown.cut) SetError(Message::FormulaTooComplex);
   return std::move(shown.text);
+}
+
+PrintedText InputField::EditableText(const ValueCell& value) const {
+  const NumberFormat* format = properties.format.Compiled();
+  const bool readsFormat = kind == KindNumber || kind == KindAnyValue;
+  if (format != nullptr && readsFormat && value.type == ValueType::Number) {
+    return {EditableNumber(*format, value.Double()), false};
+  }
+  return ValueToText(value);
 }
 
 void InputField::ReadText(std::u16string_view text) {
@@ -85,8 +113,14 @@ void InputField::ReadFormula(Variable& variable, std::u16string_view text) const
 }
 
 // A text that does not compile leaves the variable Empty with the compile error pending. A
-// Number input also takes digits in groups of three ("250,000").
+// Number input also takes digits in groups of three ("250,000"), and a Number or Any value input
+// with a format takes what the format shows ("$250,000.00", "4.5%" and "4.5" for 0.045).
 void InputField::ReadValue(Variable& variable, std::u16string_view text) const {
+  if (std::optional<double> formatted = ReadThroughFormat(text)) {
+    ReleaseValue(variable.value);
+    variable.value = NumberCell(*formatted);
+    return;
+  }
   ValueCell parsed = ParseValue(text, ParseMode::Input).cell;
   if (kind == KindNumber && parsed.type == ValueType::Text) {
     if (const std::optional<double> grouped = ReadGroupedNumber(text)) {
@@ -102,6 +136,12 @@ void InputField::ReadValue(Variable& variable, std::u16string_view text) const {
     variable.value = parsed;  // the variable takes over a text's reference
   }
   CheckKind(kind, variable.value);
+}
+
+std::optional<double> InputField::ReadThroughFormat(std::u16string_view text) const {
+  const NumberFormat* format = properties.format.Compiled();
+  if (format == nullptr || (kind != KindNumber && kind != KindAnyValue)) return std::nullopt;
+  return ReadFormattedNumber(*format, text);
 }
 
 }  // namespace kavel

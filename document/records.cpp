@@ -17,6 +17,7 @@ namespace kavel {
 namespace {
 
 constexpr std::size_t kMaxCountedUnits = std::numeric_limits<std::uint16_t>::max();
+constexpr std::size_t kWritePiece = 64 * 1024;
 
 // A record that lost its code is written as the empty formula, which reads back.
 constexpr std::array<std::uint8_t, 2> kEmptyFormulaCode = {OpEmpty, OpEnd};
@@ -60,13 +61,20 @@ bool Allows(ValueSlot slot, ValueType type) {
 
 }  // namespace
 
+RecordWriter::~RecordWriter() {
+  Flush();
+}
+
 void RecordWriter::Bytes(const void* bytes, std::size_t n) {
-  if (stream_ != nullptr) {
-    stream_->Write(bytes, n);
-    return;
-  }
   const auto* first = static_cast<const std::uint8_t*>(bytes);
   body_.insert(body_.end(), first, first + n);
+  if (stream_ != nullptr && body_.size() >= kWritePiece) Flush();
+}
+
+void RecordWriter::Flush() {
+  if (stream_ == nullptr || body_.empty()) return;
+  stream_->Write(body_.data(), body_.size());
+  body_.clear();
 }
 
 void RecordWriter::Emit(RecordTag tag, const std::vector<std::uint8_t>& body) {

@@ -84,12 +84,18 @@ enum class ValueSlot {
 // Writes to the file, or, inside Record, to the body being measured.
 class RecordWriter {
  public:
+  // Writes reach the stream in pieces of 64 KiB, the last one when the writer goes: a write per
+  // number made saving a big calculator slow.
   explicit RecordWriter(FileStream& stream) : stream_(&stream) {}
+  ~RecordWriter();
+  RecordWriter(const RecordWriter&) = delete;
+  RecordWriter& operator=(const RecordWriter&) = delete;
 
   // One record: the tag, the length of the body writeBody(RecordWriter&) writes, the body.
   template <class WriteBody>
   void Record(RecordTag tag, WriteBody&& writeBody) {
     RecordWriter body;
+    body.body_.reserve(kBodyRoom);
     writeBody(body);
     failed_ = failed_ || body.failed_;
     Emit(tag, body.body_);
@@ -124,13 +130,16 @@ class RecordWriter {
   void TextLiterals(const ValueCell& cell);
 
  private:
+  static constexpr std::size_t kBodyRoom = 64;  // most bodies fit: one allocation each
+
   RecordWriter() = default;
   void Bytes(const void* bytes, std::size_t n);
+  void Flush();
   void Emit(RecordTag tag, const std::vector<std::uint8_t>& body);
   void Formula(const FormulaRecord& record);
 
   FileStream* stream_ = nullptr;  // none while a body is being measured
-  std::vector<std::uint8_t> body_;
+  std::vector<std::uint8_t> body_;  // the body, or what waits to be written to the stream
   bool failed_ = false;
 };
 

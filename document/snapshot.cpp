@@ -7,6 +7,7 @@
 #include "document/calculator_file.h"
 #include "document/field.h"
 #include "document/file_stream.h"
+#include "document/records.h"
 #include "engine/engine_reset.h"
 #include "engine/error_slot.h"
 
@@ -23,38 +24,88 @@ auto KeepingErrorSlot(Body&& body) {
   return result;
 }
 
-}  // namespace
-
-std::optional<CalculatorSnapshot> TakeSnapshot(const Calculator& calculator) {
-  return KeepingErrorSlot([&calculator]() -> std::optional<CalculatorSnapshot> {
+// What write(FileStream&) writes to memory; none when it answers false.
+template <class Write>
+std::optional<std::vector<std::uint8_t>> WrittenBytes(Write&& write) {
+  return KeepingErrorSlot([&write]() -> std::optional<std::vector<std::uint8_t>> {
     char* buffer = nullptr;
     std::size_t size = 0;
     bool written = false;
     {
       FileStream stream(open_memstream(&buffer, &size));
-      written = WriteCalculator(calculator, stream) && stream.Close();
+      written = write(stream) && stream.Close();
     }
-    std::optional<CalculatorSnapshot> snapshot;
+    std::optional<std::vector<std::uint8_t>> bytes;
     if (written && buffer != nullptr) {
-      const auto* bytes = reinterpret_cast<const std::uint8_t*>(buffer);
-      snapshot = CalculatorSnapshot{{bytes, bytes + size}};
+      const auto* begin = reinterpret_cast<const std::uint8_t*>(buffer);
+      bytes.emplace(begin, begin + size);
     }
     std::free(buffer);
-    return snapshot;
+    return bytes;
   });
+}
+
+template <class Read>
+void ReadBytes(std::vector<std::uint8_t> bytes, Read&& read) {
+  KeepingErrorSlot([&] {
+    FileStream stream(fmemopen(bytes.data(), bytes.size(), "rb"));
+    read(stream);
+    return true;
+  });
+}
+
+}  // namespace
+
+std::optional<CalculatorSnapshot> TakeSnapshot(const Calculator& calculator) {
+  auto bytes = WrittenBytes(
+      [&calculator](FileStream& stream) { return WriteCalculator(calculator, stream); });
+  if (!bytes) return std::nullopt;
+  return CalculatorSnapshot{std::move(*bytes)};
 }
 
 // Fields first (combobox items own values), then the variables and the pools, as when a
 // calculator goes.
 void RestoreSnapshot(Calculator& calculator, const CalculatorSnapshot& snapshot) {
   if (calculator.form != nullptr) calculator.form->fields.clear();
-  KeepingErrorSlot([&] {
+  ReadBytes(snapshot.bytes, [&calculator](FileStream& stream) {
     ResetEngine();
-    std::vector<std::uint8_t> bytes = snapshot.bytes;
-    FileStream stream(fmemopen(bytes.data(), bytes.size(), "rb"));
-    return ReadCalculator(calculator, stream);
+    ReadCalculator(calculator, stream);
   });
   calculator.EnsureForm();
+}
+
+// The field's record, then its variable's.
+std::optional<FieldSnapshot> TakeFieldSnapshot(const Field& field) {
+  auto bytes = WrittenBytes([&field](FileStream& stream) {
+    RecordWriter out(stream);
+    field.WriteRecord(out);
+    if (const Variable* variable = field.BoundVariable()) WriteVariableRecord(out, *variable);
+    return !out.Failed();
+  });
+  if (!bytes) return std::nullopt;
+  return FieldSnapshot{std::move(*bytes)};
+}
+
+// The headers are skipped: the field knows its kind, and the variable follows its field.
+void RestoreFieldSnapshot(Field& field, const FieldSnapshot& snapshot) {
+  ReadBytes(snapshot.bytes, [&field](FileStream& stream) {
+    RecordReader in(stream);
+    in.Skip(kRecordHeaderSize);
+    field.ReadBody(in);
+    VariableList& variables = field.form.calculator.variables;
+    if (Variable* variable = field.BoundVariable()) {
+      in.Skip(kRecordHeaderSize);
+      Variable stored;
+      ReadVariableBody(in, stored);
+      ReleaseValue(variable->value);
+      variable->value = stored.value;
+      variable->orphaned = stored.orphaned;
+      if (variable->name != stored.name) {
+        variables.entries.Rename(static_cast<std::size_t>(field.variableIndex), stored.name);
+      }
+    }
+    in.CheckVariablesNamed(variables.entries.size());
+  });
 }
 
 }  // namespace kavel

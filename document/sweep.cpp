@@ -9,8 +9,8 @@
 namespace kavel {
 namespace {
 
-void AddFieldCell(SweepRow& row, const Field& field) {
-  row.texts.push_back(ValueDisplayText(field));
+void AddFieldCell(SweepRow& row, const Field& field, ValueDisplay display) {
+  row.texts.push_back(ValueDisplayText(field, display));
   const ValueCell* value = FieldValue(field);
   const bool number = value != nullptr && value->IsNumeric() && std::isfinite(value->Double());
   row.numbers.push_back(number ? std::optional<double>(value->Double()) : std::nullopt);
@@ -23,8 +23,11 @@ void ClearRow(SweepRow& row) {
 
 }  // namespace
 
-SweepWalk::SweepWalk(Calculator& calculator, std::vector<InputField*> inputs)
-    : trial_(calculator, inputs), inputs_(std::move(inputs)), ranges_(inputs_.size()) {}
+SweepWalk::SweepWalk(Calculator& calculator, std::vector<InputField*> inputs, ValueDisplay display)
+    : trial_(calculator, inputs),
+      inputs_(std::move(inputs)),
+      ranges_(inputs_.size()),
+      display_(display) {}
 
 bool SweepWalk::SetRange(std::size_t input, std::u16string_view from, std::u16string_view to,
                          long steps) {
@@ -42,8 +45,8 @@ bool SweepWalk::OneWay(std::span<const Field* const> fields, const SweepRowSink&
     trial_.SetNumber(0, ranges_[0].At(i));
     if (!trial_.Evaluate()) return false;
     ClearRow(row);
-    row.texts.push_back(ValueDisplayText(*inputs_[0]));
-    for (const Field* field : fields) AddFieldCell(row, *field);
+    row.texts.push_back(ValueDisplayText(*inputs_[0], display_));
+    for (const Field* field : fields) AddFieldCell(row, *field, display_);
     sink(row);
   }
   return true;
@@ -54,13 +57,13 @@ bool SweepWalk::TwoWay(const Field& cell, std::u16string corner, const SweepRowS
   row.texts.push_back(std::move(corner));
   for (long j = 0; j <= ranges_[1].steps; ++j) {
     trial_.SetNumber(1, ranges_[1].At(j));
-    row.texts.push_back(ValueDisplayText(*inputs_[1]));
+    row.texts.push_back(ValueDisplayText(*inputs_[1], display_));
   }
   sink(row);
   for (long i = 0; i <= ranges_[0].steps; ++i) {
     trial_.SetNumber(0, ranges_[0].At(i));
     ClearRow(row);
-    row.texts.push_back(ValueDisplayText(*inputs_[0]));
+    row.texts.push_back(ValueDisplayText(*inputs_[0], display_));
     for (long j = 0; j <= ranges_[1].steps; ++j) {
       trial_.SetNumber(1, ranges_[1].At(j));
       if (!trial_.Evaluate()) {
@@ -68,7 +71,7 @@ bool SweepWalk::TwoWay(const Field& cell, std::u16string corner, const SweepRowS
         sink(row);
         return false;
       }
-      AddFieldCell(row, cell);
+      AddFieldCell(row, cell, display_);
     }
     sink(row);
   }

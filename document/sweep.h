@@ -31,8 +31,10 @@ using SweepRowSink = std::function<void(const SweepRow&)>;
 
 class SweepWalk {
  public:
-  // The inputs are put back when the walk ends, as a trial's are.
-  SweepWalk(Calculator& calculator, std::vector<InputField*> inputs);
+  // The inputs are put back when the walk ends, as a trial's are. The rows show values as
+  // display says.
+  SweepWalk(Calculator& calculator, std::vector<InputField*> inputs,
+            ValueDisplay display = ValueDisplay::Formatted);
 
   // The input's points from the texts FROM and TO as typed (through its check) in STEPS steps.
   // False when either text fails; Failure() says why.
@@ -54,6 +56,7 @@ class SweepWalk {
   Trial trial_;
   std::vector<InputField*> inputs_;
   std::vector<SweepRange> ranges_;
+  ValueDisplay display_;
 };
 
 }  // namespace kavel

@@ -292,7 +292,7 @@ const Field* TableRun::ShowingErrorValue() const {
 
 // After the separator the caller has written.
 void TableRun::AppendShownText(const Field& field, std::string& out) {
-  ToUtf8(field.DisplayText(), shown_);
+  ToUtf8(field.ShownText(options_.display), shown_);
   AppendCell(out, shown_, true);
 }
 

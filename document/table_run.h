@@ -12,11 +12,10 @@
 
 #include "document/calculator.h"
 #include "document/csv.h"
+#include "document/field.h"
 #include "engine/value_cell.h"
 
 namespace kavel {
-
-class Field;
 
 // What every variable shows once the calculator is loaded and recalculated: a formula's result,
 // any other variable's value. Put back before each row, so that a row computes from the
@@ -52,6 +51,7 @@ std::vector<std::string> ResolveTableColumns(Form& form, const CsvRecord& header
 struct TableOptions {
   bool strict = false;          // a row whose outputs show an error value fails
   bool escapeFormulas = false;  // cells a spreadsheet would take for a formula start with '
+  ValueDisplay display = ValueDisplay::Formatted;  // the outputs in their fields' formats or raw
 };
 
 struct RowCounts {

@@ -92,10 +92,10 @@ const ValueCell* FieldValue(const Field& field) {
   return value.type == ValueType::Formula ? &value.Record()->result : &value;
 }
 
-std::u16string ValueDisplayText(const Field& field) {
+std::u16string ValueDisplayText(const Field& field, ValueDisplay display) {
   if (As<ComboField>(field) != nullptr) return field.DisplayText();
   const ValueCell* value = FieldValue(field);
-  return value != nullptr ? ValueToText(*value).text : std::u16string();
+  return value != nullptr ? FieldValueText(field, *value, display) : std::u16string();
 }
 
 std::vector<InputField*> WhatIfInputs(Form& form) {

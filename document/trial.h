@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "document/calculator.h"
+#include "document/field.h"
 #include "engine/error_slot.h"
 
 namespace kavel {
 
-class Field;
 class InputField;
 
 // Why a trial has no results: a message, the input whose check failed (none for a circular
@@ -68,8 +68,8 @@ class Trial {
 // variable's value; none for a field without a variable.
 const ValueCell* FieldValue(const Field& field);
 // The text the field shows for what it holds: a combobox its selected item, any other field its
-// value's display text (never the text last typed into it).
-std::u16string ValueDisplayText(const Field& field);
+// value's display text in its format (never the text last typed into it).
+std::u16string ValueDisplayText(const Field& field, ValueDisplay display = ValueDisplay::Formatted);
 // What the what-if questions (Goal Seek, Plot, solve, sweep) vary: the input lines bound to a
 // variable that take numbers (every kind but Formula, whose line a number would replace with a
 // formula), in form order.

@@ -5,8 +5,8 @@ namespace kavel {
 
 enum class ResetKeeps { Nothing, PendingError };
 
-// Releases the current variables' values and empties their list, frees both pools, readies the
-// interpreter and clears the error slot. A caller that still has to report a pending error keeps
+// Releases the current variables' values and empties their list, frees the tables and both
+// pools, readies the interpreter and clears the error slot. A caller that still has to report a pending error keeps
 // it, as when a calculator is created after the previous one failed to save.
 void ResetEngine(ResetKeeps keeps = ResetKeeps::Nothing);
 

@@ -35,6 +35,7 @@ enum class Message : std::int32_t {
   DateTimeExpected = 59,
   CannotEditStandard = 60,
   InputRuleBroken = 61,
+  NoLongerExists = 62,  // a formula read a variable whose field was deleted; the text names it
 };
 
 struct ErrorSlot {

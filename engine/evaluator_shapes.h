@@ -2,15 +2,15 @@
 // patterns, optional trailing numbers, the walk over a list function's cells.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
-#include <limits>
 #include <span>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "engine/pools.h"
+#include "engine/ranges.h"
 #include "engine/stack_ops.h"
 #include "engine/value_cell.h"
 
@@ -62,7 +62,7 @@ inline double PopOptionalNumber(int index, double fallback) {
   return ArgCount() > index ? PopNumber() : fallback;
 }
 
-// Which cells of a list function's arguments are read as numbers; the others are dropped
+// Which cells of a list function's direct arguments are read as numbers; the others are dropped
 // unread, so an error among them never reaches the result.
 enum class ListCells {
   All,              // every cell through PopNumber: texts are parsed, errors become the result
@@ -70,36 +70,40 @@ enum class ListCells {
   NumbersAndDates,  // Number and DateTime cells
 };
 
-// Visits the ArgCount() cells from the top of the stack (the last argument first). Each cell
+// Visits the ArgCount() arguments from the top of the stack (the last argument first). Each cell
 // that `cells` admits is popped with PopNumber and handed to use(x, type of the cell); every
-// other cell is dropped. The caller runs CheckPendingError afterwards.
+// other cell is dropped. A range gives its numbers and dates, in reading order, whatever
+// `cells` says, as spreadsheets read a range: texts, logical values and empty cells are skipped,
+// and its first error is the result. The caller runs CheckPendingError afterwards.
 template <class Use>
 void WalkList(ListCells cells, Use use) {
-  for (int remaining = ArgCount(); remaining > 0; --remaining) {
-    const ValueType type = StackTop().type;
-    const bool admitted = cells == ListCells::All || type == ValueType::Number ||
-                          (cells == ListCells::NumbersAndDates && type == ValueType::DateTime);
-    if (admitted) {
-      use(PopNumber(), type);
-    } else {
-      DropValues(1);
-    }
-  }
+  WalkArguments(
+      RangeErrors::Result,
+      [&] {
+        const ValueType type = StackTop().type;
+        const bool admitted = cells == ListCells::All || type == ValueType::Number ||
+                              (cells == ListCells::NumbersAndDates && type == ValueType::DateTime);
+        if (admitted) {
+          use(PopNumber(), type);
+        } else {
+          DropValues(1);
+        }
+      },
+      [&](const ValueCell& cell) {
+        if (cell.IsNumeric()) use(cell.Double(), cell.type);
+      });
 }
 
-// Room for one value per argument of a call, without allocating: ArgCount() never exceeds
-// what its byte holds.
+// The values a list function takes from its arguments, in the order it visits them.
 class ArgumentNumbers {
  public:
-  void Add(double x) {
-    if (size_ < values_.size()) values_[size_++] = x;
-  }
-  std::span<const double> Values() const { return std::span(values_).first(size_); }
-  std::size_t Size() const { return size_; }
+  ArgumentNumbers() { values_.reserve(ArgCount()); }
+  void Add(double x) { values_.push_back(x); }
+  std::span<const double> Values() const { return values_; }
+  std::size_t Size() const { return values_.size(); }
 
  private:
-  std::array<double, std::numeric_limits<std::uint8_t>::max()> values_{};
-  std::size_t size_ = 0;
+  std::vector<double> values_;
 };
 
 }  // namespace kavel

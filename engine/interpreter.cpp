@@ -141,9 +141,14 @@ void ExecJump() {
 }
 
 // An Error condition is the If's result: it stays on the stack and both branches are skipped.
+// So is a range, which is no truth value: as !!Val.
 void ExecJumpIfFalse() {
   const std::uint8_t* operand = TakeOperand<OpJumpIfFalse>();
   const std::uint8_t* elseStart = OpcodeOf(operand) + kJumpIfFalseBase + ReadS16(operand);
+  if (TopIs(ValueType::RangeRef)) {
+    DropValues(1);
+    PushError(ErrValue);
+  }
   if (TopIs(ValueType::Error)) {
     SetPendingError(0);
     return ContinueAfterIf(elseStart);
@@ -334,7 +339,10 @@ class Machine {
     const std::uint16_t index = ReadU16(TakeOperand<OpVariable>(pc_));
     static VariableList& variables = CurrentVariables();
     if (index >= variables.entries.size()) return Fail();
-    const ValueCell& value = variables.entries[index].value;
+    const Variable& variable = variables.entries[index];
+    if (variable.orphaned) [[unlikely]]
+      return LoadOrphan(index, variables);
+    const ValueCell& value = variable.value;
     const ValueCell* shown = &value;
     if (value.type == ValueType::Formula) {
       FormulaRecord& record = *value.Record();
@@ -347,6 +355,14 @@ class Machine {
       shown = &record.result;
     }
     CopyValue(*shown, PushSlot());
+    return true;
+  }
+
+  // The field of the variable was deleted: what the formula reads is gone, which it shows as
+  // !!Ref, and the recalculation says which variable it was.
+  bool LoadOrphan(std::uint16_t index, VariableList& variables) {
+    if (variables.orphanRead < 0) variables.orphanRead = index;
+    PushSlot() = ErrorCell(ErrRef);
     return true;
   }
 
@@ -390,6 +406,8 @@ void StoreResult(FormulaRecord& record) {
   top.type = ValueType::Empty;
   if (record.result.type == ValueType::Number && !std::isfinite(record.result.Double()))
     record.result.SetInt32(ValueType::Error, ErrNum);
+  // A range is an argument, never a value to show.
+  if (record.result.type == ValueType::RangeRef) record.result.SetInt32(ValueType::Error, ErrValue);
 }
 
 void DiscardRun() {

@@ -318,6 +318,16 @@ std::optional<double> ReadFormattedNumber(const NumberFormat& format, std::u16st
   return std::nullopt;
 }
 
+std::u16string EditableNumber(const NumberFormat& format, double x) {
+  const auto& sections = format.Compiled().numberSections;
+  const bool percent = !sections.empty() && sections.front().kind == FormatSection::Kind::Number &&
+                       sections.front().percents > 0;
+  if (!percent || !std::isfinite(x)) return FormatNumber(x);
+  const int percents = sections.front().percents;
+  const double shown = NearestDouble(ScaledByPowerOfTen(DigitsAsShown(x), 2 * percents));
+  return FormatNumber(shown) + std::u16string(static_cast<std::size_t>(percents), u'%');
+}
+
 std::u16string FormatFixedDecimals(double x, int decimals, bool grouped) {
   if (!std::isfinite(x)) return ErrorDisplayText(ErrNum);
   decimals = std::max(decimals, 0);

@@ -57,6 +57,11 @@ std::u16string FormatNumberWith(const NumberFormat& format, double x, bool dateT
 // and 4.5 as 0.045. None when the text is no such number, or the format shows dates.
 std::optional<double> ReadFormattedNumber(const NumberFormat& format, std::u16string_view text);
 
+// The number as it is typed into an input with this format, so that ReadFormattedNumber reads it
+// back: its display without a format, but in a percent format the percentage with its signs
+// ("4.5%" for 0.045).
+std::u16string EditableNumber(const NumberFormat& format, double x);
+
 // Exactly `decimals` decimals, rounded half away from zero as shown, with the locale's decimal
 // separator and, when grouped, its thousands separator: what "#,##0.00" shows for 2.
 std::u16string FormatFixedDecimals(double x, int decimals, bool grouped);

@@ -134,8 +134,19 @@ static void CompareWithEmptyRight(Relation relation) {
   PushLogical(Holds(relation, sign, 0.0));
 }
 
+// A range compares with nothing: either operand a range gives !!Val.
+static bool EitherIsRange() {
+  const auto& s = State();
+  return s.depth - s.runBase >= 2 && (StackCell(0).type == ValueType::RangeRef ||
+                                      StackCell(1).type == ValueType::RangeRef);
+}
+
 void ExecCompare(Relation relation) {
   if (State().depth <= State().runBase) return AbortRun();
+  if (EitherIsRange()) {
+    DropValues(2);
+    return PushError(ErrValue);
+  }
   switch (StackTop().type) {
     case ValueType::Text: return CompareTexts(relation);
     case ValueType::Logical: return CompareLogicals(relation);

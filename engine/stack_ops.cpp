@@ -73,6 +73,7 @@ double PopNumberOfOtherType() {
     case ValueType::Number:
     case ValueType::DateTime: return cell.Double();
     case ValueType::Integer: return cell.Int32();
+    case ValueType::RangeRef: RecordPending(ErrValue); return 0;
     default: Discard(cell); return 0;
   }
 }
@@ -97,6 +98,10 @@ void RefusePush(const ValueCell& cell) {
 }  // namespace detail
 
 std::uint8_t ArgCount() { return State().argCount; }
+void CallEvaluator(void (*evaluate)(), std::uint8_t count) {
+  State().argCount = count;
+  evaluate();
+}
 std::int32_t PendingError() { return State().pendingError; }
 void SetPendingError(std::int32_t code) { State().pendingError = code; }
 int StackDepth() { return State().depth; }
@@ -114,6 +119,7 @@ double PopDateTime() {
     case ValueType::Text: return ConvertTextCell(cell, ValueType::DateTime).Double();
     case ValueType::Number:
     case ValueType::DateTime: return cell.Double();
+    case ValueType::RangeRef: RecordPending(ErrValue); return 0;
     default: Discard(cell); return 0;
   }
 }
@@ -145,6 +151,7 @@ std::int32_t PopInteger() {
     case ValueType::Number:
     case ValueType::DateTime: return TruncateNearInteger(cell.Double());
     case ValueType::Integer: return cell.Int32();
+    case ValueType::RangeRef: RecordPending(ErrValue); return 0;
     default: Discard(cell); return 0;
   }
 }
@@ -155,6 +162,7 @@ std::int32_t PopText() {
     case ValueType::Empty: return -1;
     case ValueType::Error: RecordPending(cell.Int32()); return -1;
     case ValueType::Text: return cell.Int32();
+    case ValueType::RangeRef: RecordPending(ErrValue); return -1;
     default: {
       const std::int32_t index = AddDisplayText(cell);
       Discard(cell);

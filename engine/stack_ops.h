@@ -4,7 +4,8 @@
 // A pop converts the top cell to the type it needs, by its table below. Where the table says
 // "error C, v", the pop records code C in PendingError and returns v; the operation then calls
 // CheckPendingError, which pushes the pending error as its result. A text reads as ParseLiteral
-// reads it in conversion mode (ConvertText). What a popped cell owns is released unless the
+// reads it in conversion mode (ConvertText). A range (RangeRef) is no value: every pop records
+// !!Value for it; functions that take ranges read them through RangeArgument (engine/ranges.h). What a popped cell owns is released unless the
 // table says it passes to the caller. Popping below the running block's cells ends the run.
 #pragma once
 
@@ -138,6 +139,10 @@ inline void PushValue(const ValueCell& cell) {
   if (ValueCell* slot = detail::PushSlot()) CopyCellBytes(cell, *slot);
   else detail::RefusePush(cell);
 }
+
+// Runs an evaluator over the top `count` cells as OpCall would: a function handing its arguments
+// on to another (Subtotal).
+void CallEvaluator(void (*evaluate)(), std::uint8_t count);
 
 // A text taken off the stack with PopText; its pool reference is released once the operation
 // has pushed its result, given up on an error argument or run out of memory.

@@ -60,11 +60,13 @@ class VariableEntries {
   mutable std::size_t indexed_ = 0;
 };
 
-// The current calculator's variables and its circular-reference flag. The document layer owns
-// the calculator; the interpreter reads the list through this one engine-wide place.
+// The current calculator's variables, its circular-reference flag and the first orphaned variable
+// a formula read. The document layer owns the calculator; the interpreter reads the list through
+// this one engine-wide place.
 struct VariableList {
   VariableEntries entries;
   bool circularReference = false;
+  std::int32_t orphanRead = -1;
 };
 VariableList& CurrentVariables();
 

@@ -105,16 +105,14 @@ void Stdev() { EvaluateVariance(VarianceOf::Sample, Spread::Deviation); }
 void StdevP() { EvaluateVariance(VarianceOf::Population, Spread::Deviation); }
 
 void Median() {
-  const auto work = std::make_unique_for_overwrite<double[]>(kCollectCapacity);
-  const std::span<double> array(work.get(), kCollectCapacity);
-  const std::size_t count = CollectNumbers(array);
+  const std::vector<double> values = CollectNumbers();
   if (!CheckPendingError()) return;
-  PushNumber(MedianOf(array.first(count)));
+  PushNumber(MedianOf(values));
 }
 
 // Count: numbers, dates and logical values count, and texts that read as numbers in the
 // regional settings (as Sum reads them). Empty values, other texts and errors do not count, and
-// an error never becomes the result.
+// an error never becomes the result. In a range only numbers and dates count.
 bool CountsAsNumber(const ValueCell& cell) {
   switch (cell.type) {
     case ValueType::Number:
@@ -129,18 +127,27 @@ bool CountsAsNumber(const ValueCell& cell) {
     default: return false;
   }
 }
+bool RangeCellCountsAsNumber(const ValueCell& cell) { return cell.IsNumeric(); }
 
-// CountA: every value but the empty one (an empty field); the empty text and errors count.
+// CountA: every value but the empty one (an empty field, an empty cell); the empty text and
+// errors count.
 bool CountsAsValue(const ValueCell& cell) { return cell.type != ValueType::Empty; }
 
-// Looks at each argument cell without converting it, then drops it.
-template <bool (*counts)(const ValueCell&)>
+// Looks at each argument cell, or each cell of a range, without converting it; the arguments
+// are dropped.
+template <bool (*counts)(const ValueCell&), bool (*rangeCellCounts)(const ValueCell&)>
 void CountCells() {
   int count = 0;
-  for (int remaining = ArgCount(); remaining > 0; --remaining) {
-    if (counts(StackTop())) ++count;
-    DropValues(1);
-  }
+  WalkArguments(
+      RangeErrors::Cells,
+      [&] {
+        if (counts(StackTop())) ++count;
+        DropValues(1);
+      },
+      [&](const ValueCell& cell) {
+        if (rangeCellCounts(cell)) ++count;
+      });
+  if (!CheckPendingError()) return;  // a range whose table is gone
   PushNumber(count);
 }
 
@@ -150,8 +157,8 @@ constexpr EvaluatorBinding kAggregateEvaluators[] = {
     {u"Sum", &Sum},     {u"Product", &Product}, {u"Average", &Average}, {u"Max", &Max},
     {u"Min", &Min},     {u"Var", &Var},         {u"VarP", &VarP},       {u"Stdev", &Stdev},
     {u"StdevP", &StdevP}, {u"Median", &Median},
-    {u"Count", &CountCells<CountsAsNumber>},
-    {u"CountA", &CountCells<CountsAsValue>},
+    {u"Count", &CountCells<CountsAsNumber, RangeCellCountsAsNumber>},
+    {u"CountA", &CountCells<CountsAsValue, CountsAsValue>},
 };
 
 }  // namespace

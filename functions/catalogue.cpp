@@ -127,35 +127,35 @@ constexpr CatalogueRow kRows[] = {
     {u"Syd", 4, 4, 3035, 5595, CategoryFinancial, Evaluated},  // 94
     {u"Sln", 3, 3, 3036, 5594, CategoryFinancial, Evaluated},  // 95
     {u"Ddb", 4, 5, 3037, 5596, CategoryFinancial, Evaluated},  // 96
-    {u"Irr", 1, 2, 3038, 5551, CategoryFinancial, NoEvaluation},  // 97
+    {u"Irr", 1, 2, 3038, 5551, CategoryFinancial, Evaluated},  // 97
     {u"Now", 0, 0, 0, 5562, CategoryDateTime, Evaluated},  // 98
     {u"Today", 0, 0, 0, 5616, CategoryDateTime, Evaluated},  // 99
-    {u"VLookup", 3, 4, 3040, 5571, CategoryInformation, NoEvaluation},  // 100
-    {u"HLookup", 3, 4, 3039, 5570, CategoryInformation, NoEvaluation},  // 101
+    {u"VLookup", 3, 4, 3040, 5571, CategoryInformation, Evaluated},  // 100
+    {u"HLookup", 3, 4, 3039, 5570, CategoryInformation, Evaluated},  // 101
     {u"Power", 2, 2, 3041, 5689, CategoryMathTrig, Evaluated},  // 102
-    {u"Countblank", 1, 1, 3042, 5695, CategoryStatistical, NoEvaluation},  // 103
-    {u"Columns", 1, 1, 3042, 5564, CategoryInformation, NoEvaluation},  // 104
-    {u"Rows", 1, 1, 3042, 5563, CategoryInformation, NoEvaluation},  // 105
-    {u"Match", 2, 3, 3044, 5705, CategoryInformation, NoEvaluation},  // 106
+    {u"Countblank", 1, 1, 3042, 5695, CategoryStatistical, Evaluated},  // 103
+    {u"Columns", 1, 1, 3042, 5564, CategoryInformation, Evaluated},  // 104
+    {u"Rows", 1, 1, 3042, 5563, CategoryInformation, Evaluated},  // 105
+    {u"Match", 2, 3, 3044, 5705, CategoryInformation, Evaluated},  // 106
     {u"N", 1, 1, 3015, 5591, CategoryInformation, Evaluated},  // 107
     {u"T", 1, 1, 3015, 5590, CategoryText, Evaluated},  // 108
     {u"Datevalue", 1, 1, 3014, 5592, CategoryDateTime, Evaluated},  // 109
     {u"Timevalue", 1, 1, 3014, 5593, CategoryDateTime, Evaluated},  // 110
-    {u"Dsum", 3, 3, 3043, 5538, CategoryDatabase, NoEvaluation},  // 111
-    {u"Dcount", 3, 3, 3043, 5537, CategoryDatabase, NoEvaluation},  // 112
-    {u"Daverage", 3, 3, 3043, 5539, CategoryDatabase, NoEvaluation},  // 113
-    {u"Dmin", 3, 3, 3043, 5540, CategoryDatabase, NoEvaluation},  // 114
-    {u"Dmax", 3, 3, 3043, 5541, CategoryDatabase, NoEvaluation},  // 115
-    {u"Dcounta", 3, 3, 3043, 5611, CategoryDatabase, NoEvaluation},  // 116
-    {u"Dproduct", 3, 3, 3043, 5706, CategoryDatabase, NoEvaluation},  // 117
-    {u"Dstdev", 3, 3, 3043, 5542, CategoryDatabase, NoEvaluation},  // 118
-    {u"Dvar", 3, 3, 3043, 5544, CategoryDatabase, NoEvaluation},  // 119
-    {u"Dstdevp", 3, 3, 3043, 5607, CategoryDatabase, NoEvaluation},  // 120
-    {u"Dvarp", 3, 3, 3043, 5608, CategoryDatabase, NoEvaluation},  // 121
-    {u"Dget", 3, 3, 3043, 5625, CategoryDatabase, NoEvaluation},  // 122
-    {u"Sumif", 2, 3, 3045, 5693, CategoryMathTrig, NoEvaluation},  // 123
-    {u"Countif", 2, 2, 3046, 5694, CategoryStatistical, NoEvaluation},  // 124
-    {u"Index", 3, 4, 3047, 5707, CategoryInformation, NoEvaluation},  // 125
+    {u"Dsum", 3, 3, 3043, 5538, CategoryDatabase, Evaluated},  // 111
+    {u"Dcount", 3, 3, 3043, 5537, CategoryDatabase, Evaluated},  // 112
+    {u"Daverage", 3, 3, 3043, 5539, CategoryDatabase, Evaluated},  // 113
+    {u"Dmin", 3, 3, 3043, 5540, CategoryDatabase, Evaluated},  // 114
+    {u"Dmax", 3, 3, 3043, 5541, CategoryDatabase, Evaluated},  // 115
+    {u"Dcounta", 3, 3, 3043, 5611, CategoryDatabase, Evaluated},  // 116
+    {u"Dproduct", 3, 3, 3043, 5706, CategoryDatabase, Evaluated},  // 117
+    {u"Dstdev", 3, 3, 3043, 5542, CategoryDatabase, Evaluated},  // 118
+    {u"Dvar", 3, 3, 3043, 5544, CategoryDatabase, Evaluated},  // 119
+    {u"Dstdevp", 3, 3, 3043, 5607, CategoryDatabase, Evaluated},  // 120
+    {u"Dvarp", 3, 3, 3043, 5608, CategoryDatabase, Evaluated},  // 121
+    {u"Dget", 3, 3, 3043, 5625, CategoryDatabase, Evaluated},  // 122
+    {u"Sumif", 2, 3, 3045, 5693, CategoryMathTrig, Evaluated},  // 123
+    {u"Countif", 2, 2, 3046, 5694, CategoryStatistical, Evaluated},  // 124
+    {u"Index", 3, 4, 3047, 5707, CategoryInformation, Evaluated},  // 125
     {u"Row", 0, 1, 3048, 5508, CategoryInformation, NoEvaluation},  // 126
     {u"Column", 0, 1, 3048, 5509, CategoryInformation, NoEvaluation},  // 127
     {u"Indirect", 1, 2, 3014, 5750, CategoryInformation, NoEvaluation},  // 128
@@ -163,16 +163,16 @@ constexpr CatalogueRow kRows[] = {
     {u"Concatenate", 1, 30, 3096, 5688, CategoryText, Evaluated},  // 130
     {u"True", 0, 0, 0, 5531, CategoryLogical, Evaluated},  // 131
     {u"False", 0, 0, 0, 5532, CategoryLogical, Evaluated},  // 132
-    {u"Lookup", 3, 3, 3097, 5704, CategoryInformation, NoEvaluation},  // 133
-    {u"Mirr", 3, 3, 3098, 5550, CategoryFinancial, NoEvaluation},  // 134
+    {u"Lookup", 3, 3, 3097, 5704, CategoryInformation, Evaluated},  // 133
+    {u"Mirr", 3, 3, 3098, 5550, CategoryFinancial, Evaluated},  // 134
     {u"Offset", 3, 5, 3099, 5565, CategoryInformation, NoEvaluation},  // 135
     {u"Type", 1, 1, 3015, 5566, CategoryInformation, Evaluated},  // 136
     {u"Trim", 1, 1, 3014, 5581, CategoryText, Evaluated},  // 137
     {u"Clean", 1, 1, 3014, 5597, CategoryText, Evaluated},  // 138
-    {u"Rank", 2, 3, 3100, 5614, CategoryStatistical, NoEvaluation},  // 139
+    {u"Rank", 2, 3, 3100, 5614, CategoryStatistical, Evaluated},  // 139
     {u"Address", 2, 5, 3101, 5615, CategoryInformation, NoEvaluation},  // 140
     {u"Median", 1, 30, 3001, 5617, CategoryStatistical, Evaluated},  // 141
-    {u"Sumproduct", 1, 30, 3102, 5618, CategoryMathTrig, NoEvaluation},  // 142
+    {u"Sumproduct", 1, 30, 3102, 5618, CategoryMathTrig, Evaluated},  // 142
     {u"Avedev", 1, 30, 3001, 5626, CategoryStatistical, Evaluated},  // 143
     {u"Betadist", 3, 5, 3103, 5627, CategoryStatistical, Evaluated},  // 144
     {u"Gammaln", 1, 1, 3000, 5628, CategoryStatistical, Evaluated},  // 145
@@ -201,19 +201,19 @@ constexpr CatalogueRow kRows[] = {
     {u"Poisson", 3, 3, 3124, 5657, CategoryStatistical, Evaluated},  // 168
     {u"Tdist", 3, 3, 3125, 5658, CategoryStatistical, Evaluated},  // 169
     {u"Weibull", 4, 4, 3126, 5659, CategoryStatistical, Evaluated},  // 170
-    {u"Sumxmy2", 2, 2, 3136, 5660, CategoryMathTrig, NoEvaluation},  // 171
-    {u"Sumx2my2", 2, 2, 3136, 5661, CategoryMathTrig, NoEvaluation},  // 172
-    {u"Sumx2py2", 2, 2, 3136, 5662, CategoryMathTrig, NoEvaluation},  // 173
-    {u"Chitest", 2, 2, 3136, 5663, CategoryStatistical, NoEvaluation},  // 174
-    {u"Correl", 2, 2, 3136, 5664, CategoryStatistical, NoEvaluation},  // 175
-    {u"Covar", 2, 2, 3136, 5665, CategoryStatistical, NoEvaluation},  // 176
-    {u"Forecast", 3, 3, 3127, 5666, CategoryStatistical, NoEvaluation},  // 177
-    {u"Ftest", 2, 2, 3136, 5667, CategoryStatistical, NoEvaluation},  // 178
-    {u"Intercept", 2, 2, 3128, 5668, CategoryStatistical, NoEvaluation},  // 179
-    {u"Pearson", 2, 2, 3136, 5669, CategoryStatistical, NoEvaluation},  // 180
-    {u"Rsq", 2, 2, 3128, 5670, CategoryStatistical, NoEvaluation},  // 181
-    {u"Steyx", 2, 2, 3128, 5671, CategoryStatistical, NoEvaluation},  // 182
-    {u"Slope", 2, 2, 3128, 5672, CategoryStatistical, NoEvaluation},  // 183
+    {u"Sumxmy2", 2, 2, 3136, 5660, CategoryMathTrig, Evaluated},  // 171
+    {u"Sumx2my2", 2, 2, 3136, 5661, CategoryMathTrig, Evaluated},  // 172
+    {u"Sumx2py2", 2, 2, 3136, 5662, CategoryMathTrig, Evaluated},  // 173
+    {u"Chitest", 2, 2, 3136, 5663, CategoryStatistical, Evaluated},  // 174
+    {u"Correl", 2, 2, 3136, 5664, CategoryStatistical, Evaluated},  // 175
+    {u"Covar", 2, 2, 3136, 5665, CategoryStatistical, Evaluated},  // 176
+    {u"Forecast", 3, 3, 3127, 5666, CategoryStatistical, Evaluated},  // 177
+    {u"Ftest", 2, 2, 3136, 5667, CategoryStatistical, Evaluated},  // 178
+    {u"Intercept", 2, 2, 3128, 5668, CategoryStatistical, Evaluated},  // 179
+    {u"Pearson", 2, 2, 3136, 5669, CategoryStatistical, Evaluated},  // 180
+    {u"Rsq", 2, 2, 3128, 5670, CategoryStatistical, Evaluated},  // 181
+    {u"Steyx", 2, 2, 3128, 5671, CategoryStatistical, Evaluated},  // 182
+    {u"Slope", 2, 2, 3128, 5672, CategoryStatistical, Evaluated},  // 183
     {u"Prob", 3, 4, 3129, 5673, CategoryStatistical, Evaluated},  // 184
     {u"Devsq", 1, 30, 3001, 5674, CategoryStatistical, Evaluated},  // 185
     {u"Geomean", 1, 30, 3001, 5675, CategoryStatistical, Evaluated},  // 186
@@ -221,13 +221,13 @@ constexpr CatalogueRow kRows[] = {
     {u"Sumsq", 1, 30, 3001, 5677, CategoryMathTrig, Evaluated},  // 188
     {u"Kurt", 1, 30, 3001, 5678, CategoryStatistical, Evaluated},  // 189
     {u"Skew", 1, 30, 3001, 5679, CategoryStatistical, Evaluated},  // 190
-    {u"Ztest", 2, 3, 3130, 5680, CategoryStatistical, NoEvaluation},  // 191
-    {u"Large", 2, 2, 3131, 5681, CategoryStatistical, NoEvaluation},  // 192
-    {u"Small", 2, 2, 3131, 5682, CategoryStatistical, NoEvaluation},  // 193
-    {u"Percentile", 2, 2, 3132, 5683, CategoryStatistical, NoEvaluation},  // 194
-    {u"Percentrank", 2, 3, 3133, 5684, CategoryStatistical, NoEvaluation},  // 195
+    {u"Ztest", 2, 3, 3130, 5680, CategoryStatistical, Evaluated},  // 191
+    {u"Large", 2, 2, 3131, 5681, CategoryStatistical, Evaluated},  // 192
+    {u"Small", 2, 2, 3131, 5682, CategoryStatistical, Evaluated},  // 193
+    {u"Percentile", 2, 2, 3132, 5683, CategoryStatistical, Evaluated},  // 194
+    {u"Percentrank", 2, 3, 3133, 5684, CategoryStatistical, Evaluated},  // 195
     {u"Mode", 1, 30, 3001, 5685, CategoryStatistical, Evaluated},  // 196
-    {u"Trimmean", 2, 2, 3134, 5686, CategoryStatistical, NoEvaluation},  // 197
+    {u"Trimmean", 2, 2, 3134, 5686, CategoryStatistical, Evaluated},  // 197
     {u"Tinv", 2, 2, 3135, 5687, CategoryStatistical, Evaluated},  // 198
     {u"AverageA", 1, 30, 3001, 5696, CategoryStatistical, Evaluated},  // 199
     {u"MaxA", 1, 30, 3001, 5697, CategoryStatistical, Evaluated},  // 200
@@ -236,7 +236,7 @@ constexpr CatalogueRow kRows[] = {
     {u"VarpA", 1, 30, 3001, 5700, CategoryStatistical, Evaluated},  // 203
     {u"StdevA", 1, 30, 3001, 5701, CategoryStatistical, Evaluated},  // 204
     {u"VarA", 1, 30, 3001, 5702, CategoryStatistical, Evaluated},  // 205
-    {u"Subtotal", 2, 30, 3144, 5761, CategoryMathTrig, NoEvaluation},  // 206
+    {u"Subtotal", 2, 30, 3144, 5761, CategoryMathTrig, Evaluated},  // 206
 };
 // clang-format on
 static_assert(kRows[kIfFunction].name == std::u16string_view(u"If"),
@@ -319,8 +319,9 @@ std::array<FunctionEntry, std::size(kRows)> BindEvaluators() {
                          row.argsHelpId, row.descriptionId, row.category};
   });
   for (const auto family : {MathEvaluators, AggregateEvaluators, TextEvaluators, DateTimeEvaluators,
-                            FinancialEvaluators, LogicalEvaluators, DistributionEvaluators,
-                            InverseEvaluators, DescriptiveEvaluators}) {
+                            FinancialEvaluators, LogicalEvaluators, LookupEvaluators,
+                            ArrayEvaluators, DatabaseEvaluators, DistributionEvaluators,
+                            InverseEvaluators, DescriptiveEvaluators, SeriesEvaluators}) {
     for (const EvaluatorBinding& binding : family()) Bind(entries, binding);
   }
   return entries;

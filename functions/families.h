@@ -14,5 +14,8 @@ std::span<const EvaluatorBinding> TextEvaluators();
 std::span<const EvaluatorBinding> DateTimeEvaluators();
 std::span<const EvaluatorBinding> FinancialEvaluators();
 std::span<const EvaluatorBinding> LogicalEvaluators();
+std::span<const EvaluatorBinding> LookupEvaluators();
+std::span<const EvaluatorBinding> ArrayEvaluators();
+std::span<const EvaluatorBinding> DatabaseEvaluators();
 
 }  // namespace kavel

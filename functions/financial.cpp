@@ -1,5 +1,6 @@
 // Financial functions: the annuity functions Fv, Pv, Pmt, Nper, IPmt, PPmt and Rate over the
-// cash-flow equation, the net present value Npv, and the depreciations Sln, Syd and Ddb.
+// cash-flow equation, the net present value Npv, the internal rates of return Irr and Mirr, and
+// the depreciations Sln, Syd and Ddb.
 // Money paid out is negative, money received positive; every result is a Number. Fv, Pv, Pmt,
 // IPmt, PPmt and Npv take the closed forms of the cash flows in double-double arithmetic, so
 // their results are the true values rounded; Rate polishes its root on the same exact balance.
@@ -12,11 +13,14 @@
 #include <optional>
 #include <span>
 #include <tuple>
+#include <vector>
 
 #include "engine/evaluator_shapes.h"
+#include "engine/ranges.h"
 #include "engine/stack_ops.h"
 #include "functions/double_double.h"
 #include "functions/families.h"
+#include "statistics/root_finding.h"
 
 namespace kavel {
 namespace {
@@ -482,19 +486,117 @@ double NetPresentValue(double rate, std::span<const double> values) {
 // cell, an error included, is dropped unread, so only the rate can record an error.
 void Npv() {
   const int valueCount = ArgCount() - 1;
-  ArgumentNumbers values;
+  std::vector<double> values;
+  std::int32_t rangeError = 0;
   for (int fromTop = valueCount - 1; fromTop >= 0; --fromTop) {
     const ValueCell& cell = StackCell(fromTop);
-    if (cell.type == ValueType::Number) values.Add(cell.Double());
+    if (cell.type == ValueType::Number) values.push_back(cell.Double());
+    if (cell.type != ValueType::RangeRef) continue;
+    // A range gives its numbers and dates in reading order; its first error is the result.
+    const RangeArgument range(cell);
+    range.ForEach([&](const ValueCell& inRange) {
+      if (inRange.IsNumeric()) values.push_back(inRange.Double());
+      if (inRange.type == ValueType::Error && rangeError == 0) rangeError = inRange.Int32();
+    });
+    if (PendingError() != 0 && rangeError == 0) rangeError = PendingError();
+    if (rangeError != 0) break;
   }
   DropValues(valueCount);
+  if (rangeError != 0) SetPendingError(rangeError);
   const double rate = PopNumber();
   if (!CheckPendingError()) return;
   if (rate == -1) {
     PushError(ErrDiv0);
     return;
   }
-  PushNumber(NetPresentValue(rate, values.Values()));
+  PushNumber(NetPresentValue(rate, values));
+}
+
+// The net present value of the cash flows at periods 0, 1, ... at rate r, and its derivative.
+struct PresentValueAt {
+  double value = 0;
+  double slope = 0;
+};
+
+PresentValueAt DiscountAt(std::span<const double> flows, double r) {
+  PresentValueAt at;
+  double discount = 1;
+  for (std::size_t i = 0; i < flows.size(); ++i) {
+    at.value += flows[i] * discount;
+    at.slope -= static_cast<double>(i) * flows[i] * discount / (1 + r);
+    discount /= 1 + r;
+  }
+  return at;
+}
+
+// Newton's method from the guess, to the last digit; where it does not settle, the root the
+// search widening from the guess brackets (statistics/root_finding.h). None without a root.
+std::optional<double> InternalRate(std::span<const double> flows, double guess) {
+  double r = guess;
+  for (int step = 0; step < 60 && r > -1; ++step) {
+    const PresentValueAt at = DiscountAt(flows, r);
+    if (at.value == 0) return r;
+    if (at.slope == 0 || !std::isfinite(at.value) || !std::isfinite(at.slope)) break;
+    const double next = r - at.value / at.slope;
+    if (std::fabs(next - r) <= 4e-16 * std::max(1.0, std::fabs(r))) return next;
+    r = next;
+  }
+  const RootFunction balance = [&](double x) -> std::optional<double> {
+    if (!(x > -1)) return std::nullopt;
+    const double value = DiscountAt(flows, x).value;
+    if (!std::isfinite(value)) return std::nullopt;
+    return value;
+  };
+  RootSearch search;
+  search.start = guess > -1 ? guess : 0;
+  search.lowest = std::nextafter(-1.0, 0.0);
+  const RootResult root = FindRoot(balance, search);
+  if (root.outcome != RootOutcome::Found) return std::nullopt;
+  return root.x;
+}
+
+// The flows of a range: its numbers and dates; its first error is the result, and a flow in
+// and a flow out are needed.
+bool PopFlows(std::vector<double>& flows) {
+  const RangeArgument range;
+  RangeNumbers numbers = NumbersOf(range);
+  if (numbers.error != 0) SetPendingError(numbers.error);
+  flows = std::move(numbers.values);
+  return CheckPendingError();
+}
+
+bool HasFlowsBothWays(std::span<const double> flows) {
+  return std::ranges::any_of(flows, [](double v) { return v > 0; }) &&
+         std::ranges::any_of(flows, [](double v) { return v < 0; });
+}
+
+void Irr() {
+  const double guess = ArgCount() == 2 ? PopNumber() : 0.1;
+  std::vector<double> flows;
+  if (!PopFlows(flows)) return;
+  if (!HasFlowsBothWays(flows)) return PushError(ErrNum);
+  const std::optional<double> rate = InternalRate(flows, guess);
+  if (!rate) return PushError(ErrNum);
+  PushNumber(*rate);
+}
+
+// The payments out discounted at the finance rate, the receipts grown to the last period at the
+// reinvestment rate: (receipts / -payments)^(1 / (n - 1)) - 1.
+void Mirr() {
+  const double reinvestRate = PopNumber();
+  const double financeRate = PopNumber();
+  std::vector<double> flows;
+  if (!PopFlows(flows)) return;
+  if (!HasFlowsBothWays(flows) || flows.size() < 2) return PushError(ErrDiv0);
+  const auto last = static_cast<double>(flows.size() - 1);
+  double payments = 0;
+  double receipts = 0;
+  for (std::size_t i = 0; i < flows.size(); ++i) {
+    const auto period = static_cast<double>(i);
+    if (flows[i] < 0) payments += flows[i] / std::pow(1 + financeRate, period);
+    else receipts += flows[i] * std::pow(1 + reinvestRate, last - period);
+  }
+  PushNumber(std::pow(receipts / -payments, 1 / last) - 1);
 }
 
 void Sln() {
@@ -558,6 +660,8 @@ constexpr EvaluatorBinding kFinancialEvaluators[] = {
     {u"Rate", &Rate},
     {u"Pv", &AnnuityEvaluator<PresentValue, 5>},
     {u"Npv", &Npv},
+    {u"Irr", &Irr},
+    {u"Mirr", &Mirr},
     {u"Syd", &Syd},
     {u"Sln", &Sln},
     {u"Ddb", &Ddb},

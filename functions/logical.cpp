@@ -4,6 +4,7 @@
 // without converting it, so an error argument never becomes their result.
 #include <cstdint>
 
+#include "engine/ranges.h"
 #include "engine/stack_ops.h"
 #include "functions/families.h"
 
@@ -12,14 +13,25 @@ namespace {
 
 // And and Or: every argument is popped (no early stop), so the leftmost error argument or
 // unreadable text is the one left pending. The result starts as `empty` and flips at the first
-// argument whose truth differs from it.
+// argument whose truth differs from it. A range gives its logical values and numbers; its texts
+// and empty cells are skipped, its first error is the result, and arguments that were all ranges
+// without a truth value in them give !!Val.
 template <bool empty>
 void CombineTruths() {
   bool result = empty;
-  for (int i = ArgCount(); i > 0; --i) {
-    if ((PopLogical() != 0) != empty) result = !empty;
-  }
+  bool anyTruth = false;
+  const auto take = [&](bool truth) {
+    anyTruth = true;
+    if (truth != empty) result = !empty;
+  };
+  WalkArguments(
+      RangeErrors::Result, [&] { take(PopLogical() != 0); },
+      [&](const ValueCell& cell) {
+        if (cell.type == ValueType::Logical) take(cell.Int32() != 0);
+        else if (cell.IsNumeric()) take(cell.Double() != 0);
+      });
   if (!CheckPendingError()) return;
+  if (!anyTruth) return PushError(ErrValue);
   PushLogical(result ? 1 : 0);
 }
 
@@ -58,7 +70,7 @@ bool IsLogicalCell(const ValueCell& c) { return c.type == ValueType::Logical; }
 bool IsNumberCell(const ValueCell& c) { return c.type == ValueType::Number; }  // not DateTime
 bool IsTextCell(const ValueCell& c) { return c.type == ValueType::Text; }
 bool IsNonTextCell(const ValueCell& c) { return c.type != ValueType::Text; }
-bool IsRefCell(const ValueCell&) { return false; }  // formulas cannot write a reference
+bool IsRefCell(const ValueCell& c) { return c.type == ValueType::RangeRef; }  // a table's range
 
 // The Is functions: test the top cell's kind, drop it, push the truth.
 template <bool (*test)(const ValueCell&)>

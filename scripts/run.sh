@@ -4,6 +4,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
+# The page engine first: the release build publishes with it and packages it.
+cmake --preset wasm >/dev/null
+cmake --build --preset wasm --target kavel_page >/dev/null
 cmake --preset release >/dev/null
 cmake --build --preset release --target kavelcalc-cli kavelcalc >/dev/null
 cli=build/release/cli/kavelcalc-cli

@@ -5,11 +5,12 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 preset=${1:-release}
 scripts/setup.sh
-cmake --preset "$preset" >/dev/null
-cmake --build --preset "$preset"
-# The release tests compare the WebAssembly build's answers with this build's: build it first.
+# The release build packages the page engine, and its tests compare the WebAssembly build's
+# answers with its own: build that first.
 if [ "$preset" = release ]; then
   cmake --preset wasm >/dev/null
   cmake --build --preset wasm
 fi
+cmake --preset "$preset" >/dev/null
+cmake --build --preset "$preset"
 ctest --preset "$preset" -j2

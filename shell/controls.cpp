@@ -88,6 +88,12 @@ class ResultLine : public QLineEdit {
   }
 };
 
+void SetItalic(QWidget& widget, bool italic) {
+  QFont font = widget.font();
+  font.setItalic(italic);
+  widget.setFont(font);
+}
+
 QWidget* MakeWidget(const ControlParams& params, QWidget& parent) {
   if (params.kind == ControlClass::DropDownList) {
     auto* list = new QComboBox(&parent);
@@ -108,21 +114,44 @@ QWidget* MakeWidget(const ControlParams& params, QWidget& parent) {
 
 // Every commit shows every field's value: a line whose text stays is left alone, so that it is
 // not repainted and keeps its caret, selection and undo. A changed one is announced, so that a
-// screen reader can follow a commit.
-void ChildControl::ShowText(std::u16string_view text) {
+// screen reader can follow a commit. The field holds the text already: the line does not report
+// it back.
+void ChildControl::ShowInput(std::u16string_view text, std::u16string_view formatted) {
   QLineEdit* edit = Edit();
   if (edit == nullptr) return;
   ShowUpToDate();
-  const QString shown = ToQString(text);
-  if (edit->text() == shown) return;
-  edit->setText(shown);
+  editedSinceShown_ = false;
+  text_ = ToQString(text);
+  formatted_ = ToQString(formatted);
+  Display(edit->isReadOnly() || HasFocus() ? text_ : formatted_);
   if (edit->isReadOnly()) edit->setCursorPosition(0);  // the beginning, also with the focus
+}
+
+void ChildControl::ShowEditing(bool editing) {
+  QLineEdit* edit = Edit();
+  if (edit == nullptr || edit->isReadOnly()) return;
+  Display(editing ? text_ : formatted_);
+}
+
+void ChildControl::Display(const QString& shown) {
+  QLineEdit* edit = Edit();
+  if (edit->text() == shown) return;
+  const QSignalBlocker quiet(edit);
+  edit->setText(shown);
   QAccessibleValueChangeEvent changed(edit, shown);
   QAccessible::updateAccessibility(&changed);
 }
 
-// Greyed in the colour groups the line is drawn with while enabled: setting a colour for every
-// group would also overwrite the disabled grey that the next failure takes.
+// What the user types is shown as typed, with or without the focus.
+void ChildControl::OnEdited(const QString& text) {
+  text_ = text;
+  formatted_ = text;
+  if (field != nullptr) field->EditText(ToU16String(text));
+}
+
+// Greyed in the colour groups the line is drawn with while enabled (setting a colour for every
+// group would also overwrite the disabled grey that the next failure takes), and in italics, so
+// that it does not differ by colour alone.
 void ChildControl::ShowOutOfDate(const QString& description) {
   QLineEdit* edit = Edit();
   if (edit == nullptr || upToDatePalette_) return;
@@ -133,12 +162,14 @@ void ChildControl::ShowOutOfDate(const QString& description) {
     colours.setColor(group, QPalette::Text, grey);
   }
   edit->setPalette(colours);
+  SetItalic(*edit, true);
   edit->setAccessibleDescription(description);
 }
 
 void ChildControl::ShowUpToDate() {
   if (!upToDatePalette_ || Edit() == nullptr) return;
   Edit()->setPalette(*std::exchange(upToDatePalette_, std::nullopt));
+  SetItalic(*Edit(), false);
   Edit()->setAccessibleDescription(help_);
 }
 
@@ -197,10 +228,14 @@ bool ChildControl::OnMessage(QEvent& event) {
 
 // The owner's menu shortcuts win over the control's own use of the same keys: on some desktops
 // an input line takes Ctrl+E for "end of line". Left unaccepted and unseen by the widget, the
-// keys go to the menu.
+// keys go to the menu. Undo and redo are the line's own while it holds an edit not yet
+// committed, as a spreadsheet's cell undoes its typing before the sheet's steps.
 bool ChildControl::LeaveToMenu(QKeyEvent& key) const {
   const auto* dialog = dynamic_cast<const Dialog*>(owner);
-  if (dialog == nullptr || !dialog->IsMenuShortcut(key)) return false;
+  const std::optional<Command> command =
+      dialog != nullptr ? dialog->MenuShortcut(key) : std::nullopt;
+  if (!command) return false;
+  if ((*command == Command::Undo || *command == Command::Redo) && editedSinceShown_) return false;
   key.ignore();
   return true;
 }
@@ -219,10 +254,14 @@ QComboBox* ChildControl::List() const {
 bool EditControl::OnMessage(QEvent& event) {
   switch (event.type()) {
     case QEvent::FocusIn:
-      if (!IsPopupFocus(event)) OnFocusGained();
+      if (IsPopupFocus(event)) return false;
+      ShowEditing(true);
+      OnFocusGained();
       return false;
     case QEvent::FocusOut:
-      if (!IsPopupFocus(event)) enterDown_ = false;
+      if (IsPopupFocus(event)) return false;
+      enterDown_ = false;
+      ShowEditing(false);
       return false;
     case QEvent::KeyPress:
       if (!IsEnterKey(event)) return ChildControl::OnMessage(event);
@@ -284,9 +323,10 @@ void CreateChild(ChildControl& control, const ControlParams& params, Window& own
     });
   }
   if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
-    QObject::connect(edit, &QLineEdit::textChanged, edit, [&control](const QString& text) {
-      if (control.field != nullptr) control.field->EditText(ToU16String(text));
-    });
+    QObject::connect(edit, &QLineEdit::textChanged, edit,
+                     [&control](const QString& text) { control.OnEdited(text); });
+    QObject::connect(edit, &QLineEdit::textEdited, edit,
+                     [&control] { control.editedSinceShown_ = true; });
   }
   widget->show();
   control.OnCreate();

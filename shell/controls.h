@@ -45,7 +45,9 @@ class ChildControl : public Window, public FieldView {
   // Its field is being destroyed: nothing the widget does as it goes reaches the field.
   ~ChildControl() override { field = nullptr; }
   bool OnMessage(QEvent& event) override;
-  void ShowText(std::u16string_view text) override;
+  void ShowText(std::u16string_view text) override { ShowInput(text, text); }
+  // While it has the focus an input line shows the text, else the formatted value.
+  void ShowInput(std::u16string_view text, std::u16string_view formatted) override;
   void ShowTextUnchanged() override { ShowUpToDate(); }
   void ShowItems(std::span<const std::u16string> texts) override;
   void ShowSelection(int index) override;
@@ -54,6 +56,7 @@ class ChildControl : public Window, public FieldView {
   // A value that a failed commit left behind is greyed, and described so to screen readers,
   // until the next value is shown.
   void ShowOutOfDate(const QString& description);
+  bool ShowsOutOfDate() const { return upToDatePalette_.has_value(); }
   // The field's help, as tooltip and accessible description.
   void ShowHelp(const QString& help);
 
@@ -71,13 +74,22 @@ class ChildControl : public Window, public FieldView {
  protected:
   QLineEdit* Edit() const;
   QComboBox* List() const;
+  // What an input line shows: its text while it has the focus, else the formatted value.
+  void ShowEditing(bool editing);
 
  private:
   bool LeaveToMenu(QKeyEvent& key) const;
   void ShowUpToDate();
 
+  void Display(const QString& shown);
+  void OnEdited(const QString& text);
+
   std::optional<QPalette> upToDatePalette_;  // the line's own colours, while it shows out of date
   QString help_;  // the accessible description while the value is up to date
+  bool editedSinceShown_ = false;  // the user typed since the line was last shown
+  QString text_;       // what the line holds: the pending input
+  QString formatted_;  // what it shows without the focus; the user's edits are shown as typed
+  friend void CreateChild(ChildControl&, const ControlParams&, Window&, QWidget&);
 };
 
 // Selects its whole text when it gets the focus, unless it is read-only or the select-all

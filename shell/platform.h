@@ -22,6 +22,7 @@ struct FileDialogRequest {
   QString filter;  // as the file dialogs take it: "Calculators (*.ca)"
   QString folder;
   QString defaultExtension;  // without the dot
+  QString fileName = {};     // the name the dialog suggests, in the folder; none when empty
 };
 
 // Everything that waits for the user's answer in a box of its own.

@@ -15,7 +15,7 @@ struct MenuItemResource {
   std::u16string_view popup;  // the menu bar button that opens the item's menu
   Command command;
   std::u16string_view text;
-  std::u16string_view shortcut = {};  // as key sequences are written: "Ctrl+O"
+  std::u16string_view shortcut = {};  // as key sequences are listed: "Ctrl+O", "Ctrl+Y; F4"
 };
 
 // The items of menu id, in display order; empty when there is no such menu.

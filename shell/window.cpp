@@ -164,7 +164,7 @@ QMenuBar* BuildMenuBar(DialogFrame& frame, int menuId,
       continue;
     }
     QAction* action = menu->addAction(ToQString(item.text));
-    action->setShortcut(QKeySequence(ToQString(item.shortcut)));
+    action->setShortcuts(QKeySequence::listFromString(ToQString(item.shortcut)));
     const int id = CommandId(item.command);
     QObject::connect(action, &QAction::triggered, &frame,
                      [&frame, id] { frame.Command(id, 0, nullptr); });
@@ -276,13 +276,15 @@ void Dialog::ConnectMenuItem(Command command, std::function<void()> handler) {
   QObject::connect(action, &QAction::triggered, action, std::move(handler));
 }
 
-bool Dialog::IsMenuShortcut(const QKeyEvent& key) const {
+std::optional<Command> Dialog::MenuShortcut(const QKeyEvent& key) const {
   const QKeySequence pressed(
       QKeyCombination(key.modifiers() & ~Qt::KeypadModifier, Qt::Key(key.key())));
-  return std::ranges::any_of(menuItems_, [&pressed](const auto& item) {
-    const QAction* action = item.second;
-    return action != nullptr && action->isEnabled() && action->shortcut() == pressed;
-  });
+  for (const auto& [command, action] : menuItems_) {
+    if (action != nullptr && action->isEnabled() && action->shortcuts().contains(pressed)) {
+      return command;
+    }
+  }
+  return std::nullopt;
 }
 
 QWidget* Dialog::ClientArea() const {

@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -94,8 +95,8 @@ class Dialog : public Window {
   void SetMenuItemText(Command command, std::u16string_view text);
   // From now on the item runs the handler instead of reaching OnCommand.
   void ConnectMenuItem(Command command, std::function<void()> handler);
-  // The keys are the shortcut of an item of the dialog's menu that is enabled.
-  bool IsMenuShortcut(const QKeyEvent& key) const;
+  // The command of the enabled item of the dialog's menu whose shortcut the keys are, if any.
+  std::optional<Command> MenuShortcut(const QKeyEvent& key) const;
   // Where the dialog's own controls go.
   QWidget* ClientArea() const;
 

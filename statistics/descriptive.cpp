@@ -1,7 +1,7 @@
 // The descriptive statistics: Sumsq, Geomean and Harmean (every argument read as a number),
 // Devsq, Avedev, Skew, Kurt and Mode (over the collected values), and AverageA, MaxA, MinA,
-// StdevA, StdevpA, VarA and VarpA (each argument counted by its kind); with MeanOf, SpreadOf and
-// ModeOf.
+// StdevA, StdevpA, VarA and VarpA (each argument counted by its kind); with MeanOf, MomentsOf
+// and ModeOf.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -12,8 +12,9 @@
 #include "engine/evaluator_shapes.h"
 #include "engine/stack_ops.h"
 #include "engine/value_cell.h"
+#include "statistics/double_double.h"
+#include "statistics/elementary.h"
 #include "statistics/families.h"
-#include "statistics/kernels.h"
 #include "statistics/samples.h"
 
 namespace kavel {
@@ -29,28 +30,40 @@ double MeanOf(std::span<const double> values) {
   return sum / static_cast<double>(values.size());
 }
 
-// The mean, as the first value plus the mean offset from it, and the sample standard deviation,
-// by two passes in extended precision. Skew and Kurt need them to more digits than double holds:
-// Kurt subtracts from its sum a constant that can be a hundred times its result. Measured from
-// the first value, a large common offset leaves no rounding in the deviations.
-struct Spread {
-  Wide origin;
-  Wide offset;
-  Wide deviation;
-
-  Wide Standardized(double x) const { return (x - origin - offset) / deviation; }
+// The standardized moment sums Σ z^3 and Σ z^4, z = (x − m)/s with the mean m and the sample
+// standard deviation s, all in double-double: Kurt subtracts from its sum a constant that can be
+// a hundred times its result. The values are first scaled by a power of two that brings the
+// largest near 1 (the moments do not depend on it), so that no square overflows or underflows.
+struct Moments {
+  DoubleDouble third;
+  DoubleDouble fourth;
+  bool spread;  // false when every value is the same: s = 0
 };
 
 // For at least two values.
-Spread SpreadOf(std::span<const double> values) {
-  const Wide n = static_cast<Wide>(values.size());
-  const Wide origin = values.front();
-  Wide sum = 0;
-  for (const double x : values) sum += x - origin;
-  const Wide offset = sum / n;
-  Wide squares = 0;
-  for (const double x : values) squares += (x - origin - offset) * (x - origin - offset);
-  return {origin, offset, std::sqrt(squares / (n - 1))};
+Moments MomentsOf(std::span<const double> values) {
+  double largest = 0;
+  for (const double x : values) largest = std::max(largest, std::fabs(x));
+  const int scale = largest > 0 && std::isfinite(largest) ? -std::ilogb(largest) : 0;
+  const double n = static_cast<double>(values.size());
+  DoubleDouble sum;
+  for (const double x : values) sum = sum + std::ldexp(x, scale);
+  const DoubleDouble mean = sum / n;
+  DoubleDouble squares;
+  for (const double x : values) {
+    const DoubleDouble d = std::ldexp(x, scale) - mean;
+    squares = squares + d * d;
+  }
+  if (squares.hi == 0) return {{}, {}, false};
+  const DoubleDouble deviation = SquareRoot(squares / (n - 1));
+  DoubleDouble third, fourth;
+  for (const double x : values) {
+    const DoubleDouble z = (std::ldexp(x, scale) - mean) / deviation;
+    const DoubleDouble cube = z * z * z;
+    third = third + cube;
+    fourth = fourth + cube * z;
+  }
+  return {third, fourth, true};
 }
 
 // The most frequent value; among equally frequent values the largest, so the largest value of
@@ -78,22 +91,13 @@ double ModeOf(std::span<const double> values) {
   return best;
 }
 
-// Σ ((x − m)/s)^power over the values, the powers by pow. Each deviation is divided by s before
-// it is raised, so no power overflows or underflows whatever the scale of the data.
-Wide StandardizedPowerSum(std::span<const double> values, Spread spread, int power) {
-  Wide sum = 0;
-  for (const double x : values) sum += std::pow(spread.Standardized(x), power);
-  return sum;
-}
-
 // Collects every argument with PopNumber; an argument's error is the result, otherwise
 // statistic(values) is pushed.
 template <class Statistic>
 void EvaluateCollected(Statistic statistic) {
-  const auto work = std::make_unique_for_overwrite<double[]>(kCollectCapacity);
-  const std::size_t count = CollectNumbers(std::span<double>(work.get(), kCollectCapacity));
+  const std::vector<double> values = CollectNumbers();
   if (!CheckPendingError()) return;
-  PushNumber(statistic(std::span<const double>(work.get(), count)));
+  PushNumber(statistic(std::span<const double>(values)));
 }
 
 void Devsq() {
@@ -116,23 +120,23 @@ void Avedev() {
 
 void Skew() {
   EvaluateCollected([](std::span<const double> values) {
-    const Wide n = static_cast<Wide>(values.size());
+    const double n = static_cast<double>(values.size());
     if (n < 3) return 0.0;
-    const Spread spread = SpreadOf(values);
-    if (spread.deviation == 0) return 0.0;
-    return static_cast<double>(StandardizedPowerSum(values, spread, 3) / ((n - 1) * (n - 2)) * n);
+    const Moments moments = MomentsOf(values);
+    if (!moments.spread) return 0.0;
+    return (moments.third / ((n - 1) * (n - 2)) * n).Value();
   });
 }
 
 void Kurt() {
   EvaluateCollected([](std::span<const double> values) {
-    const Wide n = static_cast<Wide>(values.size());
+    const double n = static_cast<double>(values.size());
     if (n < 4) return 0.0;
-    const Spread spread = SpreadOf(values);
-    if (spread.deviation == 0) return 0.0;
-    return static_cast<double>(StandardizedPowerSum(values, spread, 4) /
-                                   ((n - 3) * (n - 2) * (n - 1)) * (n + 1) * n -
-                               3 * (n - 1) * (n - 1) / (n - 2) / (n - 3));
+    const Moments moments = MomentsOf(values);
+    if (!moments.spread) return 0.0;
+    const DoubleDouble scaled = moments.fourth / ((n - 3) * (n - 2) * (n - 1)) * (n + 1) * n;
+    const DoubleDouble constant = DoubleDouble{3 * (n - 1) * (n - 1), 0} / (n - 2) / (n - 3);
+    return (scaled - constant).Value();
   });
 }
 
@@ -140,24 +144,40 @@ void Mode() { EvaluateCollected(ModeOf); }
 
 // ---- Every argument read as a number ----
 
-// Reads every argument with PopNumber and hands the values to use(x); a value <= 0 records
-// ErrNum when `positive` is asked for. The last error recorded (arguments are visited last
-// first) becomes the result; false then.
+// Reads every direct argument with PopNumber and every number of a range, and hands the values
+// to use(x); a value <= 0 records ErrNum when `positive` is asked for. The last error recorded
+// (arguments are visited last first, a range's own first error after its values) becomes the
+// result; false then. The count is that of the values handed on.
 template <class Use>
-bool WalkNumbers(bool positive, Use use) {
+bool WalkNumbers(bool positive, Use use, std::size_t* count = nullptr) {
   std::int32_t recorded = 0;
-  for (int remaining = ArgCount(); remaining > 0; --remaining) {
-    SetPendingError(0);
-    const double x = PopNumber();
-    if (PendingError() != 0) {
-      recorded = PendingError();
-    } else if (positive && x <= 0) {
+  std::size_t used = 0;
+  const auto take = [&](double x) {
+    if (positive && x <= 0) {
       recorded = ErrNum;
-    } else {
-      use(x);
+      return;
     }
-  }
+    use(x);
+    ++used;
+  };
+  const auto keepRangeError = [&] {
+    if (PendingError() != 0) recorded = PendingError();
+    SetPendingError(0);
+  };
+  WalkArguments(
+      RangeErrors::Result,
+      [&] {
+        keepRangeError();
+        const double x = PopNumber();
+        if (PendingError() != 0) recorded = PendingError();
+        else take(x);
+      },
+      [&](const ValueCell& cell) {
+        if (cell.IsNumeric()) take(cell.Double());
+      });
+  keepRangeError();
   SetPendingError(recorded);
+  if (count != nullptr) *count = used;
   return CheckPendingError();
 }
 
@@ -167,46 +187,65 @@ void Sumsq() {
   PushNumber(sum);
 }
 
+// A range without numbers leaves nothing to average: !!Num.
 void Geomean() {
   double product = 1;
-  if (!WalkNumbers(true, [&](double x) { product *= x; })) return;
-  PushNumber(std::pow(product, 1.0 / ArgCount()));
+  std::size_t count = 0;
+  if (!WalkNumbers(true, [&](double x) { product *= x; }, &count)) return;
+  if (count == 0) return PushError(ErrNum);
+  PushNumber(Pow(product, 1.0 / static_cast<double>(count)));
 }
 
 void Harmean() {
   double reciprocals = 0;
-  if (!WalkNumbers(true, [&](double x) { reciprocals += 1 / x; })) return;
-  PushNumber(ArgCount() / reciprocals);
+  std::size_t count = 0;
+  if (!WalkNumbers(true, [&](double x) { reciprocals += 1 / x; }, &count)) return;
+  if (count == 0) return PushError(ErrNum);
+  PushNumber(static_cast<double>(count) / reciprocals);
 }
 
 // ---- Each argument counted by its kind ----
 
-// Number cells count with their value, texts as 0, logicals as 1 or 0; every other cell
-// (empty, error, date/time) is dropped and not counted, so no argument becomes the result.
+// Direct arguments: Number cells count with their value, texts as 0, logicals as 1 or 0; every
+// other cell (empty, error, date/time) is dropped and not counted, so no direct argument becomes
+// the result. In a range, numbers and dates count with their value, texts as 0, logicals as 1 or
+// 0, empty cells not at all, and the first error is the result: the caller checks for it.
 ArgumentNumbers TakeByKind() {
   ArgumentNumbers taken;
-  for (int remaining = ArgCount(); remaining > 0; --remaining) {
-    switch (StackTop().type) {
-      case ValueType::Number:
-        taken.Add(PopNumber());
-        break;
-      case ValueType::Text:
-        DropValues(1);
-        taken.Add(0);
-        break;
-      case ValueType::Logical:
-        taken.Add(PopLogical() != 0 ? 1 : 0);
-        break;
-      default:
-        DropValues(1);
-        break;
-    }
-  }
+  WalkArguments(
+      RangeErrors::Result,
+      [&] {
+        switch (StackTop().type) {
+          case ValueType::Number:
+            taken.Add(PopNumber());
+            break;
+          case ValueType::Text:
+            DropValues(1);
+            taken.Add(0);
+            break;
+          case ValueType::Logical:
+            taken.Add(PopLogical() != 0 ? 1 : 0);
+            break;
+          default:
+            DropValues(1);
+            break;
+        }
+      },
+      [&](const ValueCell& cell) {
+        switch (cell.type) {
+          case ValueType::Number:
+          case ValueType::DateTime: taken.Add(cell.Double()); break;
+          case ValueType::Text: taken.Add(0); break;
+          case ValueType::Logical: taken.Add(cell.Int32() != 0 ? 1 : 0); break;
+          default: break;
+        }
+      });
   return taken;
 }
 
 void AverageA() {
   const ArgumentNumbers taken = TakeByKind();
+  if (!CheckPendingError()) return;
   if (taken.Size() == 0) return PushError(ErrDiv0);
   double sum = 0;
   for (const double x : taken.Values()) sum += x;
@@ -217,6 +256,7 @@ void AverageA() {
 template <class Better>
 void EvaluateExtremeA(Better better) {
   const ArgumentNumbers taken = TakeByKind();
+  if (!CheckPendingError()) return;
   const std::span<const double> values = taken.Values();
   double extreme = values.empty() ? 0 : values.front();
   for (const double x : values) {
@@ -231,6 +271,7 @@ void MinA() { EvaluateExtremeA([](double x, double extreme) { return x < extreme
 // The A variances by the stable variance; ErrDiv0 below one value (population) or two (sample).
 void EvaluateVarianceA(VarianceOf kind, bool deviation) {
   const ArgumentNumbers taken = TakeByKind();
+  if (!CheckPendingError()) return;
   const std::size_t needed = kind == VarianceOf::Sample ? 2 : 1;
   if (taken.Size() < needed) return PushError(ErrDiv0);
   const double variance = StableVariance(taken.Values(), kind);

@@ -1,6 +1,6 @@
 // The probability distributions: Betadist, Binomdist, Chidist, Expondist, Fdist, Fisher,
 // Fisherinv, Gammadist, Gammaln, Hypgeomdist, Lognormdist, Negbinomdist, Normdist, Normsdist,
-// Poisson, Prob, Standardize, Tdist and Weibull.
+// Poisson, Standardize, Tdist and Weibull. Prob, which takes ranges, is statistics/series.cpp.
 #include <cmath>
 #include <span>
 
@@ -69,11 +69,11 @@ void Fdist() {
 // ½ ln((1 + x)/(1 − x)) and its inverse are atanh and tanh, which keep their digits near 0 and
 // give ±1 for large arguments.
 void Fisher() {
-  EvaluateOneNumber([](double x) { return std::atanh(x); });
+  EvaluateOneNumber([](double x) { return Atanh(x); });
 }
 
 void Fisherinv() {
-  EvaluateOneNumber([](double x) { return std::tanh(x); });
+  EvaluateOneNumber([](double x) { return Tanh(x); });
 }
 
 void Gammadist() {
@@ -142,7 +142,7 @@ void Normdist() {
 }
 
 void Normsdist() {
-  EvaluateOneNumber([](double z) { return static_cast<double>(StandardNormal(z).lower); });
+  EvaluateOneNumber([](double z) { return StandardNormal({z, 0}).lower; });
 }
 
 // x = 0 is refused, as x > 0 is required.
@@ -155,20 +155,13 @@ void Poisson() {
   PushNumber(PoissonProbability(x, mean, cumulative != 0));
 }
 
-// Its values and probabilities would be series, which no value of a calculator is, so every
-// call gives "!!NA"; errors among the arguments are dropped with them.
-void Prob() {
-  DropValues(ArgCount());
-  PushError(ErrNA);
-}
-
 void Standardize() {
   const double deviation = PopNumber();
   const double mean = PopNumber();
   const double x = PopNumber();
   if (!CheckPendingError()) return;
   if (deviation <= 0) return PushError(ErrNum);
-  PushNumber(static_cast<double>((Wide{x} - mean) / deviation));
+  PushNumber((TwoSum(x, -mean) / deviation).Value());
 }
 
 // Only the degrees are checked before the type; any type other than exactly 1 or 2 is refused.
@@ -200,9 +193,8 @@ constexpr EvaluatorBinding kDistributionEvaluators[] = {
     {u"Gammaln", &Gammaln},         {u"Hypgeomdist", &Hypgeomdist},
     {u"Lognormdist", &Lognormdist}, {u"Negbinomdist", &Negbinomdist},
     {u"Normdist", &Normdist},       {u"Normsdist", &Normsdist},
-    {u"Poisson", &Poisson},         {u"Prob", &Prob},
-    {u"Standardize", &Standardize}, {u"Tdist", &Tdist},
-    {u"Weibull", &Weibull},
+    {u"Poisson", &Poisson},         {u"Standardize", &Standardize},
+    {u"Tdist", &Tdist},             {u"Weibull", &Weibull},
 };
 
 }  // namespace

@@ -11,5 +11,6 @@ namespace kavel {
 std::span<const EvaluatorBinding> DistributionEvaluators();
 std::span<const EvaluatorBinding> InverseEvaluators();
 std::span<const EvaluatorBinding> DescriptiveEvaluators();
+std::span<const EvaluatorBinding> SeriesEvaluators();
 
 }  // namespace kavel

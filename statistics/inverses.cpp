@@ -41,8 +41,7 @@ void Confidence() {
   if (!CheckPendingError()) return;
   const double count = std::floor(size);
   if (!(alfa > 0 && alfa < 1 && deviation > 0 && count >= 1)) return PushError(ErrNum);
-  PushNumber(static_cast<double>(-InverseStandardNormal(Wide{alfa} / 2) * deviation /
-                                 std::sqrt(Wide{count})));
+  PushNumber(-InverseStandardNormal(alfa / 2) * deviation / std::sqrt(count));
 }
 
 void Critbinom() {
@@ -74,7 +73,7 @@ void Gammainv() {
   PushNumber(GammaInverse(p, alpha, beta));
 }
 
-// Loginv and Norminv: mean + deviation·z, passed on to `transform`.
+// Loginv and Norminv: mean + deviation·z as a double-double, passed on to `transform`.
 template <class Transform>
 void EvaluateNormalInverse(Transform transform) {
   const double deviation = PopNumber();
@@ -82,22 +81,23 @@ void EvaluateNormalInverse(Transform transform) {
   const double p = PopNumber();
   if (!CheckPendingError()) return;
   if (!(p >= 0 && p <= 1 && deviation > 0)) return PushError(ErrNum);
-  PushNumber(static_cast<double>(transform(mean + deviation * InverseStandardNormal(p))));
+  const DoubleDouble z = InverseStandardNormalDoubleDouble(p);  // ±infinity at 0 and 1
+  PushNumber(transform(std::isinf(z.hi) ? z : z * deviation + mean));
 }
 
 void Loginv() {
-  EvaluateNormalInverse([](Wide x) { return std::exp(x); });
+  EvaluateNormalInverse([](DoubleDouble x) { return Exp(x); });
 }
 
 void Norminv() {
-  EvaluateNormalInverse([](Wide x) { return x; });
+  EvaluateNormalInverse([](DoubleDouble x) { return x.Value(); });
 }
 
 void Normsinv() {
   const double p = PopNumber();
   if (!CheckPendingError()) return;
   if (!(p >= 0 && p <= 1)) return PushError(ErrNum);
-  PushNumber(static_cast<double>(InverseStandardNormal(p)));
+  PushNumber(InverseStandardNormal(p));
 }
 
 void Tinv() {

@@ -5,6 +5,7 @@
 #include <limits>
 #include <vector>
 
+#include "engine/evaluator_shapes.h"
 #include "engine/stack_ops.h"
 
 namespace kavel {
@@ -16,15 +17,12 @@ bool NumericallyBefore(double a, double b) {
 
 }  // namespace
 
-std::size_t CollectNumbers(std::span<double> work) {
-  std::size_t offered = 0;
-  for (int remaining = ArgCount(); remaining > 0; --remaining) {
-    const double x = PopNumber();
-    if (offered < work.size()) work[offered] = x;
-    ++offered;
-  }
-  if (offered == 0 || offered >= work.size()) SetPendingError(ErrNum);
-  return std::min(offered, work.size());
+std::vector<double> CollectNumbers() {
+  std::vector<double> values;
+  values.reserve(ArgCount());
+  WalkList(ListCells::All, [&](double x, ValueType) { values.push_back(x); });
+  if (values.empty() && PendingError() == 0) SetPendingError(ErrNum);
+  return values;
 }
 
 double MedianOf(std::span<const double> values) {

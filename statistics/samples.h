@@ -4,17 +4,15 @@
 
 #include <cstddef>
 #include <span>
+#include <vector>
 
 namespace kavel {
 
-// The size of the work array a collected walk fills.
-inline constexpr std::size_t kCollectCapacity = 8000;
-
-// Pops all ArgCount() arguments with PopNumber into the work array, while it has room, and
-// returns how many it stored. Records ErrNum in PendingError when no value was offered or the
-// array was filled; the caller runs CheckPendingError afterwards. Size the array with
-// kCollectCapacity.
-std::size_t CollectNumbers(std::span<double> work);
+// Pops all ArgCount() arguments, the last first: a direct argument with PopNumber, a range's
+// numbers and dates in reading order (its first error is the result, any other cell is skipped).
+// Records ErrNum in PendingError when no value was offered; the caller runs CheckPendingError
+// afterwards.
+std::vector<double> CollectNumbers();
 
 // The median of the values; the caller's array is left as it was. NaN for no values.
 double MedianOf(std::span<const double> values);

@@ -12,6 +12,10 @@
 #include <utility>
 
 #include "document/field_kinds.h"
+#include "document/field_readers.h"
+#include "engine/strings.h"
+#include "shell/controls.h"
+#include "shell/platform.h"
 #include "shell/qt_text.h"
 #include "ui/dialog_kit.h"
 #include "ui/field_editors.h"
@@ -45,24 +49,34 @@ QString ListText(const Field& field) {
   return QStringLiteral("(%1)").arg(variable != nullptr ? ToQString(variable->name) : QString());
 }
 
+// The fields' titles in quotes; past a few, how many more.
+QString Listed(const std::vector<const Field*>& fields) {
+  constexpr std::size_t kNamed = 5;
+  QStringList names;
+  for (std::size_t i = 0; i < std::min(fields.size(), kNamed); ++i) {
+    names << QStringLiteral("\"%1\"").arg(SpokenTitle(*fields[i]));
+  }
+  const QString listed = names.join(QStringLiteral(", "));
+  if (fields.size() <= kNamed) return listed;
+  return Text(kMoreFieldsText).arg(listed).arg(fields.size() - kNamed);
+}
+
 }  // namespace
 
 void EditCalculatorCommand(OpenedCalculator& open, const Field* focused,
                            FunctionChoices functionChoices) {
-  open.ChangeForm([focused, functionChoices](Form& form) {
-    EditCalculatorDialog dialog(form, IndexOf(form, focused), functionChoices);
-    const bool cancelled = DoModal(dialog, kEditCalculatorTemplate) != kIdOk;
+  open.ChangeForm([focused, functionChoices](Form& form, DesignChanges& changes) {
+    EditCalculatorDialog dialog(form, IndexOf(form, focused), changes, functionChoices);
+    DoModal(dialog, kEditCalculatorTemplate);
     const bool selected =
         dialog.selected >= 0 && dialog.selected < static_cast<int>(form.fields.size());
-    return FormChanged{.focus = selected ? form.fields[dialog.selected].get() : nullptr,
-                       .recalculate = !cancelled,
-                       .unchanged = cancelled};
+    return selected ? form.fields[dialog.selected].get() : nullptr;
   });
 }
 
-EditCalculatorDialog::EditCalculatorDialog(Form& form, int selected,
+EditCalculatorDialog::EditCalculatorDialog(Form& form, int selected, DesignChanges& changes,
                                            FunctionChoices functionChoices)
-    : selected(selected), form_(form), functionChoices_(functionChoices) {
+    : selected(selected), form_(form), changes_(changes), functionChoices_(functionChoices) {
   offersCancel = true;
 }
 
@@ -110,12 +124,8 @@ void EditCalculatorDialog::OnOK() {
 }
 
 void EditCalculatorDialog::OnCancel() {
-  if (beforeChanges_) RestoreSnapshot(form_.calculator, *beforeChanges_);
+  changes_.PutBackAll();
   EndDialog(kIdCancel);
-}
-
-void EditCalculatorDialog::KeepCalculatorBeforeChanges() {
-  if (!beforeChanges_) beforeChanges_ = TakeSnapshot(form_.calculator);
 }
 
 bool EditCalculatorDialog::OnCommand(int id, int, QWidget*) {
@@ -172,34 +182,46 @@ void EditCalculatorDialog::UpdateButtons() {
 }
 
 // A new field the editor leaves without title and name is removed again; its variable stays,
-// orphaned.
+// orphaned. Cancel leaves nothing. The editor may replace the field: it is found by its place.
 void EditCalculatorDialog::AddField(FieldKind kind) {
-  KeepCalculatorBeforeChanges();
-  Field& field = kavel::AddField(form_, kind);
+  changes_.Begin();
+  kavel::AddField(form_, kind);
   const std::size_t index = form_.fields.size() - 1;
-  if (EditProperties(field, this, functionChoices_) == kIdOk) {
-    FillList(static_cast<int>(index));
-  } else {
-    kavel::DeleteField(form_, index);
-    FillList(list_->currentRow());
-  }
+  const bool kept = EditProperties(*form_.fields[index], this, functionChoices_) == kIdOk;
+  const QString name = Text(kAddStepText).arg(SpokenTitle(*form_.fields[index]));
+  if (!kept) kavel::DeleteField(form_, index);
+  changes_.End(name);
+  FillList(kept ? static_cast<int>(index) : list_->currentRow());
 }
 
 void EditCalculatorDialog::EditField(int index) {
-  KeepCalculatorBeforeChanges();
+  changes_.Begin();
   EditProperties(*form_.fields[index], this, functionChoices_);
+  changes_.End(Text(kEditStepText).arg(SpokenTitle(*form_.fields[index])));
   FillList(index);
 }
 
+// A field that formulas read is deleted only once the user agrees; the list keeps its place.
 void EditCalculatorDialog::DeleteField(int index) {
-  KeepCalculatorBeforeChanges();
+  const Field& field = *form_.fields[static_cast<std::size_t>(index)];
+  if (const std::vector<const Field*> readers = FieldsReading(form_, field); !readers.empty()) {
+    const QString question = Text(kDeleteReadFieldText).arg(SpokenTitle(field), Listed(readers));
+    if (!Prompts().AskYesNo(Handle(), question, ToQString(StringResource(kApplicationNameId)))) {
+      return;
+    }
+  }
+  changes_.Begin();
+  const QString name = Text(kDeleteStepText).arg(SpokenTitle(field));
   kavel::DeleteField(form_, static_cast<std::size_t>(index));
-  FillList(0);
+  changes_.End(name);
+  FillList(std::min(index, static_cast<int>(form_.fields.size()) - 1));
 }
 
 void EditCalculatorDialog::MoveField(int index, int to) {
-  KeepCalculatorBeforeChanges();
+  changes_.Begin();
   std::swap(form_.fields[index], form_.fields[to]);
+  const int text = to < index ? kMoveUpStepText : kMoveDownStepText;
+  changes_.End(Text(text).arg(SpokenTitle(*form_.fields[to])));
   FillList(to);
 }
 

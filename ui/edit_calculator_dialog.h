@@ -2,9 +2,6 @@
 // Edit... command of the main window around it.
 #pragma once
 
-#include <optional>
-
-#include "document/snapshot.h"
 #include "shell/window.h"
 #include "ui/insert_dialogs.h"
 
@@ -14,6 +11,7 @@ class QPushButton;
 
 namespace kavel {
 
+class DesignChanges;
 class Form;
 class Field;
 class OpenedCalculator;
@@ -26,17 +24,19 @@ inline constexpr int kCommandAddField = 1032;
 
 // Refused on the built-in calculator (error 60); otherwise the dialog, opened on the focused
 // field, and then the form laid out again with the focus on the field selected last (the one
-// focused before, after Cancel); after OK, recalculation and a save.
+// focused before, after Cancel); after changes, recalculation, a save and a step of the history
+// for each change.
 void EditCalculatorCommand(OpenedCalculator& open, const Field* focused,
                            FunctionChoices functionChoices);
 
-// Changes are made to the form at once; Cancel (Escape, the close button) puts the calculator
-// back as the dialog found it.
+// Changes are made to the form at once, and noted as they are made; Cancel (Escape, the close
+// button) puts the calculator back as the dialog found it.
 class EditCalculatorDialog : public Dialog {
  public:
   // selected: the line to select first, or -1. The formula editor's Insert Function keeps the
   // choices up to date.
-  EditCalculatorDialog(Form& form, int selected, FunctionChoices functionChoices);
+  EditCalculatorDialog(Form& form, int selected, DesignChanges& changes,
+                       FunctionChoices functionChoices);
 
   void OnCreate() override;
   void OnOK() override;
@@ -47,8 +47,6 @@ class EditCalculatorDialog : public Dialog {
   int selected;
 
  private:
-  // Before each change: the calculator as the dialog found it is kept once, for Cancel.
-  void KeepCalculatorBeforeChanges();
   QPushButton* Button(int commandId) const;
   void FillList(int select);
   void UpdateButtons();
@@ -58,8 +56,8 @@ class EditCalculatorDialog : public Dialog {
   void MoveField(int index, int to);
 
   Form& form_;
+  DesignChanges& changes_;
   FunctionChoices functionChoices_;
-  std::optional<CalculatorSnapshot> beforeChanges_;
   QListWidget* list_ = nullptr;
   QComboBox* addKind_ = nullptr;
 };

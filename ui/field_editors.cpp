@@ -1,11 +1,14 @@
 #include "ui/field_editors.h"
 
+#include <QApplication>
 #include <QBoxLayout>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QStyle>
+#include <QTabWidget>
+#include <algorithm>
 #include <utility>
 
 #include "document/combo_field.h"
@@ -19,6 +22,7 @@
 #include "shell/resources.h"
 #include "ui/dialog_kit.h"
 #include "ui/error_details.h"
+#include "ui/field_properties_pages.h"
 #include "ui/insert_dialogs.h"
 #include "ui/ui_texts.h"
 
@@ -72,11 +76,12 @@ int EditProperties(Field& field, Window* owner, FunctionChoices functionChoices)
   VisitField(
       field,
       [&](InputField& input) {
-        ended =
-            RunEditor<EditInputLineDialog>(input, kEditInputLineTemplate, owner, beforeFailedOk);
+        ended = RunEditor<EditInputLineDialog>(input, kEditInputLineTemplate, owner,
+                                               beforeFailedOk, functionChoices);
       },
       [&](ComboField& combo) {
-        ended = RunEditor<EditComboboxDialog>(combo, kEditComboboxTemplate, owner, beforeFailedOk);
+        ended = RunEditor<EditComboboxDialog>(combo, kEditComboboxTemplate, owner, beforeFailedOk,
+                                              functionChoices);
       },
       [&](ComputedField& computed) {
         ended = RunEditor<EditFormulaDialog>(computed, kEditFormulaTemplate, owner, beforeFailedOk,
@@ -105,30 +110,75 @@ std::u16string UnreachableNameNote(std::u16string_view name) {
 }
 
 FieldEditorDialog::FieldEditorDialog(Field& field,
-                                     std::optional<CalculatorSnapshot>& beforeFailedOk)
+                                     std::optional<CalculatorSnapshot>& beforeFailedOk,
+                                     FunctionChoices functionChoices)
     : field_(field),
       wasNew_(field.title.empty() && field.variableIndex < 0),
-      beforeFailedOk_(beforeFailedOk) {
+      beforeFailedOk_(beforeFailedOk),
+      functionChoices_(functionChoices),
+      pages_(std::make_unique<FieldPropertiesPages>(field)) {
   offersCancel = true;
 }
 
+// The widgets go after the dialog's members: focus leaving them must not reach the dialog.
+FieldEditorDialog::~FieldEditorDialog() {
+  QObject::disconnect(focusWatch_);
+}
+
 void FieldEditorDialog::OnCreate() {
-  QBoxLayout& column = ClientColumn(*this);
+  auto* tabs = new QTabWidget;
+  auto* fieldPage = new QWidget;
+  auto* column = new QVBoxLayout(fieldPage);
   title_ = new QLineEdit(ToQString(field_.title));
   const Variable* variable = field_.BoundVariable();
   name_ = new QLineEdit(variable != nullptr ? ToQString(variable->name) : QString());
   nameNote_ = new QLabel;
   nameNote_->setWordWrap(true);
   nameNoteRow_ = WarningRow(*nameNote_);
-  column.addWidget(BuddyLabel(kTitleLabelText, title_));
-  column.addWidget(title_);
-  column.addWidget(BuddyLabel(kNameLabelText, name_));
-  column.addWidget(name_);
-  column.addWidget(nameNoteRow_);
-  AddKindControls(column);
+  column->addWidget(BuddyLabel(kTitleLabelText, title_));
+  column->addWidget(title_);
+  column->addWidget(BuddyLabel(kNameLabelText, name_));
+  column->addWidget(name_);
+  column->addWidget(nameNoteRow_);
+  AddKindControls(*column);
+  tabs->addTab(fieldPage, Text(kFieldTabText));
+  pages_->AddTo(*tabs);
+  for (QPlainTextEdit* edit : pages_->FormulaEdits()) AddFormulaEdit(edit);
+  ClientColumn(*this).addWidget(tabs, 1);
   QObject::connect(name_, &QLineEdit::textChanged, name_, [this] { ShowNameNote(); });
+  focusWatch_ = QObject::connect(qApp, &QApplication::focusChanged, tabs, [this](QWidget*, QWidget* now) {
+    const auto edit = std::ranges::find(formulaEdits_, now);
+    if (edit != formulaEdits_.end()) formulaTarget_ = *edit;
+  });
   ShowNameNote();
   title_->setFocus(Qt::OtherFocusReason);
+}
+
+bool FieldEditorDialog::OnCommand(int id, int, QWidget*) {
+  QPlainTextEdit* target = formulaTarget_;
+  if (id == CommandId(Command::InsertCharacter)) {
+    InsertCharacterInto(target, this);
+  } else if (id == CommandId(Command::InsertFunction)) {
+    InsertFunctionInto(target, this, functionChoices_);
+  } else if (const QString character = CommandCharacter(id); !character.isEmpty()) {
+    InsertAtCaret(target, character);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+void FieldEditorDialog::ShowMenu(int menuId) {
+  SetUpDialogFrame(*this, true, menuId);
+  const LocaleInfo& locale = TheLocaleInfo();
+  SetMenuItemText(Command::InsertDecimalSeparator, std::u16string(1, locale.decimalSeparator));
+  SetMenuItemText(Command::InsertListSeparator, std::u16string(1, locale.listSeparator));
+  ReportError(Handle());
+}
+
+void FieldEditorDialog::AddFormulaEdit(QPlainTextEdit* edit) {
+  formulaEdits_.push_back(edit);
+  if (formulaTarget_ == nullptr) formulaTarget_ = edit;
 }
 
 // The calculator as the editor found it is kept before the first change, and dropped again when
@@ -148,7 +198,7 @@ void FieldEditorDialog::OnOK() {
     EndDialog(kIdCancel);
     return;
   }
-  if (!ApplyKind()) return;
+  if (!ApplyKind() || !pages_->Apply(Handle())) return;
   beforeFailedOk_.reset();
   EndDialog(kIdOk);
 }
@@ -160,8 +210,14 @@ void FieldEditorDialog::ShowNameNote() {
 }
 
 EditInputLineDialog::EditInputLineDialog(InputField& field,
-                                         std::optional<CalculatorSnapshot>& beforeFailedOk)
-    : FieldEditorDialog(field, beforeFailedOk), input_(field) {}
+                                         std::optional<CalculatorSnapshot>& beforeFailedOk,
+                                         FunctionChoices functionChoices)
+    : FieldEditorDialog(field, beforeFailedOk, functionChoices), input_(field) {}
+
+void EditInputLineDialog::OnCreate() {
+  FieldEditorDialog::OnCreate();
+  ShowMenu(kFormulaMenu);
+}
 
 void EditInputLineDialog::AddKindControls(QBoxLayout& column) {
   what_ = new QComboBox;
@@ -181,35 +237,17 @@ bool EditInputLineDialog::ApplyKind() {
 EditFormulaDialog::EditFormulaDialog(ComputedField& field,
                                      std::optional<CalculatorSnapshot>& beforeFailedOk,
                                      FunctionChoices functionChoices)
-    : FieldEditorDialog(field, beforeFailedOk),
-      computed_(field),
-      functionChoices_(functionChoices) {}
+    : FieldEditorDialog(field, beforeFailedOk, functionChoices), computed_(field) {}
 
 void EditFormulaDialog::OnCreate() {
   FieldEditorDialog::OnCreate();
-  SetUpDialogFrame(*this, true, kFormulaMenu);
-  const LocaleInfo& locale = TheLocaleInfo();
-  SetMenuItemText(Command::InsertDecimalSeparator, std::u16string(1, locale.decimalSeparator));
-  SetMenuItemText(Command::InsertListSeparator, std::u16string(1, locale.listSeparator));
-  ReportError(Handle());  // a formula too long to print
-}
-
-bool EditFormulaDialog::OnCommand(int id, int, QWidget*) {
-  if (id == CommandId(Command::InsertCharacter)) {
-    InsertCharacterInto(formula_, this);
-  } else if (id == CommandId(Command::InsertFunction)) {
-    InsertFunctionInto(formula_, this, functionChoices_);
-  } else if (const QString character = CommandCharacter(id); !character.isEmpty()) {
-    InsertAtCaret(formula_, character);
-  } else {
-    return false;
-  }
-  return true;
+  ShowMenu(kFormulaMenu);
 }
 
 void EditFormulaDialog::AddKindControls(QBoxLayout& column) {
   formula_ = MultiLineEdit();
   printed_.ShowIn(*formula_, ValueText(computed_));
+  AddFormulaEdit(formula_);
   column.addWidget(BuddyLabel(kFormulaLabelText, formula_));
   column.addWidget(formula_, 1);
 }
@@ -228,19 +266,19 @@ bool EditFormulaDialog::ApplyKind() {
 }
 
 EditComboboxDialog::EditComboboxDialog(ComboField& field,
-                                       std::optional<CalculatorSnapshot>& beforeFailedOk)
-    : FieldEditorDialog(field, beforeFailedOk), combo_(field) {}
+                                       std::optional<CalculatorSnapshot>& beforeFailedOk,
+                                       FunctionChoices functionChoices)
+    : FieldEditorDialog(field, beforeFailedOk, functionChoices), combo_(field) {}
 
 void EditComboboxDialog::OnCreate() {
   FieldEditorDialog::OnCreate();
-  SetUpDialogFrame(*this, true, kComboboxMenu);
-  ReportError(Handle());  // an item formula too long to print
+  ShowMenu(kComboboxMenu);
 }
 
-bool EditComboboxDialog::OnCommand(int id, int, QWidget*) {
+bool EditComboboxDialog::OnCommand(int id, int code, QWidget* control) {
   const auto command = static_cast<Command>(id);
   if (command != Command::InsertItemSeparator && command != Command::InsertValueSeparator) {
-    return false;
+    return FieldEditorDialog::OnCommand(id, code, control);
   }
   const QChar separator = command == Command::InsertItemSeparator ? u'|' : u':';
   InsertAtCaret(items_, separator);

@@ -4,8 +4,12 @@
 // the close button) leaves the calculator as it was, also after an OK that failed.
 #pragma once
 
+#include <QMetaObject>
+#include <QPointer>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "document/snapshot.h"
 #include "formula/value_text.h"
@@ -23,6 +27,7 @@ namespace kavel {
 class ComboField;
 class ComputedField;
 class Field;
+class FieldPropertiesPages;
 class InputField;
 
 inline constexpr int kEditInputLineTemplate = 187;
@@ -54,21 +59,34 @@ class PrintedFormulas {
   bool cut_ = false;
 };
 
+// Its pages: the field's own (title, name and what its kind adds), then the properties the kind
+// may carry (field_properties_pages.h). Its Insert menu's characters, Insert Character and Insert
+// Function go to the formula line that last had the focus.
 class FieldEditorDialog : public Dialog {
  public:
   // An OK that changes the calculator and then fails keeps the calculator as it was before in
   // beforeFailedOk, for a Cancel to put back.
-  FieldEditorDialog(Field& field, std::optional<CalculatorSnapshot>& beforeFailedOk);
+  FieldEditorDialog(Field& field, std::optional<CalculatorSnapshot>& beforeFailedOk,
+                    FunctionChoices functionChoices);
+  ~FieldEditorDialog() override;
 
   void OnCreate() override;
-  // Title and name, then what the kind adds; the dialog stays open while that fails.
+  // Title and name, then what the kind adds, then the properties; the dialog stays open while
+  // either fails.
   void OnOK() override;
+  bool OnCommand(int id, int code, QWidget* control) override;
 
  protected:
   // The kind's own controls, below the name.
   virtual void AddKindControls(QBoxLayout& column) = 0;
   // Takes the kind's controls into the field; false keeps the dialog open.
   virtual bool ApplyKind() = 0;
+  // The menu bar of the menu resource, its separator items showing the locale's; then an error
+  // met as the editor opened (a formula too long to print) is shown.
+  void ShowMenu(int menuId);
+  // A formula line the Insert menu writes into; the first one added is its line until another
+  // gets the focus.
+  void AddFormulaEdit(QPlainTextEdit* edit);
 
   Field& field_;
 
@@ -77,6 +95,11 @@ class FieldEditorDialog : public Dialog {
 
   bool wasNew_;
   std::optional<CalculatorSnapshot>& beforeFailedOk_;
+  FunctionChoices functionChoices_;
+  std::unique_ptr<FieldPropertiesPages> pages_;
+  std::vector<QPlainTextEdit*> formulaEdits_;
+  QPointer<QPlainTextEdit> formulaTarget_;
+  QMetaObject::Connection focusWatch_;  // follows the focus into the formula lines
   QLineEdit* title_ = nullptr;
   QLineEdit* name_ = nullptr;
   QLabel* nameNote_ = nullptr;
@@ -85,7 +108,9 @@ class FieldEditorDialog : public Dialog {
 
 class EditInputLineDialog : public FieldEditorDialog {
  public:
-  EditInputLineDialog(InputField& field, std::optional<CalculatorSnapshot>& beforeFailedOk);
+  EditInputLineDialog(InputField& field, std::optional<CalculatorSnapshot>& beforeFailedOk,
+                      FunctionChoices functionChoices);
+  void OnCreate() override;
 
  protected:
   void AddKindControls(QBoxLayout& column) override;
@@ -97,13 +122,12 @@ class EditInputLineDialog : public FieldEditorDialog {
 };
 
 // Its Insert menu puts operators, the locale's separators, a character or a function at the
-// caret of "Formula:".
+// caret of "Formula:", or of the line of the formula that shows the field.
 class EditFormulaDialog : public FieldEditorDialog {
  public:
   EditFormulaDialog(ComputedField& field, std::optional<CalculatorSnapshot>& beforeFailedOk,
                     FunctionChoices functionChoices);
   void OnCreate() override;
-  bool OnCommand(int id, int code, QWidget* control) override;
 
  protected:
   void AddKindControls(QBoxLayout& column) override;
@@ -113,15 +137,16 @@ class EditFormulaDialog : public FieldEditorDialog {
 
  private:
   ComputedField& computed_;
-  FunctionChoices functionChoices_;
   QPlainTextEdit* formula_ = nullptr;
   PrintedFormulas printed_;
 };
 
-// Its Insert menu puts the item and value separators at the caret of "Items:".
+// Its Insert menu puts the item and value separators at the caret of "Items:", its Formula menu
+// what the formula editor's Insert menu puts into the formulas of the rules and the visibility.
 class EditComboboxDialog : public FieldEditorDialog {
  public:
-  EditComboboxDialog(ComboField& field, std::optional<CalculatorSnapshot>& beforeFailedOk);
+  EditComboboxDialog(ComboField& field, std::optional<CalculatorSnapshot>& beforeFailedOk,
+                     FunctionChoices functionChoices);
   void OnCreate() override;
   bool OnCommand(int id, int code, QWidget* control) override;
 

@@ -20,17 +20,18 @@ namespace kavel {
 namespace {
 
 constexpr int kHintInset = 10;
-const QColor kHintColour(112, 102, 56);
 
-FileDialogRequest CalculatorFileRequest() {
+// The suggested name, when there is one, without its extension: the dialog adds it.
+FileDialogRequest CalculatorFileRequest(const QString& suggested = {}) {
   return {Text(kFileDialogTitleText), Text(kCalculatorFilterText), DocumentsFolder(),
-          QStringLiteral("ca")};
+          QStringLiteral("ca"),
+          suggested.isEmpty() ? QString() : suggested + QStringLiteral(".ca")};
 }
 
 // The path chosen in the save-file dialog, when the user did not cancel and, for a file that
 // exists, agreed to replace it.
-std::optional<std::u16string> ChooseNewPath(QWidget* owner) {
-  const std::optional<QString> path = ChooseSavePath(owner, CalculatorFileRequest());
+std::optional<std::u16string> ChooseNewPath(QWidget* owner, const QString& suggested = {}) {
+  const std::optional<QString> path = ChooseSavePath(owner, CalculatorFileRequest(suggested));
   if (!path) return std::nullopt;
   return ToU16String(*path);
 }
@@ -45,11 +46,7 @@ void ShowNewCalculatorHint(const FormView& form) {
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     label->setWordWrap(true);
   }
-  hint->setEnabled(false);
-  // The style's disabled grey is barely legible on the form's background.
-  QPalette colours = hint->palette();
-  colours.setColor(QPalette::Disabled, QPalette::WindowText, kHintColour);
-  hint->setPalette(colours);
+  hint->setEnabled(false);  // in the form's disabled text colour, which still reads
 }
 
 }  // namespace
@@ -67,8 +64,10 @@ void NewCommand(OpenedCalculator& open, FormView& form) {
   ShowNewCalculatorHint(form);
 }
 
+// The copy's name is suggested from the calculator's title.
 void CreateCloneCommand(OpenedCalculator& open) {
-  const std::optional<std::u16string> path = ChooseNewPath(open.PromptOwner());
+  const QString copy = Text(kCopyNameText).arg(ToQString(open.Current()->title));
+  const std::optional<std::u16string> path = ChooseNewPath(open.PromptOwner(), copy);
   if (path) open.CloneTo(*path);
 }
 

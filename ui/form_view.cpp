@@ -5,18 +5,23 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QResizeEvent>
+#include <QStyle>
 #include <algorithm>
 #include <utility>
 
+#include "document/computed_field.h"
 #include "document/field.h"
 #include "shell/controls.h"
 #include "shell/platform.h"
 #include "shell/qt_text.h"
+#include "ui/dialog_kit.h"
+#include "ui/ui_texts.h"
 
 namespace kavel {
 namespace {
 
 constexpr int kDroppedListWidth = 90;
+constexpr std::size_t kBlockFields = 50;
 constexpr std::u16string_view kNumberSample = u"-123.40";
 
 // The part of the window the fields scroll in: it reports its new size and the wheel turned
@@ -66,9 +71,36 @@ void UpdateOnlyInSight(QWidget* widget, const QRect& sight) {
   if (widget->updatesEnabled() != inSight) widget->setUpdatesEnabled(inSight);
 }
 
+// The style's spacing between a label and the control it names; a style that leaves it to its
+// layouts says so with -1.
+int LabelSpacing(const QWidget& area, Qt::Orientation orientation) {
+  const QStyle* style = area.style();
+  const int spacing =
+      style->pixelMetric(orientation == Qt::Horizontal ? QStyle::PM_LayoutHorizontalSpacing
+                                                       : QStyle::PM_LayoutVerticalSpacing);
+  if (spacing >= 0) return spacing;
+  return std::max(0, style->layoutSpacing(QSizePolicy::Label, QSizePolicy::LineEdit, orientation));
+}
+
 ChildControl* ControlOf(const Field& field) {
   return dynamic_cast<ChildControl*>(field.View());
 }
+
+// The view of a field whose block is not made yet: it shows nothing, and tells the form when the
+// field comes or goes.
+class StandInView final : public FieldView {
+ public:
+  explicit StandInView(std::function<void()> visibilityChanged)
+      : visibilityChanged_(std::move(visibilityChanged)) {}
+  void ShowText(std::u16string_view) override {}
+  void ShowItems(std::span<const std::u16string>) override {}
+  void ShowSelection(int) override {}
+  void ShowVisible(bool) override { visibilityChanged_(); }
+  bool ShowsValues() const override { return false; }
+
+ private:
+  std::function<void()> visibilityChanged_;
+};
 
 }  // namespace
 
@@ -112,14 +144,15 @@ void FormView::Show(Form& form) {
   TearDown();
   form_ = &form;
   const FormLayoutInput input = LayoutInput(form, MeasureTitles(form));
-  const FormLayout layout = ComputeFormLayout(input);
   scrollPosition_ = 0;
-  placed_.reserve(form.fields.size());
+  placed_.resize(form.fields.size());
   for (std::size_t i = 0; i < form.fields.size(); ++i) {
-    placed_.push_back(PlaceField(*form.fields[i], input.fields[i], layout.fields[i]));
+    placed_[i].title = input.fields[i];
+    form.fields[i]->AttachView(std::make_unique<StandInView>([this] { ReflowForVisibility(); }));
   }
-  contentHeight_ = layout.contentHeight;
+  Lay(ComputeFormLayout(input));
   SetScrollRange();
+  MakeBlocksNear(fieldArea_->rect());
   FollowSight(fieldArea_->rect());
   for (const auto& field : form.fields) field->ShowValue();
   FocusFirstClearable();
@@ -127,6 +160,7 @@ void FormView::Show(Form& form) {
 
 void FormView::TearDown() {
   placed_.clear();
+  blocks_.clear();
   if (form_ != nullptr) {
     for (const auto& field : form_->fields) field->DestroyView();
   }
@@ -167,10 +201,12 @@ QWidget* FormView::FocusedEdit() const {
 }
 
 void FormView::FocusField(const Field& field) {
+  MakeBlockOf(field);
   if (ChildControl* control = ControlOf(field)) control->SetFocus();
 }
 
 void FormView::PlaceCaretAtError(const InputFailure& failure) {
+  MakeBlockOf(*failure.field);
   ChildControl* control = ControlOf(*failure.field);
   if (control != nullptr) control->SetFocus();
   SetSelectAllOnFocus(false);
@@ -180,15 +216,13 @@ void FormView::PlaceCaretAtError(const InputFailure& failure) {
 void FormView::RevealFocusedField() {
   const Field* focused = FocusedField();
   if (focused == nullptr || !Complete()) return;
-  std::size_t index = 0;
-  while (form_->fields[index].get() != focused) ++index;
-  const PlacedField& placed = placed_[index];
-  if (placed.control == nullptr) return;
-  QRect shown = placed.control->geometry();
-  if (placed.label != nullptr) shown |= placed.label->geometry();
+  const FieldPlacement& placement = placed_[IndexOf(*focused)].placement;
+  if (!placement.shown) return;
+  QRect shown = placement.control;
+  if (placement.label) shown |= *placement.label;
   const int margin = Scaled(kFieldMargin, dpi_);
-  const int top = shown.top() - margin + scrollPosition_;
-  const int bottom = shown.bottom() + 1 + margin + scrollPosition_;
+  const int top = shown.top() - margin;
+  const int bottom = shown.bottom() + 1 + margin;
   int position = scrollPosition_;
   if (bottom > position + clientHeight_) position = bottom - clientHeight_;
   if (top < position) position = top;
@@ -232,6 +266,8 @@ FormLayoutInput FormView::LayoutInput(const Form& form, std::vector<FieldMeasure
   input.numberExtent = TextExtent(fieldArea_->font(), kNumberSample);
   input.style = form.fieldsStyle;
   input.fields = std::move(titles);
+  input.gapBeside = LabelSpacing(*fieldArea_, Qt::Horizontal);
+  input.gapBelow = LabelSpacing(*fieldArea_, Qt::Vertical);
   return input;
 }
 
@@ -246,45 +282,148 @@ std::vector<FieldMeasure> FormView::MeasureTitles(const Form& form) const {
   return titles;
 }
 
-FormView::PlacedField FormView::PlaceField(Field& field, const FieldMeasure& title,
-                                           const FieldPlacement& placement) {
-  PlacedField placed;
-  placed.title = title;
-  if (placement.label) {
-    placed.label = CreateStaticText(*fieldArea_, field.title, *placement.label, Qt::AlignLeft);
+// The placements and, from them, the blocks: each from where the one before ends to its last shown
+// field's end, the margin below included.
+void FormView::Lay(const FormLayout& layout) {
+  const std::size_t count = placed_.size();
+  blocks_.resize((count + kBlockFields - 1) / kBlockFields);
+  int top = 0;
+  for (std::size_t b = 0; b < blocks_.size(); ++b) {
+    int bottom = top;
+    for (std::size_t i = b * kBlockFields; i < std::min(count, (b + 1) * kBlockFields); ++i) {
+      placed_[i].placement = layout.fields[i];
+      const FieldPlacement& placement = layout.fields[i];
+      if (!placement.shown) continue;
+      QRect extent = placement.control;
+      if (placement.label) extent |= *placement.label;
+      bottom = std::max(bottom, extent.bottom() + 1 + Scaled(kFieldMargin, dpi_));
+    }
+    blocks_[b].top = top;
+    blocks_[b].bottom = bottom;
+    top = bottom;
   }
-  std::unique_ptr<ChildControl> control = MakeControl(field, placement.control);
+  contentHeight_ = layout.contentHeight;
+  for (std::size_t b = 0; b < blocks_.size(); ++b) {
+    if (QWidget* block = blocks_[b].widget) {
+      block->setGeometry(0, blocks_[b].top - scrollPosition_, fieldArea_->width(),
+                         blocks_[b].bottom - blocks_[b].top);
+      for (std::size_t i = b * kBlockFields; i < std::min(count, (b + 1) * kBlockFields); ++i) {
+        MoveField(i);
+      }
+    }
+  }
+}
+
+// The blocks within a page above or below what is in sight, so that scrolling and Tab find their
+// fields made.
+void FormView::MakeBlocksNear(const QRect& sight) {
+  const int top = sight.top() + scrollPosition_ - clientHeight_;
+  const int bottom = sight.bottom() + scrollPosition_ + clientHeight_;
+  for (std::size_t b = 0; b < blocks_.size(); ++b) {
+    if (blocks_[b].widget == nullptr && blocks_[b].bottom >= top && blocks_[b].top <= bottom) {
+      MakeBlock(b);
+    }
+  }
+}
+
+void FormView::MakeBlockOf(const Field& field) {
+  if (!Complete()) return;
+  const std::size_t block = IndexOf(field) / kBlockFields;
+  if (blocks_[block].widget == nullptr) MakeBlock(block);
+}
+
+// Its fields get their controls, show their values, and are greyed while the results of a
+// failed commit are; the block takes its place in the focus chain by form order.
+void FormView::MakeBlock(std::size_t b) {
+  const bool outOfDate = ResultsShowOutOfDate();
+  auto* block = new QWidget(fieldArea_);
+  block->setGeometry(0, blocks_[b].top - scrollPosition_, fieldArea_->width(),
+                     blocks_[b].bottom - blocks_[b].top);
+  blocks_[b].widget = block;
+  const std::size_t end = std::min(placed_.size(), (b + 1) * kBlockFields);
+  for (std::size_t i = b * kBlockFields; i < end; ++i) {
+    PlaceField(i, *block);
+    Field& field = *form_->fields[i];
+    field.ShowValue();
+    if (outOfDate && As<ComputedField>(field) != nullptr) {
+      ControlOf(field)->ShowOutOfDate(Text(kOutOfDateText));
+    }
+  }
+  ChainFocus(b);
+  block->show();
+}
+
+// Tab follows the form's order, also when a block is made after blocks below it.
+void FormView::ChainFocus(std::size_t b) {
+  QWidget* before = nullptr;
+  for (std::size_t i = b * kBlockFields; i-- > 0;) {
+    if ((before = placed_[i].control) != nullptr) break;
+  }
+  if (before == nullptr) return;
+  const std::size_t end = std::min(placed_.size(), (b + 1) * kBlockFields);
+  for (std::size_t i = b * kBlockFields; i < end; ++i) {
+    QWidget* control = placed_[i].control;
+    QWidget::setTabOrder(before, control);
+    before = control;
+  }
+}
+
+void FormView::PlaceField(std::size_t index, QWidget& block) {
+  PlacedField& placed = placed_[index];
+  Field& field = *form_->fields[index];
+  if (placed.placement.label) {
+    placed.label = CreateStaticText(block, field.title, *placed.placement.label, Qt::AlignLeft);
+  }
+  std::unique_ptr<ChildControl> control = MakeControl(field, block);
   placed.control = control->Handle();
   LabelControl(placed.label, placed.control);
   field.AttachView(std::move(control));
-  MoveField(field, placed, placement);
-  return placed;
+  MoveField(index);
 }
 
-// Places the widgets where the layout puts them, less the scroll position; the label shows as
-// much of the title as its width takes.
-void FormView::MoveField(const Field& field, PlacedField& placed, const FieldPlacement& placement) {
+// Places the widgets where the layout puts them in their block; the label shows as much of the
+// title as its width takes.
+void FormView::MoveField(std::size_t index) {
+  PlacedField& placed = placed_[index];
+  const FieldPlacement& placement = placed.placement;
   if (placed.label != nullptr) placed.label->setVisible(placement.shown);
   if (placed.control != nullptr) placed.control->setVisible(placement.shown);
   if (!placement.shown) return;
-  const QPoint scrolled(0, -scrollPosition_);
+  const QPoint inBlock(0, -blocks_[index / kBlockFields].top);
+  const std::u16string& title = form_->fields[index]->title;
   if (placed.label != nullptr && placement.label) {
     const int width = placement.label->width();
-    placed.label->setGeometry(placement.label->translated(scrolled));
+    placed.label->setGeometry(placement.label->translated(inBlock));
     placed.label->setAlignment((placement.labelRightAligned ? Qt::AlignRight : Qt::AlignLeft) |
                                Qt::AlignVCenter);
     const std::u16string_view shown = placed.title.titleExtent <= width
-                                          ? std::u16string_view(field.title)
-                                          : CutToWidth(fieldArea_->font(), field.title, width);
+                                          ? std::u16string_view(title)
+                                          : CutToWidth(fieldArea_->font(), title, width);
     ShowLabelText(*placed.label, shown);
   }
-  if (placed.control != nullptr) placed.control->setGeometry(placement.control.translated(scrolled));
+  if (placed.control != nullptr) placed.control->setGeometry(placement.control.translated(inBlock));
+}
+
+std::size_t FormView::IndexOf(const Field& field) const {
+  std::size_t index = 0;
+  while (form_->fields[index].get() != &field) ++index;
+  return index;
+}
+
+bool FormView::ResultsShowOutOfDate() const {
+  for (std::size_t i = 0; i < placed_.size(); ++i) {
+    const ChildControl* control = ControlOf(*form_->fields[i]);
+    if (control != nullptr && As<ComputedField>(*form_->fields[i]) != nullptr) {
+      return control->ShowsOutOfDate();
+    }
+  }
+  return false;
 }
 
 // An edit line for input lines, the same made read-only for computed fields (which take no id),
 // a drop-down list for comboboxes.
-std::unique_ptr<ChildControl> FormView::MakeControl(Field& field, const QRect& rect) {
-  ControlParams params{.rect = rect, .help = ToQString(field.properties.help)};
+std::unique_ptr<ChildControl> FormView::MakeControl(Field& field, QWidget& block) {
+  ControlParams params{.rect = QRect(), .help = ToQString(field.properties.help)};  // placed after
   std::unique_ptr<ChildControl> control;
   switch (field.Kind()) {
     case FieldKind::Combo:
@@ -304,17 +443,13 @@ std::unique_ptr<ChildControl> FormView::MakeControl(Field& field, const QRect& r
   }
   control->field = &field;
   control->visibilityChanged = [this] { ReflowForVisibility(); };
-  CreateChild(*control, params, owner_, *fieldArea_);
+  CreateChild(*control, params, owner_, block);
   return control;
 }
 
 void FormView::FocusFirstClearable() {
   for (const auto& field : form_->fields) {
-    ChildControl* control = ControlOf(*field);
-    if (field->IsClearable() && field->visible && control != nullptr) {
-      control->SetFocus();
-      return;
-    }
+    if (field->IsClearable() && field->visible) return FocusField(*field);
   }
 }
 
@@ -341,22 +476,15 @@ void FormView::Reflow() {
     titles.push_back(placed_[i].title);
     titles.back().shown = form_->fields[i]->visible;
   }
-  const FormLayout layout = ComputeFormLayout(LayoutInput(*form_, std::move(titles)));
-  for (std::size_t i = 0; i < placed_.size(); ++i) {
-    MoveField(*form_->fields[i], placed_[i], layout.fields[i]);
-  }
-  contentHeight_ = layout.contentHeight;
+  Lay(ComputeFormLayout(LayoutInput(*form_, std::move(titles))));
+  MakeBlocksNear(fieldArea_->rect());
   FollowSight(fieldArea_->rect());
 }
 
-// Only the widgets in sight take repaints. Every widget changed since the last paint costs that
-// paint a pass over all its siblings: with thousands of fields, a commit that changed them all
-// took tens of milliseconds. A widget coming into sight is repainted.
+// Only the blocks in sight take repaints. Every widget changed since the last paint costs that
+// paint a pass over all its siblings; a block coming into sight is repainted.
 void FormView::FollowSight(const QRect& sight) {
-  for (const PlacedField& placed : placed_) {
-    UpdateOnlyInSight(placed.label, sight);
-    UpdateOnlyInSight(placed.control, sight);
-  }
+  for (const Block& block : blocks_) UpdateOnlyInSight(block.widget, sight);
 }
 
 // A field that gets the focus comes fully into view. A menu opened from the keyboard takes the
@@ -406,6 +534,7 @@ void FormView::ScrollTo(int position) {
   FollowSight(sight | sight.translated(0, move));  // what comes into sight is painted there
   scrollPosition_ = position;
   fieldArea_->scroll(0, -move);
+  MakeBlocksNear(sight);
   FollowSight(sight);
 }
 

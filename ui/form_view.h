@@ -1,5 +1,7 @@
 // The open calculator's form as a column of labels and controls that scrolls and reflows with
-// the window's width, and brings the focused field into view.
+// the window's width, and brings the focused field into view. The widgets are made in blocks of
+// fields as they come near sight, so a form of thousands of fields starts, commits and paints
+// as fast as one of a few screenfuls.
 #pragma once
 
 #include <QKeyEvent>
@@ -36,7 +38,7 @@ class FormView {
   QLayout* Build(QWidget& parent, int dpi);
   // Takes the field area's height once the window's layout has placed it.
   void FitArea();
-  // Re-creates every control for the form, at its top; the first clearable field gets the focus.
+  // Re-creates the controls for the form, at its top; the first clearable field gets the focus.
   void Show(Form& form);
   // The placed widgets are forgotten first: focus moving off a control that goes must not find
   // a half-torn form.
@@ -77,19 +79,35 @@ class FormView {
   QWidget* FieldArea() const { return fieldArea_; }
 
  private:
-  // A field's widgets as the view placed them.
+  // A field as the layout places it, and its widgets once its block is made.
   struct PlacedField {
     QPointer<QLabel> label;  // none for an empty title
     QPointer<QWidget> control;
-    FieldMeasure title;  // as measured when the field was placed
+    FieldMeasure title;        // as measured when the field was laid out
+    FieldPlacement placement;  // in the form's coordinates, unscrolled
+  };
+  // Consecutive fields whose widgets are children of one widget, made together. A block spans the
+  // rows from the end of the block before it to the start of the next, so the first one's
+  // coordinates are the form's.
+  struct Block {
+    QPointer<QWidget> widget;  // none until made
+    int top = 0;
+    int bottom = 0;
   };
 
   bool Complete() const;
   FormLayoutInput LayoutInput(const Form& form, std::vector<FieldMeasure> titles) const;
   std::vector<FieldMeasure> MeasureTitles(const Form& form) const;
-  PlacedField PlaceField(Field& field, const FieldMeasure& title, const FieldPlacement& placement);
-  void MoveField(const Field& field, PlacedField& placed, const FieldPlacement& placement);
-  std::unique_ptr<ChildControl> MakeControl(Field& field, const QRect& rect);
+  void Lay(const FormLayout& layout);
+  void MakeBlocksNear(const QRect& sight);
+  void MakeBlockOf(const Field& field);
+  void MakeBlock(std::size_t block);
+  void ChainFocus(std::size_t block);
+  void PlaceField(std::size_t index, QWidget& block);
+  void MoveField(std::size_t index);
+  std::unique_ptr<ChildControl> MakeControl(Field& field, QWidget& block);
+  std::size_t IndexOf(const Field& field) const;
+  bool ResultsShowOutOfDate() const;
   void FocusFirstClearable();
   void ReflowForVisibility();
   void Reflow();
@@ -111,6 +129,7 @@ class FormView {
   int scrollPosition_ = 0;
   bool reflowPending_ = false;  // a field was shown or hidden since the last reflow
   std::vector<PlacedField> placed_;  // in form order; complete only between layouts
+  std::vector<Block> blocks_;
   QPointer<QWidget> fieldArea_;
   QPointer<QScrollBar> scrollBar_;
   QPointer<QWidget> controlBeforeMenu_;  // the focused control when a menu took the focus

@@ -87,15 +87,15 @@ GoalSeekDialog::GoalSeekDialog(Calculator& calculator, QWidget* owner)
 
 void GoalSeekDialog::Seek() {
   Forget();
-  const ValueCell target = ParseValue(ToU16String(target_->text()), ParseMode::Conversion).cell;
-  if (!target.IsNumeric()) {
+  GoalSeek seek;
+  seek.goal = results_.at(static_cast<std::size_t>(goal_->currentIndex()));
+  const std::optional<double> target = NumberAsShown(*seek.goal, ToU16String(target_->text()));
+  if (!target) {
     return Show(Text(kToValueLabelText).remove(u'&') + u' ' +
                     ToQString(MessageText(Message::NumberExpected)),
                 false);
   }
-  GoalSeek seek;
-  seek.goal = results_.at(static_cast<std::size_t>(goal_->currentIndex()));
-  seek.target = target.Double();
+  seek.target = *target;
   seek.by = inputs_.at(static_cast<std::size_t>(by_->currentIndex()));
   seek.low = Bound(*low_);
   seek.high = Bound(*high_);
@@ -106,10 +106,10 @@ void GoalSeekDialog::Seek() {
     case GoalSeekOutcome::Found: {
       const ValueCell value =
           seek.by->kind == KindDateTime ? DateTimeCell(result.input) : NumberCell(result.input);
-      answer_ = Found{seek.by, ValueToText(value).text};
+      answer_ = Found{seek.by, seek.by->EditableText(value).text};
       return Show(Text(kGoalSeekFoundText)
-                      .arg(ToQString(byName), ToQString(answer_->text), ToQString(goalName),
-                           ToQString(result.goalText)),
+                      .arg(ToQString(byName), ToQString(FieldValueText(*seek.by, value)),
+                           ToQString(goalName), ToQString(result.goalText)),
                   true);
     }
     case GoalSeekOutcome::InputRejected:

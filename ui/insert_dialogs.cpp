@@ -19,7 +19,7 @@
 namespace kavel {
 namespace {
 
-constexpr int kCategoryCount = 9;  // "All" to "Information & Lookup"; "Database" is not offered
+constexpr int kCategoryCount = 10;  // "All" to "Database"
 constexpr int kCategoryAll = 0;
 constexpr int kCategoryRecent = 1;
 constexpr std::size_t kArgsTextLimit = 60;

@@ -10,14 +10,12 @@ namespace {
 struct Metrics {
   int margin;       // M: around and between fields
   int labelHeight;  // LH
-  int gap;          // G: between a label and its control
   int controlHeight;
   int labelDrop;  // a one-line label sits this much lower than its control
 };
 
 Metrics MetricsAt(int dpi) {
-  return {Scaled(kFieldMargin, dpi), Scaled(16, dpi), Scaled(1, dpi), Scaled(kControlHeight, dpi),
-          Scaled(3, dpi)};
+  return {Scaled(kFieldMargin, dpi), Scaled(16, dpi), Scaled(kControlHeight, dpi), Scaled(3, dpi)};
 }
 
 // Hidden fields' titles count too, so that the label column stays put as fields come and go.
@@ -46,6 +44,9 @@ FormLayout ComputeFormLayout(const FormLayoutInput& input) {
   }
 
   const int labelWidth = layout.labelWidth;
+  const int gapBeside = Scaled(input.gapBeside, input.dpi);
+  const int gapBelow = Scaled(input.gapBelow, input.dpi);
+  const int widest = Scaled(kMaxControlWidth, input.dpi);
   int y = m.margin;
   for (const FieldMeasure& field : input.fields) {
     FieldPlacement placement;
@@ -59,14 +60,15 @@ FormLayout ComputeFormLayout(const FormLayoutInput& input) {
         placement.label = QRect(m.margin, y + m.labelDrop, labelWidth, m.labelHeight);
       }
       placement.labelRightAligned = true;
-      placement.control = QRect(m.margin + m.gap + labelWidth, y,
-                                width - 2 * m.margin - m.gap - labelWidth, m.controlHeight);
+      placement.control =
+          QRect(m.margin + gapBeside + labelWidth, y,
+                std::min(width - 2 * m.margin - gapBeside - labelWidth, widest), m.controlHeight);
     } else {
       if (field.hasTitle) {
         placement.label = QRect(m.margin, y, width - m.margin, m.labelHeight);
-        y += m.labelHeight + m.gap;
+        y += m.labelHeight + gapBelow;
       }
-      placement.control = QRect(m.margin, y, width - m.margin, m.controlHeight);
+      placement.control = QRect(m.margin, y, std::min(width - m.margin, widest), m.controlHeight);
     }
     layout.fields.push_back(placement);
     y += m.controlHeight + m.margin;

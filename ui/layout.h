@@ -11,8 +11,9 @@
 
 namespace kavel {
 
-inline constexpr int kControlHeight = 23;  // every control, as the layout counts it
-inline constexpr int kFieldMargin = 8;     // around and between fields
+inline constexpr int kControlHeight = 23;     // every control, as the layout counts it
+inline constexpr int kFieldMargin = 8;        // around and between fields
+inline constexpr int kMaxControlWidth = 400;  // a wider window leaves the rest of a row empty
 inline constexpr int kLineStep = 15;       // pixels per line step of the scroll bar
 inline constexpr int kPageOverlap = 10;    // a page step keeps this much of the last page
 
@@ -29,6 +30,10 @@ struct FormLayoutInput {
   int numberExtent = 0;     // the text extent of "-123.40": the narrowest control shows it
   FieldsStyle style = FieldsStyle::Auto;
   std::vector<FieldMeasure> fields;
+  // Between a label and its control, beside it and above it: the style's spacing, at 96 pixels
+  // per inch.
+  int gapBeside = 1;
+  int gapBelow = 1;
 };
 
 struct FieldPlacement {

@@ -1,5 +1,6 @@
 #include "ui/main_window.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QLayout>
 #include <QVBoxLayout>
@@ -18,11 +19,13 @@
 #include "ui/error_details.h"
 #include "ui/field_editors.h"
 #include "ui/file_commands.h"
+#include "ui/form_colours.h"
 #include "ui/help_window.h"
 #include "ui/insert_dialogs.h"
 #include "ui/options_about.h"
 #include "ui/publish_command.h"
 #include "ui/read_error_notice.h"
+#include "ui/ui_texts.h"
 #include "ui/what_if.h"
 
 namespace kavel {
@@ -34,8 +37,6 @@ constexpr int kWindowWidth = 320;
 constexpr int kWindowHeight = 460;
 constexpr int kMinimumWidth = 240;
 constexpr int kMinimumHeight = 200;
-const QColor kBackground(229, 219, 150);
-const QColor kButtonFace(181, 166, 98);
 
 }  // namespace
 
@@ -81,6 +82,9 @@ bool MainWindow::OnMessage(QEvent& event) {
     return true;
   }
   switch (event.type()) {
+    case QEvent::ApplicationPaletteChange:
+      FollowDesktopColours();
+      return false;
     case QEvent::KeyPress:
       return form_.OnKey(static_cast<QKeyEvent&>(event));
     case QEvent::Wheel:
@@ -121,10 +125,7 @@ void MainWindow::Reloaded() {
 // form.
 void MainWindow::BuildClientArea() {
   QWidget* client = ClientArea();
-  QPalette colours = client->palette();
-  colours.setColor(QPalette::Window, kBackground);
-  colours.setColor(QPalette::Button, kButtonFace);
-  client->setPalette(colours);
+  client->setPalette(FormPalette(QApplication::palette()));
   client->setAutoFillBackground(true);
 
   auto* column = new QVBoxLayout(client);
@@ -146,6 +147,13 @@ void MainWindow::BuildClientArea() {
   form_.focusMoved = [this] { UpdateFieldMenu(); };
 }
 
+// The desktop changed its palette (a dark theme switched on): the form's colours follow, and its
+// controls, whose result lines took the background when they were made, are made again.
+void MainWindow::FollowDesktopColours() {
+  ClientArea()->setPalette(FormPalette(QApplication::palette()));
+  if (open_.ShownForm() != nullptr) open_.Layout();
+}
+
 // One row per command of the window's menu: to add a command, add its Command, its menu row
 // and its row here.
 std::span<const MainWindow::Handler> MainWindow::Handlers() {
@@ -159,19 +167,21 @@ std::span<const MainWindow::Handler> MainWindow::Handlers() {
          EditCalculatorCommand(w.open_, w.form_.FocusedField(), w.functionChoices_);
        }},
       {Command::Options, [](MainWindow& w) { OptionsCommand(w.open_); }},
+      {Command::Help, [](MainWindow& w) { ShowHelp(w.Handle()); }},
       {Command::About, [](MainWindow&) { AboutCommand(); }},
       {Command::Exit, [](MainWindow& w) { w.Exit(); }},
+      {Command::Undo, [](MainWindow& w) { w.open_.History().undo(); }},
+      {Command::Redo, [](MainWindow& w) { w.open_.History().redo(); }},
       {Command::InsertFunction,
-       [](MainWindow& w) {
-         InsertFunctionInto(w.form_.FocusedEdit(), &w, w.functionChoices_);
-       }},
+       [](MainWindow& w) { InsertFunctionInto(w.form_.FocusedEdit(), &w, w.functionChoices_); }},
       {Command::ClearField, [](MainWindow& w) { w.ClearField(); }},
       {Command::ClearAllFields, [](MainWindow& w) { w.open_.ClearAllFields(); }},
       {Command::GoalSeek,
        [](MainWindow& w) {
          if (GoalSeekCommand(w.open_.Current(), w.Handle())) w.Commit(nullptr);
        }},
-      {Command::Plot, [](MainWindow& w) { PlotCommand(w.open_.Current(), w.Handle()); }},
+      {Command::Plot,
+       [](MainWindow& w) { PlotCommand(w.open_.Current(), w.Handle(), w.plotChoices_); }},
   };
   return kHandlers;
 }
@@ -190,6 +200,25 @@ void MainWindow::ConnectMenu() {
       FinishCommand();
     });
   }
+  QUndoStack* history = &open_.History();
+  for (const auto changed : {&QUndoStack::canUndoChanged, &QUndoStack::canRedoChanged}) {
+    QObject::connect(history, changed, Handle(), [this] { UpdateEditMenu(); });
+  }
+  for (const auto changed : {&QUndoStack::undoTextChanged, &QUndoStack::redoTextChanged}) {
+    QObject::connect(history, changed, Handle(), [this] { UpdateEditMenu(); });
+  }
+  UpdateEditMenu();
+}
+
+// Undo and Redo name the step they would take back or make again.
+void MainWindow::UpdateEditMenu() {
+  const QUndoStack& history = open_.History();
+  EnableMenuItem(Command::Undo, history.canUndo());
+  EnableMenuItem(Command::Redo, history.canRedo());
+  SetMenuItemText(Command::Undo,
+                  ToU16String(Text(kUndoItemText).arg(history.undoText()).trimmed()));
+  SetMenuItemText(Command::Redo,
+                  ToU16String(Text(kRedoItemText).arg(history.redoText()).trimmed()));
 }
 
 // OK commits; the window manager's close button leaves. The character commands, which the

@@ -12,6 +12,7 @@
 #include "ui/form_view.h"
 #include "ui/insert_dialogs.h"
 #include "ui/open_calculator.h"
+#include "ui/plot_window.h"
 
 namespace kavel {
 
@@ -65,17 +66,20 @@ class MainWindow : public Dialog, public CalculatorWindow {
 
  private:
   void BuildClientArea();
+  void FollowDesktopColours();
   void ConnectMenu();
   bool RunCommand(int id, int code);
   void Commit(Field* focused);
   void FinishCommand();
   void UpdateFieldMenu();
+  void UpdateEditMenu();
   void Exit();
   void ClearField();
   void OnDestroyed();
 
   int dpi_ = 96;
   FunctionChoices functionChoices_;
+  PlotMemory plotChoices_;
   QPointer<QWidget> notice_;
   OpenedCalculator open_;
   // After the open calculator: it goes first, and stops following the focus before the fields'

@@ -11,6 +11,7 @@
 #include "document/file_stream.h"
 #include "engine/error_slot.h"
 #include "engine/strings.h"
+#include "shell/controls.h"
 #include "shell/platform.h"
 #include "shell/qt_text.h"
 #include "shell/settings.h"
@@ -25,10 +26,21 @@ bool CanBeRead(std::u16string_view path) {
   return FileStream::OpenForReading(path) != nullptr;
 }
 
+QString InputStepName(const Form& form, std::span<const FieldChange> changes) {
+  if (changes.size() != 1) return Text(kInputsStepText).arg(changes.size());
+  return Text(kInputStepText).arg(SpokenTitle(*form.fields[changes.front().index]));
+}
+
 }  // namespace
 
+// A design step holds the whole calculator twice; a hundred steps of a big calculator are
+// enough memory.
+constexpr int kHistorySteps = 100;
+
 OpenedCalculator::OpenedCalculator(CalculatorWindow& window, std::u16string documentsFolder)
-    : window_(window), documentsFolder_(std::move(documentsFolder)) {}
+    : window_(window), documentsFolder_(std::move(documentsFolder)) {
+  history_.setUndoLimit(kHistorySteps);
+}
 
 Form* OpenedCalculator::ShownForm() const {
   return calculator_ != nullptr ? calculator_->form.get() : nullptr;
@@ -42,6 +54,7 @@ void OpenedCalculator::OpenFirst(std::u16string_view startPath, bool startPathGi
     OpenStandardCalculator(calculator_, documentsFolder_);
   }
   Layout();
+  StartHistory();
 }
 
 void OpenedCalculator::Open(std::u16string_view path) {
@@ -65,6 +78,7 @@ void OpenedCalculator::New(std::u16string_view path) {
   NewCalculator(calculator_, path);
   WriteLastCalc(path);
   Layout();
+  StartHistory();
 }
 
 void OpenedCalculator::CloneTo(std::u16string_view path) {
@@ -78,7 +92,8 @@ std::optional<InputFailure> OpenedCalculator::Commit(Field* focused) {
   Form* form = ShownForm();
   if (form == nullptr) return std::nullopt;
   std::optional<InputFailure> failure = CommitInputs(*form, focused);
-  SaveAfterCommit();
+  FinishCommit(
+      [form](std::span<const FieldChange> changes) { return InputStepName(*form, changes); });
   return failure;
 }
 
@@ -86,7 +101,8 @@ void OpenedCalculator::ClearField(Field& field) {
   field.ClearInput();
   field.ReadInput();
   Recalculate(*calculator_);
-  SaveAfterCommit();
+  const QString name = Text(kClearStepText).arg(SpokenTitle(field));
+  FinishCommit([&name](std::span<const FieldChange>) { return name; });
 }
 
 void OpenedCalculator::ClearAllFields() {
@@ -97,7 +113,7 @@ void OpenedCalculator::ClearAllFields() {
     field->ReadInput();
   }
   Recalculate(*calculator_);
-  SaveAfterCommit();
+  FinishCommit([](std::span<const FieldChange>) { return Text(kClearAllStepText); });
 }
 
 void OpenedCalculator::CommitSelection() {
@@ -105,21 +121,49 @@ void OpenedCalculator::CommitSelection() {
   if (form == nullptr) return;
   for (const auto& field : form->fields) field->ReadInput();
   Recalculate(*calculator_);
-  SaveAfterCommit();
+  FinishCommit(
+      [form](std::span<const FieldChange> changes) { return InputStepName(*form, changes); });
 }
 
-bool OpenedCalculator::ChangeForm(const std::function<FormChanged(Form&)>& change) {
+bool OpenedCalculator::ChangeForm(
+    const std::function<const Field*(Form&, DesignChanges&)>& change) {
   if (IsStandardCalculator(*calculator_)) {
     SetError(Message::CannotEditStandard);
     return false;
   }
-  const FormChanged changed = change(calculator_->EnsureForm());
+  DesignChanges changes(*calculator_);
+  const Field* focus = change(calculator_->EnsureForm(), changes);
   Layout();
-  if (changed.focus != nullptr) window_.FocusField(*changed.focus);
-  if (changed.unchanged) return true;
-  if (changed.recalculate) Recalculate(*calculator_);
+  if (focus != nullptr) window_.FocusField(*focus);
+  if (!changes.Changed()) return true;
+  Recalculate(*calculator_);
   SaveCalculator(*calculator_);
+  for (DesignChange& made : changes.Take()) history_.push(new DesignStep(*this, std::move(made)));
+  NoteCommittedInputs();
   return true;
+}
+
+// The form's controls go before the fields they show.
+void OpenedCalculator::PutBackDesign(const CalculatorSnapshot& design) {
+  window_.HideCalculator();
+  RestoreSnapshot(*calculator_, design);
+  Layout();
+  Recalculate(*calculator_);
+  SaveCalculator(*calculator_);
+  NoteCommittedInputs();
+}
+
+void OpenedCalculator::PutBackInputs(std::span<const FieldChange> changes,
+                                     FieldSnapshot FieldChange::*state) {
+  Form& form = *ShownForm();
+  for (const FieldChange& change : changes) {
+    RestoreFieldSnapshot(*form.fields[change.index], change.*state);
+    committedInputs_[change.index] = change.*state;
+  }
+  Recalculate(*calculator_);
+  if (ErrorPending()) return;
+  PaintResults();
+  SaveAfterCommit();
 }
 
 void OpenedCalculator::Layout() {
@@ -147,13 +191,26 @@ void OpenedCalculator::ShowTitle() {
   WriteAppWndText(calculator_->title);
 }
 
-// A calculator whose file could not be read is never saved over it. The results are painted
-// first: writing and syncing the file takes longer than showing them.
-void OpenedCalculator::SaveAfterCommit() {
+// The results are painted first: noting the inputs and writing and syncing the file take longer
+// than showing them.
+void OpenedCalculator::FinishCommit(const StepName& name) {
   if (calculator_ == nullptr || ErrorPending()) return;
+  PaintResults();
+  if (std::vector<FieldChange> changes = InputsChangedSinceNoted(); !changes.empty()) {
+    const QString text = name(changes);
+    history_.push(new InputStep(*this, text, std::move(changes)));
+  }
+  SaveAfterCommit();
+}
+
+void OpenedCalculator::PaintResults() {
   if (QWidget* widget = window_.Widget()) {
     QCoreApplication::sendPostedEvents(widget, QEvent::UpdateRequest);
   }
+}
+
+// A calculator whose file could not be read is never saved over it.
+void OpenedCalculator::SaveAfterCommit() {
   if (!KeepsChangedFile(kReloadChangedFileText)) {
     SaveIfReadWhole(*calculator_);
     return;
@@ -161,6 +218,37 @@ void OpenedCalculator::SaveAfterCommit() {
   // The control that committed may still be handling its key or selection: the form is
   // replaced once that is done.
   QTimer::singleShot(0, &reloads_, [this] { Reload(); });
+}
+
+// Only fields that take input change in a commit.
+void OpenedCalculator::NoteCommittedInputs() {
+  committedInputs_.clear();
+  const Form* form = ShownForm();
+  if (form == nullptr) return;
+  committedInputs_.reserve(form->fields.size());
+  for (const auto& field : form->fields) {
+    committedInputs_.push_back(field->IsClearable() ? TakeFieldSnapshot(*field) : std::nullopt);
+  }
+}
+
+std::vector<FieldChange> OpenedCalculator::InputsChangedSinceNoted() {
+  std::vector<FieldChange> changes;
+  const auto& fields = calculator_->EnsureForm().fields;
+  for (std::size_t i = 0; i < fields.size() && i < committedInputs_.size(); ++i) {
+    std::optional<FieldSnapshot>& noted = committedInputs_[i];
+    if (!noted) continue;
+    std::optional<FieldSnapshot> now = TakeFieldSnapshot(*fields[i]);
+    if (!now || *now == *noted) continue;
+    FieldChange change{i, std::move(*noted), *now};
+    noted = std::move(now);
+    changes.push_back(std::move(change));
+  }
+  return changes;
+}
+
+void OpenedCalculator::StartHistory() {
+  history_.clear();
+  NoteCommittedInputs();
 }
 
 // Asks, as editors do, when another program changed the file since it was loaded or saved here:
@@ -183,6 +271,7 @@ void OpenedCalculator::Reload() {
   OpenCalculator(calculator_, path);
   Layout();
   Recalculate(*calculator_);
+  StartHistory();
   window_.Reloaded();
 }
 
@@ -191,6 +280,7 @@ void OpenedCalculator::Show() {
   WriteLastCalc(calculator_->path);
   Layout();
   Recalculate(*calculator_);
+  StartHistory();
 }
 
 }  // namespace kavel

@@ -1,16 +1,22 @@
 // The calculator the main window shows, through its life: opened at start, replaced by another
 // file, a new calculator or the built-in one, continued under another name, saved after every
-// commit and on leaving. It holds no widgets: it tells the window that shows it what to show.
+// commit and on leaving, with the history of its changes to undo and redo. It holds no widgets:
+// it tells the window that shows it what to show.
 #pragma once
 
 #include <QObject>
+#include <QUndoStack>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "document/calculator.h"
+#include "document/snapshot.h"
+#include "ui/undo_steps.h"
 
 class QWidget;
 
@@ -32,13 +38,6 @@ class CalculatorWindow {
   // The widget questions are asked over and whose pending paints are done before a save; none
   // when there is no window.
   virtual QWidget* Widget() const = 0;
-};
-
-// What a change of the form's design asks for once it is made.
-struct FormChanged {
-  const Field* focus = nullptr;  // the field to focus in the new layout
-  bool recalculate = false;      // fields were added, removed or changed
-  bool unchanged = false;        // cancelled: the calculator is as it was, nothing to save
 };
 
 class OpenedCalculator {
@@ -66,7 +65,7 @@ class OpenedCalculator {
   void CloneTo(std::u16string_view path);
 
   // Commits every field's pending input, the focused field's first, and saves: the field that
-  // failed and where, or nothing.
+  // failed and where, or nothing. Each good commit that changed a field is a step of the history.
   std::optional<InputFailure> Commit(Field* focused);
   // Clear the input of the field or of every field, recalculate and save.
   void ClearField(Field& field);
@@ -76,9 +75,18 @@ class OpenedCalculator {
   void CommitSelection();
 
   // Refused on the built-in calculator (error 60, false). Otherwise change (a dialog) runs on the
-  // form; then the form is laid out again, the field of its answer focused, the values
-  // recalculated when it says so, and the calculator saved unless it is unchanged.
-  bool ChangeForm(const std::function<FormChanged(Form&)>& change);
+  // form, noting its changes as it makes them; then the form is laid out again and the field of
+  // its answer focused; when something changed, the values are recalculated, the calculator
+  // saved and each change becomes a step of the history.
+  bool ChangeForm(const std::function<const Field*(Form&, DesignChanges&)>& change);
+
+  // Undo and redo: one step per change of the design and per commit, from the calculator's
+  // opening on; another calculator starts a new history.
+  QUndoStack& History() { return history_; }
+  // What the steps do: the design or the fields put back as the snapshot has them, then, as
+  // after the change or the commit, laid out (a design), recalculated and saved.
+  void PutBackDesign(const CalculatorSnapshot& design);
+  void PutBackInputs(std::span<const FieldChange> changes, FieldSnapshot FieldChange::*state);
 
   // Lays the calculator out again, or only hides the old controls when there is none.
   void Layout();
@@ -95,10 +103,22 @@ class OpenedCalculator {
   void ShowTitle();
 
  private:
-  // Committed input is on disk at once, so a crash cannot take it; a commit that failed (its
-  // error still pending) changed nothing worth keeping. When another program changed the file and
-  // the user takes that file, it replaces the calculator shown, once the current event is over.
+  // The name of a commit's step, from the fields it changed.
+  using StepName = std::function<QString(std::span<const FieldChange>)>;
+
+  // A good commit (no error pending) is painted first, becomes a step named so when it changed a
+  // field, and is saved; a failed one changed nothing worth keeping.
+  void FinishCommit(const StepName& name);
+  void PaintResults();
+  // Committed input is on disk at once, so a crash cannot take it. When another program changed
+  // the file and the user takes that file, it replaces the calculator shown, once the current
+  // event is over.
   void SaveAfterCommit();
+  // The fields' input as last committed, which the next commit's step starts from.
+  void NoteCommittedInputs();
+  std::vector<FieldChange> InputsChangedSinceNoted();
+  // Another calculator: a new history.
+  void StartHistory();
   bool KeepsChangedFile(int question);
   void Reload();
   void Show();
@@ -108,6 +128,8 @@ class OpenedCalculator {
   std::unique_ptr<Calculator> calculator_;
   bool closed_ = false;
   QObject reloads_;  // the context of a reload waiting for the current event to end
+  QUndoStack history_;
+  std::vector<std::optional<FieldSnapshot>> committedInputs_;  // by form index; none: no input
 };
 
 }  // namespace kavel

@@ -20,11 +20,12 @@ constexpr int kFieldsStyleCount = 3;
 }  // namespace
 
 void OptionsCommand(OpenedCalculator& open) {
-  open.ChangeForm([](Form& form) {
-    const FieldsStyle before = form.fieldsStyle;
+  open.ChangeForm([](Form& form, DesignChanges& changes) -> const Field* {
+    changes.Begin();
     OptionsDialog dialog(form);
     DoModal(dialog, kOptionsTemplate);
-    return FormChanged{.unchanged = form.fieldsStyle == before};
+    changes.End(Text(kOptionsStepText));
+    return nullptr;
   });
 }
 

@@ -15,7 +15,7 @@ inline constexpr int kAboutTemplate = 105;
 inline constexpr int kOptionsTemplate = 192;
 
 // Refused on the built-in calculator (error 60); otherwise the dialog, and whatever it ends with,
-// the form laid out again; saved when the style changed.
+// the form laid out again; saved, and a step of the history, when the style changed.
 void OptionsCommand(OpenedCalculator& open);
 void AboutCommand();
 

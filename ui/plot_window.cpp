@@ -19,6 +19,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStyle>
 #include <QSvgGenerator>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -34,6 +35,7 @@
 #include "engine/strings.h"
 #include "engine/unicode_text.h"
 #include "formula/value_text.h"
+#include "shell/controls.h"
 #include "shell/platform.h"
 #include "shell/qt_text.h"
 #include "ui/dialog_kit.h"
@@ -49,10 +51,25 @@ constexpr int kDefaultAcross = 4;
 constexpr int kMostAcross = 100;  // a table across holds (steps + 1) times this many cells
 constexpr int kTickSpaces = 5;  // about this many spaces between an axis's labels
 constexpr double kDaysAroundADate = 365;
+constexpr int kCellPadding = 8;  // around a table cell's text
 
-// The value as the calculator shows it, so axes follow the regional number format.
-QString ValueText(double value, bool date) {
-  return ToQString(ValueToText(date ? DateTimeCell(value) : NumberCell(value)).text);
+// The value as the field shows it (in its format), so axes follow the form and the regional
+// settings; as the engine shows it without a field.
+QString ValueText(double value, bool date, const Field* shownAs) {
+  const ValueCell cell = date ? DateTimeCell(value) : NumberCell(value);
+  return ToQString(shownAs != nullptr ? FieldValueText(*shownAs, cell) : ValueToText(cell).text);
+}
+
+// The field whose format the value axis shows: the one the fields plotted share, none when
+// their formats differ.
+const Field* SharedFormat(const std::vector<const Field*>& fields) {
+  if (fields.empty()) return nullptr;
+  for (const Field* field : fields) {
+    if (field->properties.format.Code() != fields.front()->properties.format.Code()) {
+      return nullptr;
+    }
+  }
+  return fields.front();
 }
 
 // Round values (1, 2 or 5 times a power of ten apart) from below low to above high.
@@ -78,14 +95,28 @@ std::vector<double> Ticks(double low, double high) {
   return ticks;
 }
 
-QCategoryAxis* Axis(double low, double high, bool dates) {
+// From the round values around low and high; or, spanning exactly, from low to high with the round
+// values between labelled: the input's axis is the range the user chose.
+QCategoryAxis* Axis(double low, double high, bool dates, const Field* shownAs, bool exactly,
+                    const QString& title) {
   auto* axis = new QCategoryAxis;
   axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+  axis->setTitleText(title);
   const std::vector<double> ticks = Ticks(low, high);
-  axis->setRange(ticks.front(), ticks.back());
-  axis->setStartValue(ticks.front());
-  for (double tick : ticks) axis->append(ValueText(tick, dates), tick);
+  const bool span = exactly && high > low;
+  const double start = span ? low : ticks.front();
+  const double end = span ? high : ticks.back();
+  axis->setRange(start, end);
+  axis->setStartValue(start);
+  for (double tick : ticks) {
+    if (tick >= start && tick <= end) axis->append(ValueText(tick, dates, shownAs), tick);
+  }
   return axis;
+}
+
+QString Listed(const std::vector<QString>& titles) {
+  QStringList listed(titles.begin(), titles.end());
+  return listed.join(QStringLiteral(", "));
 }
 
 // Lines in the order of the fields; a field's gaps split it into several series of its colour.
@@ -111,15 +142,19 @@ void ShowDefaultRange(const InputField& input, QLineEdit& from, QLineEdit& to) {
     low = std::min(0.0, 2 * now);
     high = std::max(0.0, 2 * now);
   }
-  from.setText(ValueText(low, dates));
-  to.setText(ValueText(high, dates));
+  const auto typed = [&input, dates](double value) {
+    return ToQString(input.EditableText(dates ? DateTimeCell(value) : NumberCell(value)).text);
+  };
+  from.setText(typed(low));
+  to.setText(typed(high));
 }
 
 }  // namespace
 
-PlotWindow::PlotWindow(Calculator& calculator, QWidget* owner)
+PlotWindow::PlotWindow(Calculator& calculator, QWidget* owner, PlotMemory& memory)
     : QDialog(owner),
       calculator_(calculator),
+      memory_(memory),
       inputs_(WhatIfInputs(*calculator.form)),
       results_(WhatIfResults(*calculator.form)) {
   setWindowTitle(Text(kPlotTitleText));
@@ -143,7 +178,38 @@ PlotWindow::PlotWindow(Calculator& calculator, QWidget* owner)
   column->addWidget(tabs, 1);
   column->addLayout(buttons);
   resize(720, 560);
-  ChooseInput();
+  const auto remembered = memory_.find(calculator_.path);
+  if (remembered == memory_.end() || !ShowRemembered(remembered->second)) ChooseInput();
+}
+
+PlotWindow::~PlotWindow() {
+  PlotChoices& choices = memory_[calculator_.path];
+  choices = {FieldName(*CurrentInput()), from_->text(), to_->text(), steps_->value(), {}};
+  for (const Field* field : ChosenFields()) choices.fields.push_back(FieldName(*field));
+}
+
+// The input when it is still one the plot offers, with its range, steps and the fields still
+// offered; false when it is gone.
+bool PlotWindow::ShowRemembered(const PlotChoices& choices) {
+  const auto input = std::ranges::find(inputs_, choices.input,
+                                       [](const InputField* field) { return FieldName(*field); });
+  if (input == inputs_.end()) return false;
+  {
+    const QSignalBlocker quietInput(input_);
+    const QSignalBlocker quietSteps(steps_);
+    const QSignalBlocker quietFields(fields_);
+    input_->setCurrentIndex(static_cast<int>(input - inputs_.begin()));
+    from_->setText(choices.from);
+    to_->setText(choices.to);
+    steps_->setValue(choices.steps);
+    for (int row = 0; row < fields_->count(); ++row) {
+      const bool chosen =
+          std::ranges::count(choices.fields, FieldName(*results_[static_cast<std::size_t>(row)]));
+      fields_->item(row)->setCheckState(chosen ? Qt::Checked : Qt::Unchecked);
+    }
+  }
+  Redraw();
+  return true;
 }
 
 QWidget* PlotWindow::BuildChoices() {
@@ -226,6 +292,11 @@ QWidget* PlotWindow::BuildTableTab() {
   table_ = new QTableWidget;
   table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   table_->verticalHeader()->setVisible(false);
+  // One line per point, each value whole: rows of the font's height, no wrapping or cutting.
+  table_->setWordWrap(false);
+  table_->setTextElideMode(Qt::ElideNone);
+  table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + kCellPadding);
   auto* copy = new QPushButton(Text(kCopyCsvButtonText));
   copy->setAutoDefault(false);
   connect(copy, &QPushButton::clicked, this,
@@ -297,7 +368,11 @@ bool PlotWindow::Sweep() {
   points.range = walk.Range(0);
   points.dates = input->kind == KindDateTime;
   points.header.push_back(FieldName(*input));
-  for (const Field* field : fields) points.header.push_back(FieldName(*field));
+  points.titles.push_back(SpokenTitle(*input));
+  for (const Field* field : fields) {
+    points.header.push_back(FieldName(*field));
+    points.titles.push_back(SpokenTitle(*field));
+  }
   points.values.resize(fields.size());
   const bool completed = walk.OneWay(fields, [&points](const SweepRow& row) {
     points.rows.push_back(row.texts);
@@ -353,7 +428,7 @@ void PlotWindow::DrawChart() {
       }
       if (line == nullptr) {
         line = new QLineSeries;
-        line->setName(ToQString(points_.header[f + 1]));
+        line->setName(points_.titles[f + 1]);
         line->setPen(QPen(LineColour(f), 2));
         line->setColor(LineColour(f));
         chart->addSeries(line);
@@ -375,9 +450,19 @@ void PlotWindow::DrawChart() {
     highest = 1;
   }
   const bool any = !points_.rows.empty();
+  const QString inputTitle = any ? points_.titles.front() : QString();
+  const QString fieldTitles =
+      any ? Listed({points_.titles.begin() + 1, points_.titles.end()}) : QString();
   QCategoryAxis* x = Axis(any ? std::min(points_.range.from, points_.range.to) : 0,
-                          any ? std::max(points_.range.from, points_.range.to) : 1, points_.dates);
-  QCategoryAxis* y = Axis(lowest, highest, false);
+                          any ? std::max(points_.range.from, points_.range.to) : 1, points_.dates,
+                          CurrentInput(), true, inputTitle);
+  QCategoryAxis* y = Axis(lowest, highest, false, SharedFormat(ChosenFields()), false, fieldTitles);
+  if (!fieldTitles.isEmpty()) {
+    chart->setTitle(Text(kPlotChartTitleText).arg(fieldTitles, inputTitle));
+    QFont title = chart->titleFont();
+    title.setBold(true);
+    chart->setTitleFont(title);
+  }
   chart->addAxis(x, Qt::AlignBottom);
   chart->addAxis(y, Qt::AlignLeft);
   for (QAbstractSeries* series : chart->series()) {
@@ -390,7 +475,7 @@ void PlotWindow::DrawChart() {
   delete old;
 }
 
-// The first row is the header.
+// The first row is the header. Each column is as wide as its widest text.
 void PlotWindow::FillTable() {
   table_->clear();
   table_->setRowCount(tableRows_.empty() ? 0 : static_cast<int>(tableRows_.size() - 1));
@@ -399,12 +484,21 @@ void PlotWindow::FillTable() {
   QStringList header;
   for (const std::u16string& name : tableRows_.front()) header.push_back(ToQString(name));
   table_->setHorizontalHeaderLabels(header);
+  const QFontMetrics font = table_->fontMetrics();
+  std::vector<int> widths;
+  for (const QString& name : header) widths.push_back(font.horizontalAdvance(name));
   for (std::size_t r = 1; r < tableRows_.size(); ++r) {
     for (std::size_t c = 0; c < tableRows_[r].size(); ++c) {
-      auto* item = new QTableWidgetItem(ToQString(tableRows_[r][c]));
+      const QString text = ToQString(tableRows_[r][c]);
+      if (c < widths.size()) widths[c] = std::max(widths[c], font.horizontalAdvance(text));
+      auto* item = new QTableWidgetItem(text);
       item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
       table_->setItem(static_cast<int>(r - 1), static_cast<int>(c), item);
     }
+  }
+  const int padding = 2 * table_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + kCellPadding;
+  for (std::size_t c = 0; c < widths.size(); ++c) {
+    table_->setColumnWidth(static_cast<int>(c), widths[c] + padding);
   }
 }
 
@@ -444,9 +538,8 @@ void PlotWindow::ShowReadout(double x) {
   const double step = span == 0 ? 0 : std::round((x - range.from) / span * range.steps);
   const auto i = static_cast<std::size_t>(std::clamp(step, 0.0, static_cast<double>(range.steps)));
   QStringList parts;
-  for (std::size_t c = 0; c < points_.header.size(); ++c) {
-    parts.push_back(ToQString(points_.header[c]) + QStringLiteral(" = ") +
-                    ToQString(points_.rows[i][c]));
+  for (std::size_t c = 0; c < points_.titles.size(); ++c) {
+    parts.push_back(points_.titles[c] + QStringLiteral(" = ") + ToQString(points_.rows[i][c]));
   }
   readout_->setText(parts.join(QStringLiteral("    ")));
 }
@@ -458,6 +551,7 @@ void PlotWindow::SaveImage() {
   request.filter = Text(kImageFilterText);
   request.folder = QFileInfo(ToQString(calculator_.path)).absolutePath();
   request.defaultExtension = QStringLiteral("png");
+  request.fileName = ToQString(calculator_.title) + QStringLiteral(".png");
   const std::optional<QString> path = ChooseSavePath(this, request);
   if (!path) return;
   const QString caption = ToQString(StringResource(kApplicationNameId));
@@ -467,7 +561,7 @@ void PlotWindow::SaveImage() {
     svg.setFileName(*path);
     svg.setSize(chartView_->size());
     svg.setViewBox(chartView_->rect());
-    svg.setTitle(windowTitle());
+    svg.setTitle(chartView_->chart()->title());
     QPainter painter;
     saved = painter.begin(&svg);
     if (saved) {

@@ -1,11 +1,14 @@
 // PlotWindow: computed fields over a range of one input, evaluated on a trial as the sweep command
 // evaluates them, drawn as lines (a point without a number is a gap) and listed in a table that
 // copies as the command's CSV; across a second input, the table is the first field's data table. A
-// readout under the chart shows the values under the pointer, and the chart saves as PNG or SVG.
-// Changing the input, the range, the steps or the fields redraws.
+// readout under the chart shows the values under the pointer, and the chart, titled and with its
+// axes titled by the fields' titles, saves as PNG or SVG. Changing the input, the range, the steps
+// or the fields redraws; the window opens again with the choices it was closed with.
 #pragma once
 
 #include <QDialog>
+#include <QString>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,9 +29,24 @@ class Calculator;
 class Field;
 class InputField;
 
+// What a plot window was closed with: the input (by its name), the range, the steps and the fields.
+struct PlotChoices {
+  std::u16string input;
+  QString from;
+  QString to;
+  int steps = 0;
+  std::vector<std::u16string> fields;
+};
+
+// The last choices for each calculator (by its path), for the run.
+using PlotMemory = std::map<std::u16string, PlotChoices>;
+
 class PlotWindow : public QDialog {
  public:
-  PlotWindow(Calculator& calculator, QWidget* owner);
+  // Starts with the calculator's choices in memory, as far as its fields still allow them, and
+  // leaves its own there when it closes.
+  PlotWindow(Calculator& calculator, QWidget* owner, PlotMemory& memory);
+  ~PlotWindow() override;
 
   // The table as CSV, byte for byte what the sweep command writes for the same inputs, ranges
   // and fields.
@@ -44,11 +62,13 @@ class PlotWindow : public QDialog {
     SweepRange range;
     bool dates = false;  // the input holds dates and times
     std::vector<std::u16string> header;
+    std::vector<QString> titles;  // the input's and each field's, as the chart names them
     std::vector<std::vector<std::u16string>> rows;
     std::vector<std::vector<std::optional<double>>> values;  // per field, per point
   };
 
   QWidget* BuildChoices();
+  bool ShowRemembered(const PlotChoices& choices);
   QWidget* BuildChartTab();
   QWidget* BuildTableTab();
   void ChooseInput();
@@ -65,6 +85,7 @@ class PlotWindow : public QDialog {
   void SaveImage();
 
   Calculator& calculator_;
+  PlotMemory& memory_;
   std::vector<InputField*> inputs_;
   std::vector<const Field*> results_;
   Points points_;

@@ -9,6 +9,7 @@
 #include "document/file_system.h"
 #include "engine/strings.h"
 #include "engine/unicode_text.h"
+#include "publish/page_writer.h"
 #include "shell/platform.h"
 #include "shell/qt_text.h"
 #include "shell/resources.h"
@@ -16,14 +17,14 @@
 #include "ui/dialog_kit.h"
 #include "ui/open_calculator.h"
 #include "ui/ui_texts.h"
-#include "web/page_writer.h"
 
 namespace kavel {
 namespace {
 
-FileDialogRequest PageFileRequest() {
+// The page is named after the calculator.
+FileDialogRequest PageFileRequest(const Calculator& calculator) {
   return {Text(kPublishTitleText), Text(kWebPageFilterText), DocumentsFolder(),
-          QStringLiteral("html")};
+          QStringLiteral("html"), ToQString(calculator.title) + QStringLiteral(".html")};
 }
 
 }  // namespace
@@ -31,7 +32,7 @@ FileDialogRequest PageFileRequest() {
 void PublishWebPageCommand(OpenedCalculator& open) {
   if (open.Current() == nullptr) return;
   QWidget* owner = open.PromptOwner();
-  const std::optional<QString> page = ChooseSavePath(owner, PageFileRequest());
+  const std::optional<QString> page = ChooseSavePath(owner, PageFileRequest(*open.Current()));
   if (!page) return;
   const QString caption = ToQString(StringResource(kApplicationNameId));
   const std::string calculatorFile = PathBytes(open.Current()->path);

@@ -20,9 +20,9 @@ bool GoalSeekCommand(Calculator* calculator, QWidget* owner) {
   return true;
 }
 
-void PlotCommand(Calculator* calculator, QWidget* owner) {
+void PlotCommand(Calculator* calculator, QWidget* owner, PlotMemory& memory) {
   if (calculator == nullptr || !OffersWhatIf(calculator->form.get())) return;
-  PlotWindow window(*calculator, owner);
+  PlotWindow window(*calculator, owner, memory);
   window.exec();
 }
 

@@ -3,6 +3,7 @@
 // answer is accepted.
 #pragma once
 
+#include "ui/plot_window.h"
 
 class QWidget;
 
@@ -17,7 +18,7 @@ bool OffersWhatIf(Form* form);
 // Runs the Goal Seek dialog over owner. True when an answer was accepted: it is then the input's
 // text, for the caller to commit.
 bool GoalSeekCommand(Calculator* calculator, QWidget* owner);
-// Runs the Plot window over owner.
-void PlotCommand(Calculator* calculator, QWidget* owner);
+// Runs the Plot window over owner, with the calculator's last choices in memory.
+void PlotCommand(Calculator* calculator, QWidget* owner, PlotMemory& memory);
 
 }  // namespace kavel

@@ -15,6 +15,10 @@
 //                             failure as its code, position and words
 //   chain FIELDS PASSES       a chain of computed fields recalculated PASSES times after as many
 //                             passes to warm up; the time per pass goes to stderr
+//   statistics COUNT SEED [FUNCTION] [list|time|slowest]
+//                             every statistical function (or one) over COUNT pseudo-random
+//                             arguments each: one hash line per function, or one line per call
+//                             (list); time and slowest add the time per call on stderr
 // With --locale-data NAME it prints the settings of the locale instead, as one locale command.
 #include <array>
 #include <bit>
@@ -51,6 +55,7 @@
 #include "formula/printer.h"
 #include "formula/value_text.h"
 #include "functions/catalogue.h"
+#include "web/statistics_batch.h"
 
 namespace kavel {
 namespace {
@@ -120,6 +125,7 @@ class Answers {
     if (command == "set") return Set(field(1), field(2));
     if (command == "commit") return Commit();
     if (command == "chain") return Chain(std::stoi(field(1)), std::stoi(field(2)));
+    if (command == "statistics") return Statistics(fields);
     if (!command.empty()) std::cout << "unknown command " << command << '\n';
   }
 
@@ -286,6 +292,24 @@ class Answers {
       std::cout << ToUtf8(field->title) << '\t' << ToUtf8(field->DisplayText())
                 << (field->visible ? "" : "\thidden") << '\n';
     }
+  }
+
+  static void Statistics(const std::vector<std::string>& fields) {
+    StatisticsBatch batch;
+    batch.count = fields.size() > 1 ? std::stoull(fields[1]) : 0;
+    batch.seed = fields.size() > 2 ? std::stoull(fields[2]) : 0;
+    for (std::size_t i = 3; i < fields.size(); ++i) {
+      const std::string& option = fields[i];
+      if (option == "list") {
+        batch.listCalls = true;
+      } else if (option == "time" || option == "slowest") {
+        batch.timed = true;
+        batch.slowest = option == "slowest";
+      } else {
+        batch.only = option;
+      }
+    }
+    RunStatisticsBatch(batch, std::cout, std::cerr);
   }
 
   // Field i holds =f(i-1)+1: a full recalculation runs every formula once.

@@ -27,18 +27,24 @@ namespace {
 // What the field last told its control.
 class RecordingView final : public FieldView {
  public:
-  void ShowText(std::u16string_view text) override { text_ = text; }
+  void ShowText(std::u16string_view text) override { text_ = formatted_ = text; }
+  void ShowInput(std::u16string_view text, std::u16string_view formatted) override {
+    text_ = text;
+    formatted_ = formatted;
+  }
   void ShowItems(std::span<const std::u16string> texts) override {
     items_.assign(texts.begin(), texts.end());
   }
   void ShowSelection(int index) override { selection_ = index; }
 
   const std::u16string& Text() const { return text_; }
+  const std::u16string& Formatted() const { return formatted_; }
   const std::vector<std::u16string>& Items() const { return items_; }
   int Selection() const { return selection_; }
 
  private:
   std::u16string text_;
+  std::u16string formatted_;
   std::vector<std::u16string> items_;
   int selection_ = -1;
 };
@@ -155,6 +161,13 @@ KAVEL_EXPORT(kp_visible) std::int32_t kp_visible(std::int32_t index) {
 KAVEL_EXPORT(kp_shown) std::int32_t kp_shown(std::int32_t index) {
   const RecordingView* view = ViewAt(index);
   return Answer(view != nullptr ? std::u16string_view(view->Text()) : u"");
+}
+
+// What an input line shows while it is not being edited: its value in the field's format (the
+// text itself without one); a computed field's text.
+KAVEL_EXPORT(kp_formatted) std::int32_t kp_formatted(std::int32_t index) {
+  const RecordingView* view = ViewAt(index);
+  return Answer(view != nullptr ? std::u16string_view(view->Formatted()) : u"");
 }
 
 KAVEL_EXPORT(kp_item_count) std::int32_t kp_item_count(std::int32_t index) {

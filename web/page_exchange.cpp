@@ -1,11 +1,8 @@
 // The buffers between the page's script and the page engine.
 #include "web/page_exchange.h"
 
-#include <cstdio>
-
 #include "document/calculator.h"
 #include "document/calculator_file.h"
-#include "document/file_stream.h"
 #include "engine/unicode_text.h"
 #include "functions/catalogue.h"
 
@@ -45,8 +42,7 @@ void SetUpEngine() {
 std::unique_ptr<Calculator> CalculatorFromBytes(std::string_view bytes) {
   SetUpEngine();
   std::unique_ptr<Calculator> calculator = CreateCalculator(u"page.ca");
-  FileStream stream(fmemopen(const_cast<char*>(bytes.data()), bytes.size(), "rb"));
-  if (!ReadCalculator(*calculator, stream)) return nullptr;
+  if (!ReadCalculatorBytes(*calculator, bytes)) return nullptr;
   calculator->EnsureForm();
   return calculator;
 }

@@ -1,6 +1,7 @@
-// The desktop window on a big calculator (2 000 fields unless --fields=N says otherwise), on Qt's
-// offscreen platform: start-up to a painted, usable window, and Enter in an input line or a new
-// combobox selection to the repainted results.
+// The desktop window on a big calculator (2 000 fields unless --fields=N says otherwise; every
+// field formatted and with a rule with --properties, see below), on Qt's offscreen platform:
+// start-up to a painted, usable window, and Enter in an input line or a new combobox selection
+// to the repainted results.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -32,6 +33,11 @@ namespace kavel {
 namespace {
 
 int fieldCount = 2000;
+// With --properties every field is formatted and every field that takes input has a rule: the
+// inputs a minimum and a validWhen, the comboboxes required; --properties=all gives each
+// computed field a visibleWhen as well.
+enum class Properties { None, Formats, All };
+Properties withProperties = Properties::None;
 constexpr int kComputedPerGroup = 9;  // groups of ten: the last one is cut at the field count
 constexpr int kEditedGroup = 0;       // its results show in the first screenful
 
@@ -53,11 +59,20 @@ QString WriteBigCalculator(const QString& folder) {
   plan.title = u"Plan:";
   BindName(plan, u"periods");
   plan.SetItemText(u"Monthly::12||Quarterly::4||Yearly::1");
+  if (withProperties != Properties::None) {
+    rate.properties.required = true;
+    plan.properties.required = true;
+  }
   for (int group = 0; static_cast<int>(form.fields.size()) < fieldCount; ++group) {
     InputField& input = form.AddField<InputField>();
     input.title = Numbered(u"Amount ", group) + u":";
     BindName(input, Numbered(u"x", group));
     calculator->variables.entries.back().value = NumberCell(100.0 + group);
+    if (withProperties != Properties::None) {
+      input.properties.format.Set(u"#,##0.00");
+      input.properties.min = 0;
+      input.properties.validWhen.Set(u"=" + Numbered(u"x", group) + u"<1e6");
+    }
     std::u16string previous = Numbered(u"x", group);
     for (int k = 0; k < kComputedPerGroup && static_cast<int>(form.fields.size()) < fieldCount;
          ++k) {
@@ -68,6 +83,8 @@ QString WriteBigCalculator(const QString& folder) {
       BindName(computed, name);
       computed.SetFormula(u"=" + previous + u"*(1+yearly/periods)+" + Numbered(u"x", group) + u"/" +
                           Numbered(u"", k + 2));
+      if (withProperties != Properties::None) computed.properties.format.Set(u"#,##0.00");
+      if (withProperties == Properties::All) computed.properties.visibleWhen.Set(u"=periods>0");
       previous = name;
     }
   }
@@ -264,12 +281,17 @@ void BM_SelectionChangesEveryField(benchmark::State& state) {
 }
 BENCHMARK(BM_SelectionChangesEveryField)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Takes --fields=N out of the arguments, leaving the rest to the benchmark library.
+// Takes --fields=N and --properties[=all] out of the arguments, leaving the rest to the
+// benchmark library.
 bool ReadFieldCount(int& argc, char** argv) {
   constexpr std::string_view kOption = "--fields=";
   int kept = 1;
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument = argv[i];
+    if (argument == "--properties" || argument == "--properties=all") {
+      withProperties = argument == "--properties" ? Properties::Formats : Properties::All;
+      continue;
+    }
     if (!argument.starts_with(kOption)) {
       argv[kept++] = argv[i];
       continue;
@@ -317,6 +339,10 @@ int main(int argc, char** argv) {
   auto first = kavel::StartUntilPainted(path);
   if (first == nullptr) return 1;
   benchmark::AddCustomContext("first_start_ms", std::to_string(sinceMain.elapsed()));
+  constexpr const char* kPropertiesNames[] = {"none", "formats and rules",
+                                               "formats, rules and visibleWhen"};
+  benchmark::AddCustomContext("properties",
+                              kPropertiesNames[static_cast<int>(kavel::withProperties)]);
   kavel::StopApplication(first);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

@@ -1,8 +1,9 @@
 // The published page's size and speed in Debian's headless chromium: the page of the built-in
 // calculator (bytes), load to interactive (from navigation start to the form built and filled),
 // a commit on a calculator of 2 000 fields (an input and a chain of computed fields), both the
-// script's own time and the time until the next frame, and a CSV file of 100 000 rows computed
-// by the loan calculator (from the file chosen to the download offered). Medians over the runs.
+// script's own time and the time until the next frame, without and with every field formatted and
+// the input's rules, and the ratio of the two, and a CSV file of 100 000 rows computed by the loan
+// calculator (from the file chosen to the download offered). Medians over the runs.
 // Given the kavelcalc-cli of another build (an earlier commit's, say), the built-in calculator's
 // page is also published by it, and the two are loaded in turns, so that a busy machine weighs on
 // both alike: their sizes, loads and ratios.
@@ -45,53 +46,30 @@ const standardCalculator = {
 const standard = publish('_Standard', standardCalculator);
 const otherStandard = otherCli ? publish('_Standard-other', standardCalculator, otherCli) : null;
 const chainFields = 2000;
-const chain = publish('chain', {
-  title: 'chain', fieldsStyle: 'OneLine',
-  fields: [
-    { kind: 'InputField', title: 'f0', name: 'f0', inputKind: 'Number', input: '1' },
-    ...Array.from({ length: chainFields - 1 }, (_, i) => (
-      { kind: 'ComputedField', title: `f${i + 1}`, name: `f${i + 1}`, formula: `=f${i}+1` })),
-  ],
-});
-
-const loan = publish('loan', JSON.parse(readFileSync(new URL('../../tests/web/calculators/loan.json', import.meta.url))));
-const batchRows = 100000;
-const quotes = join(work, 'quotes.csv');
-writeFileSync(quotes, ['annual,months,amount', ...Array.from({ length: batchRows }, (_, i) => (
-  `${(0.01 + (i % 97) / 1000).toFixed(4)},${[10, 15, 30][i % 3]},${1000 + (i * 7919) % 900000}`))].join('\n') + '\n');
-
-const chromium = await launchBrowser();
-try {
-  console.log(`page of the built-in calculator: ${statSync(standard).size} bytes`);
-  console.log(`page of the ${chainFields}-field chain: ${statSync(chain).size} bytes`);
-
-  // The time from navigation start to the form built and filled.
-  const load = async (file) => {
-    const { page } = await watchedPage(chromium.browser);
-    await openCalculator(page, pathToFileURL(file).href);
-    const time = await page.evaluate(() => performance.getEntriesByName('kavel-interactive')[0].startTime);
-    await page.close();
-    return time;
+// An input and a chain of computed fields; formatted, every field is shown in a number format
+// and the input has rules (a minimum, a validWhen).
+function chainOf(formatted) {
+  const format = formatted ? { format: '#,##0.00' } : {};
+  const rules = formatted ? { min: 0, validWhen: '=f0<1e9' } : {};
+  return {
+    title: 'chain', fieldsStyle: 'OneLine',
+    fields: [
+      { kind: 'InputField', title: 'f0', name: 'f0', inputKind: 'Number', input: '1', ...format, ...rules },
+      ...Array.from({ length: chainFields - 1 }, (_, i) => (
+        { kind: 'ComputedField', title: `f${i + 1}`, name: `f${i + 1}`, formula: `=f${i}+1`, ...format })),
+    ],
   };
-  const loads = [];
-  const otherLoads = [];
-  for (let run = 0; run < runs; ++run) {
-    loads.push(await load(standard));
-    if (otherStandard) otherLoads.push(await load(otherStandard));
-  }
-  console.log(`load to interactive (built-in calculator): ${format(loads)}`);
-  if (otherStandard) {
-    const [size, otherSize] = [statSync(standard).size, statSync(otherStandard).size];
-    console.log(`the other build's page: ${otherSize} bytes, load to interactive ${format(otherLoads)}`);
-    console.log(`this build / the other: size ${(size / otherSize).toFixed(3)}, load ${(median(loads) / median(otherLoads)).toFixed(3)}`);
-  }
+}
+const chain = publish('chain', chainOf(false));
+const formattedChain = publish('formatted', chainOf(true));
 
-  const { page } = await watchedPage(chromium.browser);
-  await openCalculator(page, pathToFileURL(chain).href);
+// Commits on the page, each with another number in the input: the script's time, the script's
+// and the frame's work, and the time until the frame is drawn.
+async function measureCommits(browser, file) {
+  const { page } = await watchedPage(browser);
+  await openCalculator(page, pathToFileURL(file).href);
   await page.focus('#field-0');
-  const scripts = [];
-  const works = [];
-  const frames = [];
+  const times = { scripts: [], works: [], frames: [] };
   for (let run = 0; run < runs; ++run) {
     const [script, rendering, frame] = await page.evaluate(async (value) => {
       const input = document.getElementById('field-0');
@@ -107,26 +85,73 @@ try {
       }));
       return [committed - start, framed[1] - framed[0], framed[1] - start];
     }, run + 2);
-    scripts.push(script);
-    works.push(script + rendering);
-    frames.push(frame);
+    times.scripts.push(script);
+    times.works.push(script + rendering);
+    times.frames.push(frame);
   }
-  const last = await page.$eval(`#field-${chainFields - 1}`, (field) => field.value);
-  console.log(`commit on ${chainFields} fields (last shows ${last}):`);
-  console.log(`  the script: ${format(scripts)}`);
-  console.log(`  the script and the frame's style, layout and paint: ${format(works)}`);
-  console.log(`  until the next frame is drawn, waiting for the display included: ${format(frames)}`);
+  times.last = await page.$eval(`#field-${chainFields - 1}`, (field) => field.value);
   await page.close();
+  return times;
+}
+
+const loan = publish('loan', JSON.parse(readFileSync(new URL('../../tests/web/calculators/loan.json', import.meta.url))));
+const batchRows = 100000;
+const quotes = join(work, 'quotes.csv');
+writeFileSync(quotes, ['annual,months,amount', ...Array.from({ length: batchRows }, (_, i) => (
+  `${(0.01 + (i % 97) / 1000).toFixed(4)},${[10, 15, 30][i % 3]},${1000 + (i * 7919) % 900000}`))].join('\n') + '\n');
+
+// The time from navigation start to the form built and filled.
+async function loadTime(browser, file) {
+  const { page } = await watchedPage(browser);
+  await openCalculator(page, pathToFileURL(file).href);
+  const time = await page.evaluate(() => performance.getEntriesByName('kavel-interactive')[0].startTime);
+  await page.close();
+  return time;
+}
+
+// From the CSV file chosen to its rows offered for download.
+async function batchTime(browser) {
+  const { page } = await watchedPage(browser);
+  await openCalculator(page, pathToFileURL(loan).href);
+  await (await page.$('#batch-file')).uploadFile(quotes);
+  await page.waitForSelector('#batch-result a', { timeout: 60000 });
+  const time = await page.evaluate(() => performance.measure('batch', 'kavel-batch-start', 'kavel-batch-end').duration);
+  await page.close();
+  return time;
+}
+
+const chromium = await launchBrowser();
+try {
+  console.log(`page of the built-in calculator: ${statSync(standard).size} bytes`);
+  console.log(`page of the ${chainFields}-field chain: ${statSync(chain).size} bytes`);
+
+  const loads = [];
+  const otherLoads = [];
+  for (let run = 0; run < runs; ++run) {
+    loads.push(await loadTime(chromium.browser, standard));
+    if (otherStandard) otherLoads.push(await loadTime(chromium.browser, otherStandard));
+  }
+  console.log(`load to interactive (built-in calculator): ${format(loads)}`);
+  if (otherStandard) {
+    const [size, otherSize] = [statSync(standard).size, statSync(otherStandard).size];
+    console.log(`the other build's page: ${otherSize} bytes, load to interactive ${format(otherLoads)}`);
+    console.log(`this build / the other: size ${(size / otherSize).toFixed(3)}, load ${(median(loads) / median(otherLoads)).toFixed(3)}`);
+  }
+
+  const plain = await measureCommits(chromium.browser, chain);
+  const formatted = await measureCommits(chromium.browser, formattedChain);
+  for (const [what, times] of [['', plain], ['formatted, with rules, ', formatted]]) {
+    console.log(`commit on ${chainFields} fields, ${what}last shows ${times.last}:`);
+    console.log(`  the script: ${format(times.scripts)}`);
+    console.log(`  the script and the frame's style, layout and paint: ${format(times.works)}`);
+    console.log(`  until the next frame is drawn, waiting for the display included: ${format(times.frames)}`);
+  }
+  const ratio = (key) => (median(formatted[key]) / median(plain[key])).toFixed(2);
+  console.log(`formatted against plain, medians: the script ${ratio('scripts')}x, `
+    + `script and frame ${ratio('works')}x`);
 
   const batches = [];
-  for (let run = 0; run < runs; ++run) {
-    const { page: batchPage } = await watchedPage(chromium.browser);
-    await openCalculator(batchPage, pathToFileURL(loan).href);
-    await (await batchPage.$('#batch-file')).uploadFile(quotes);
-    await batchPage.waitForSelector('#batch-result a', { timeout: 60000 });
-    batches.push(await batchPage.evaluate(() => performance.measure('batch', 'kavel-batch-start', 'kavel-batch-end').duration));
-    await batchPage.close();
-  }
+  for (let run = 0; run < runs; ++run) batches.push(await batchTime(chromium.browser));
   console.log(`CSV file of ${batchRows} rows through the loan calculator: ${format(batches)}`);
 } finally {
   await chromium.close();

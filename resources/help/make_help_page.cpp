@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/error_slot.h"
 #include "engine/locale.h"
 #include "engine/strings.h"
 #include "engine/unicode_text.h"
@@ -22,10 +23,9 @@ namespace {
 
 using namespace kavel;
 
-// The categories in the order the Insert Function dialog offers them; 4049 "Database" has no
-// evaluated function.
+// The categories in the order the Insert Function dialog offers them.
 constexpr int kFirstCategory = CategoryMathTrig;
-constexpr int kLastCategory = CategoryInformation;
+constexpr int kLastCategory = CategoryDatabase;
 
 std::string Html(std::u16string_view text) {
   std::string out;
@@ -80,7 +80,12 @@ std::string Expand(const std::string& page) {
   auto last = page.cbegin();
   for (std::sregex_iterator it(page.begin(), page.end(), message), end; it != end; ++it) {
     out.append(last, (*it)[0].first);
-    out += Html(MessageText(std::stoi((*it)[1].str())));
+    // A message about a name shows the word "name" in its place.
+    std::u16string text = MessageText(std::stoi((*it)[1].str()));
+    if (const std::size_t mark = text.find(u"%s"); mark != std::u16string::npos) {
+      text.replace(mark, 2, u"name");
+    }
+    out += Html(text);
     last = (*it)[0].second;
   }
   out.append(last, page.cend());

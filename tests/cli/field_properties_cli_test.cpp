@@ -150,9 +150,74 @@ TEST_F(FieldPropertiesCliTest, TableFailsTheRowsThatBreakARuleAndWritesHiddenFie
   EXPECT_EQ(table.status, 1);
   EXPECT_EQ(table.out,
             "income,years,premium,error\n"
-            "100000,20,200,\n"
+            "100000,20,200.00,\n"
             "-1,20,,Income: at least 0.5\n"
             "100000,20.5,,Years: a whole number\n");
+}
+
+const json kFormattedLoan = json::parse(R"json([
+  {"kind": "InputField", "title": "Rate:", "name": "annual", "inputKind": "Number",
+   "input": "5%", "format": "0.00%"},
+  {"kind": "InputField", "title": "Amount:", "name": "amount", "inputKind": "Number",
+   "input": "$200,000", "format": "$#,##0.00"},
+  {"kind": "ComputedField", "title": "Payment:", "name": "payment",
+   "formula": "=Pmt(annual/12,360,amount)", "format": "$#,##0.00;-$#,##0.00"}
+])json");
+
+// The same calculator without formats, its inputs typed as plain numbers: what --raw shows.
+json WithoutFormats(json fields) {
+  for (json& field : fields) field.erase("format");
+  fields[0]["input"] = "0.05";
+  fields[1]["input"] = "200000";
+  return fields;
+}
+
+TEST_F(FieldPropertiesCliTest, RunTableSweepAndSolveShowFormatsAndRawGivesTheEnginesDisplay) {
+  const std::string loan = Imported("formatted", kFormattedLoan);
+  const std::string plain = Imported("plain", WithoutFormats(kFormattedLoan));
+  EXPECT_EQ(Cli({"run", loan}).out, "Rate:\t5.00%\nAmount:\t$200,000.00\nPayment:\t-$1,073.64\n");
+  EXPECT_EQ(Cli({"run", loan, "--raw"}).out, Cli({"run", plain}).out);
+  EXPECT_EQ(Cli({"run", loan, "--set", "amount=250,000"}).out,
+            "Rate:\t5.00%\nAmount:\t$250,000.00\nPayment:\t-$1,342.05\n");
+  const json formatted = json::parse(Cli({"--json", "run", loan}).out)["fields"][2]["value"];
+  const json raw = json::parse(Cli({"--json", "run", plain}).out)["fields"][2]["value"];
+  EXPECT_EQ(formatted["display"], "-$1,073.64");
+  EXPECT_EQ(formatted["number"], raw["number"]) << "the number stays as it is";
+  EXPECT_EQ(json::parse(Cli({"--json", "run", loan, "--raw"}).out)["fields"][2]["value"], raw);
+
+  const std::string rows = Write("rows.csv", "amount\n\"$100,000\"\n");
+  EXPECT_EQ(Cli({"table", loan, "--input", rows}).out,
+            "amount,payment,error\n\"$100,000\",-$536.82,\n");
+  const std::string plainRows = Write("plain.csv", "amount\n100000\n");
+  EXPECT_EQ(Cli({"table", loan, "--input", rows, "--raw"}).out.substr(32),
+            Cli({"table", plain, "--input", plainRows}).out.substr(28));
+
+  EXPECT_EQ(Cli({"sweep", loan, "--vary", "annual=4%:6%:2"}).out,
+            "annual,payment\n4.00%,-$954.83\n5.00%,\"-$1,073.64\"\n6.00%,\"-$1,199.10\"\n");
+  EXPECT_EQ(Cli({"sweep", loan, "--vary", "annual=4%:6%:2", "--raw"}).out,
+            Cli({"sweep", plain, "--vary", "annual=0.04:0.06:2"}).out);
+
+  const CliOutcome solved = Cli({"solve", loan, "--goal", "payment=-$1,000.00", "--by", "amount"});
+  EXPECT_EQ(solved.out, "$186,281.62\n") << solved.err;
+  const json report =
+      json::parse(Cli({"--json", "solve", loan, "--goal", "payment=-1000", "--by", "annual"}).out);
+  EXPECT_EQ(report["value"]["display"], "4.39%");
+  EXPECT_EQ(report["goalValue"], "-$1,000.00");
+}
+
+TEST_F(FieldPropertiesCliTest, ImportRefusesAFormatThatDoesNotCompileOrIsForAnotherKind) {
+  const std::string bad = Write(
+      "bad.json", json{{"fields", {{{"kind", "InputField"}, {"format", "0.00x"}}}}}.dump());
+  const CliOutcome notCompiled = Cli({"import", bad, File("bad.ca")});
+  EXPECT_EQ(notCompiled.status, 1);
+  EXPECT_NE(notCompiled.err.find("field 1: format 0.00x: "), std::string::npos) << notCompiled.err;
+  EXPECT_NE(notCompiled.err.find("(at character 5)"), std::string::npos) << notCompiled.err;
+  const std::string combo = Write(
+      "combo.json", json{{"fields", {{{"kind", "ComboField"}, {"format", "0.00"}}}}}.dump());
+  EXPECT_EQ(Cli({"import", combo, File("bad.ca")}).err,
+            "kavelcalc-cli: " + combo +
+                ": field 1: format is for input lines and computed fields, not a ComboField\n");
+  EXPECT_FALSE(std::filesystem::exists(folder / "bad.ca"));
 }
 
 }  // namespace

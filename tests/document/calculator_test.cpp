@@ -7,9 +7,11 @@
 
 #include "document/calculator_commands.h"
 #include "document/calculator_file.h"
+#include "document/field_readers.h"
 #include "engine/locale.h"
 #include "engine/opcodes.h"
 #include "engine/pools.h"
+#include "engine/strings.h"
 #include "formula/printer.h"
 #include "formula/value_text.h"
 #include "support/block_builder.h"
@@ -50,6 +52,8 @@ TEST_F(CalculatorTest, RenamingKeepsTheVariableAndItsValue) {
   EXPECT_EQ(calculator->variables.entries[0].value.Double(), 7);
 }
 
+// Until then a formula reading the deleted field's variable shows !!Ref, and the recalculation
+// names the variable.
 TEST_F(CalculatorTest, ANewFieldTakesOverTheIndexOfADeletedOne) {
   InputField& x = AddInput(u"x");
   ComputedField& doubled = AddComputed(u"doubled", u"=x*2");
@@ -61,12 +65,35 @@ TEST_F(CalculatorTest, ANewFieldTakesOverTheIndexOfADeletedOne) {
   EXPECT_EQ(calculator->variables.entries[0].value.type, ValueType::Empty);
   ASSERT_EQ(TheForm().fields.size(), 1u);
   EXPECT_EQ(TheForm().fields[0].get(), &doubled);
+  Recalculate(*calculator);
+  EXPECT_EQ(ViewOf(doubled).text, u"!!Ref");
+  EXPECT_EQ(ErrorMessage(TheErrorSlot()), u"x no longer exists");
+  ClearError();
 
   InputField& revived = AddInput(u"X");
   EXPECT_EQ(revived.variableIndex, 0);
   EXPECT_FALSE(calculator->variables.entries[0].orphaned);
   Type(revived, u"5");
   EXPECT_EQ(ViewOf(doubled).text, u"10");
+}
+
+// What deleting a field would leave reading nothing: computed fields and combobox items whose
+// formulas name its variable, not the field itself, not an input line holding a result.
+TEST_F(CalculatorTest, FieldsReadingAFieldAreThoseWhoseFormulasNameIt) {
+  InputField& years = AddInput(u"years");
+  ComputedField& months = AddComputed(u"months", u"=years*12");
+  AddComputed(u"other", u"=2");
+  ComboField& plan = AddCombo(u"plan", u"Short::1||Long::=years+1");
+  ComputedField& self = AddComputed(u"self", u"=self+years");
+  InputField& typed = AddInput(u"typed", KindFormula);
+  Type(typed, u"=years");
+  InputField& unbound = TheForm().AddField<InputField>();
+
+  EXPECT_EQ(FieldsReading(TheForm(), years), (std::vector<const Field*>{&months, &plan, &self}));
+  EXPECT_EQ(FieldsReading(TheForm(), self), std::vector<const Field*>{});
+  EXPECT_EQ(FieldsReading(TheForm(), months), std::vector<const Field*>{});
+  EXPECT_EQ(FieldsReading(TheForm(), unbound), std::vector<const Field*>{});
+  ClearError();  // the cycle of self
 }
 
 TEST_F(CalculatorTest, TheNameOfAnotherLiveFieldGivesASecondVariableFormulasCannotReach) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "document/calculator_file.h"
 #include "tests/document/document_test_support.h"
 #include "tests/support/cli_runner.h"
 
@@ -176,6 +177,23 @@ TEST_F(DocumentCommandsTest, ErrorsAreReportedByMessageAndNothingIsWritten) {
   EXPECT_EQ(Cli({"run", File("loan.ca"), "--set", "nothing=1"}).status, 1);
   EXPECT_EQ(Cli({"run", File("loan.ca"), "--set", "colour=Purple"}).status, 1);
   EXPECT_EQ(Cli({"export"}).status, 2);
+}
+
+// A formula reading a field that was deleted shows !!Ref, and run names the variable, as the app
+// and the page do.
+TEST_F(DocumentCommandsTest, RunNamesTheVariableOfADeletedFieldThatAFormulaReads) {
+  AddInput(u"years", KindNumber);
+  AddComputed(u"months", u"=years*12");
+  DeleteField(TheForm(), 0);
+  ASSERT_TRUE(SaveCalculator(*calculator));
+
+  const Outcome shown = Cli({"run", File("test.ca")});
+  EXPECT_EQ(shown.status, 1);
+  EXPECT_EQ(shown.out, "months:\t!!Ref\n");
+  EXPECT_EQ(shown.err, "kavelcalc-cli: years no longer exists\n");
+  const Outcome asJson = Cli({"--json", "run", File("test.ca")});
+  const std::string lastLine = asJson.out.substr(asJson.out.rfind('\n', asJson.out.size() - 2) + 1);
+  EXPECT_EQ(json::parse(lastLine)["error"]["message"], "years no longer exists");
 }
 
 }  // namespace

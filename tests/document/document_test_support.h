@@ -31,7 +31,11 @@ using Bytes = std::vector<std::uint8_t>;
 // What a field's control would show.
 class RecordingView : public FieldView {
  public:
-  void ShowText(std::u16string_view shown) override { text = shown; }
+  void ShowText(std::u16string_view shown) override { text = formatted = shown; }
+  void ShowInput(std::u16string_view held, std::u16string_view shown) override {
+    text = held;
+    formatted = shown;
+  }
   void ShowItems(std::span<const std::u16string> texts) override {
     items.assign(texts.begin(), texts.end());
   }
@@ -39,6 +43,7 @@ class RecordingView : public FieldView {
   void ShowVisible(bool shown) override { visible = shown; }
 
   std::u16string text;
+  std::u16string formatted;  // what an input line shows while it is not edited
   std::vector<std::u16string> items;
   int selectedIndex = -1;
   bool visible = true;

@@ -19,7 +19,7 @@ using FieldPropertiesTest = DocumentTest;
 
 // Every property set, the formulas with a text literal each and naming a later variable.
 void SetEveryProperty(FieldProperties& properties) {
-  properties.format = u"#,##0.00 \"kg\"";
+  properties.format.Set(u"#,##0.00 \"kg\"");
   properties.min = -2.5;
   properties.max = 1e6;
   properties.wholeNumber = true;
@@ -37,7 +37,7 @@ TEST_F(FieldPropertiesTest, EveryPropertySurvivesASaveAndALoadOnEveryKind) {
   SetEveryProperty(mass.properties);
   unit.properties.help = u"The unit of the mass";
   ASSERT_TRUE(limit.properties.visibleWhen.Set(u"=mass>0"));
-  limit.properties.format = u"0.0";
+  limit.properties.format.Set(u"0.0");
   ASSERT_TRUE(SaveCalculator(*calculator));
   const Bytes saved = ReadFileBytes(folder / "test.ca");
   EXPECT_EQ(Bytes(saved.begin() + 4, saved.begin() + 6), U16(2)) << "the header's version";
@@ -45,7 +45,7 @@ TEST_F(FieldPropertiesTest, EveryPropertySurvivesASaveAndALoadOnEveryKind) {
   Calculator& read = OpenCalculator(calculator, PathFor("test.ca"));
   ASSERT_FALSE(ErrorPending());
   const FieldProperties& properties = read.form->fields.at(0)->properties;
-  EXPECT_EQ(properties.format, u"#,##0.00 \"kg\"");
+  EXPECT_EQ(properties.format.Code(), u"#,##0.00 \"kg\"");
   EXPECT_EQ(properties.min, -2.5);
   EXPECT_EQ(properties.max, 1e6);
   EXPECT_TRUE(properties.wholeNumber);
@@ -57,7 +57,7 @@ TEST_F(FieldPropertiesTest, EveryPropertySurvivesASaveAndALoadOnEveryKind) {
   EXPECT_EQ(read.form->fields.at(1)->properties.help, u"The unit of the mass");
   EXPECT_FALSE(read.form->fields.at(1)->properties.HasRules());
   EXPECT_EQ(read.form->fields.at(2)->properties.visibleWhen.Text().text, u"=mass>0");
-  EXPECT_EQ(read.form->fields.at(2)->properties.format, u"0.0");
+  EXPECT_EQ(read.form->fields.at(2)->properties.format.Code(), u"0.0");
   ASSERT_TRUE(SaveCalculator(read));
   EXPECT_EQ(ReadFileBytes(folder / "test.ca"), saved);
 }

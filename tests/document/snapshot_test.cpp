@@ -72,6 +72,31 @@ TEST_F(SnapshotTest, APendingErrorStaysPendingAndTheRestoreIsWhole) {
   EXPECT_EQ(TakeSnapshot(*calculator), before);
 }
 
+// A commit changes fields' values and selections; their snapshots put each back in place, with
+// the view the field has, and the calculator is what it was.
+TEST_F(SnapshotTest, AFieldIsPutBackInPlaceAsACommitFoundIt) {
+  FillLoan();
+  Form& form = TheForm();
+  const std::optional<CalculatorSnapshot> whole = TakeSnapshot(*calculator);
+  std::vector<std::optional<FieldSnapshot>> before;
+  for (const auto& field : form.fields) before.push_back(TakeFieldSnapshot(*field));
+  const FieldView* amountView = form.fields[0]->View();
+  const int shownItem = ViewOf(*form.fields[1]).selectedIndex;
+
+  form.fields[0]->EditText(u"=2500");
+  form.fields[1]->PickItem(1);
+  ASSERT_EQ(CommitInputs(form), std::nullopt);
+  ASSERT_NE(TakeSnapshot(*calculator), whole);
+  for (std::size_t i = 0; i < 2; ++i) RestoreFieldSnapshot(*form.fields[i], *before[i]);
+  Recalculate(*calculator);
+
+  EXPECT_EQ(TakeSnapshot(*calculator), whole);
+  EXPECT_EQ(form.fields[0]->View(), amountView);
+  EXPECT_EQ(ViewOf(*form.fields[0]).text, u"1000");  // the value, not what was typed
+  EXPECT_EQ(As<ComboField>(*form.fields[1])->items.size(), 2u);
+  EXPECT_EQ(ViewOf(*form.fields[1]).selectedIndex, shownItem);
+}
+
 // A name too long for a file cannot be snapshotted; the attempt reports nothing.
 TEST_F(SnapshotTest, ACalculatorThatCannotBeWrittenHasNoSnapshot) {
   AddInput(std::u16string(70000, u'a'));

@@ -87,7 +87,7 @@ TEST_F(InterpreterTest, OperatorsFollowTheirTables) {
       {"text&TRUE", [] { return Binary(Text(u"is "), Bool(true), OpConcat); }, ValueType::Text, u"is true"},
       {"1&2.5", [] { return Binary(Num(1), Num(2.5), OpConcat); }, ValueType::Text, u"12.5"},
       {"unary plus and paren", [] { return Num(3).Op(OpPlus).Op(OpParen); }, ValueType::Number, u"3"},
-      {"uncatalogued evaluation (Sumxmy2)", [] { return Num(1).Number(2).Call(*FindFunction(u"Sumxmy2"), 2); }, ValueType::Error, u"!!NA"},
+      {"uncatalogued evaluation (Offset)", [] { return Num(1).Number(2).Number(3).Call(*FindFunction(u"Offset"), 3); }, ValueType::Error, u"!!NA"},
       {"If(FALSE,1)", [] { return BlockBuilder().If(Bool(false), Num(1)); }, ValueType::Logical, u"false"},
       {"If(TRUE,1)", [] { return BlockBuilder().If(Bool(true), Num(1)); }, ValueType::Number, u"1"},
       {"If(TRUE,1,1/0)", [] { return BlockBuilder().If(Bool(true), Num(1), DivZero()); }, ValueType::Number, u"1"},

@@ -124,15 +124,17 @@ TEST(CatalogueTest, EachEvaluatedRowAndNoOtherIsBoundOnceByItsName) {
   EXPECT_TRUE(unbound.empty()) << "without evaluator: " << unbound;
   for (const std::u16string_view name : {u"Count", u"CountA", u"T", u"IsRef"})
     EXPECT_TRUE(IsEvaluated(FindFunction(name).value())) << Narrow(name);
-  EXPECT_FALSE(IsEvaluated(FindFunction(u"Countblank").value()));
-  EXPECT_FALSE(IsEvaluated(FindFunction(u"VLookup").value()));
+  for (const std::u16string_view name : {u"Row", u"Column", u"Address", u"Indirect", u"Offset"})
+    EXPECT_FALSE(IsEvaluated(FindFunction(name).value())) << Narrow(name);
+  EXPECT_TRUE(IsEvaluated(FindFunction(u"VLookup").value()));
   EXPECT_TRUE(IsEvaluated(FindFunction(u"Prob").value()));
   EXPECT_FALSE(IsEvaluated(kFunctionCount));
 
   std::map<std::u16string_view, int> seen;
   for (const auto family : {MathEvaluators, AggregateEvaluators, TextEvaluators, DateTimeEvaluators,
-                            FinancialEvaluators, LogicalEvaluators, DistributionEvaluators,
-                            InverseEvaluators, DescriptiveEvaluators}) {
+                            FinancialEvaluators, LogicalEvaluators, LookupEvaluators,
+                            ArrayEvaluators, DatabaseEvaluators, DistributionEvaluators,
+                            InverseEvaluators, DescriptiveEvaluators, SeriesEvaluators}) {
     for (const EvaluatorBinding& binding : family()) {
       SCOPED_TRACE(Narrow(binding.name));
       EXPECT_EQ(++seen[binding.name], 1) << "bound twice";

@@ -116,6 +116,14 @@ TEST_F(DescriptiveTest, SpreadOfDataFarFromZero) {
             "0.3595430714068");
   EXPECT_EQ(Shown(u"=Kurt(1e8+3,1e8+4,1e8+5,1e8+2,1e8+3,1e8+4,1e8+5,1e8+6,1e8+4,1e8+7)"),
             "-0.15179963720841");
+  // Two clusters 1e8 apart, nearly balanced: the moments cancel to 1e-12 of their size, which
+  // only the double-double sums resolve (extended precision kept six digits).
+  const std::u16string_view clusters[] = {
+      u"=Skew(100000000.30543925,1,77.057688391838099,100000009.04126701,91.209324133089297,100000001.14714776,100000005.19022945,2)",
+      u"=Kurt(100000005.55813166,3,2,-88.515403664885682,-57.6730639507538,100000007.10327999,51.636511311814729,4)",
+  };
+  ExpectNear(clusters[0], -1.2871940130923952e-12, 1e-15);
+  ExpectNear(clusters[1], -4.7154443037886819e-12, 1e-15);
 }
 
 // A number cell can hold NaN when its code comes from a file; Mode used to loop for ever on one.

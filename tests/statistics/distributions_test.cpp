@@ -118,15 +118,14 @@ TEST_F(DistributionTest, EveryCheckRefusesItsArguments) {
   for (const std::u16string_view text : refused) EXPECT_EQ(Shown(text), "!!Num") << Narrow(text);
 }
 
-TEST_F(DistributionTest, ArgumentErrorsBecomeTheResultExceptInProb) {
+TEST_F(DistributionTest, ArgumentErrorsBecomeTheResult) {
   EXPECT_EQ(Shown(u"=Normsdist(NA())"), "!!NA");
   EXPECT_EQ(Shown(u"=Chidist(\"abc\",2)"), "!!Val");
   // The leftmost error wins, as the arguments are popped last first.
   EXPECT_EQ(Shown(u"=Binomdist(1/0,4,NA(),TRUE)"), "!!Div0");
   // An argument error comes before the checks.
   EXPECT_EQ(Shown(u"=Tdist(1,0,NA())"), "!!NA");
-  EXPECT_EQ(Shown(u"=Prob(1,2,3)"), "!!NA");
-  EXPECT_EQ(Shown(u"=Prob(1/0,2,3,\"x\")"), "!!NA");
+  EXPECT_EQ(Shown(u"=Prob(1/0,2,3,\"x\")"), "!!Div0");
 }
 
 TEST_F(DistributionTest, DocumentedValuesHold) {
@@ -190,6 +189,8 @@ TEST_F(DistributionTest, SmallArgumentsKeepTheirDigits) {
   EXPECT_EQ(NumberOf(u"=Fisherinv(1e-17)"), 1e-17);
   EXPECT_EQ(NumberOf(u"=Fisherinv(800)"), 1);  // was infinity over infinity
   EXPECT_EQ(NumberOf(u"=Fisherinv(-800)"), -1);
+  EXPECT_EQ(NumberOf(u"=Weibull(0.21268192465092439,178.98110355014782,0.0030093207771859946,0)"),
+            0);  // (x/β)^α overflows: the density lies beneath every double
   EXPECT_EQ(Shown(u"=Fisher(1)"), "!!Num");  // infinite
   EXPECT_EQ(Shown(u"=Fisher(1.5)"), "!!Num");
 }
@@ -200,6 +201,9 @@ TEST_F(DistributionTest, CountsThatAreNotWholeKeepTheFactorialRule) {
   // Cumulative: Σ C(4, i) 0.5^i 0.5^(4.5 − i) for i <= 2 = 0.6875 · 0.5^0.5
   ExpectRelative(u"=Binomdist(2.5,4.5,0.5,TRUE)", 0.6875 * std::sqrt(0.5), kBodyTolerance);
   EXPECT_EQ(NumberOf(u"=Binomdist(2.9,4,0.5,TRUE)"), 0.6875);
+  // C(465, 224) times a power among the subnormals (it was 6.2e-183)
+  ExpectRelative(u"=Binomdist(224.22851787868319,465,0.037746119810122547,FALSE)",
+                 4.6244962119909479e-183, kBodyTolerance);
   // C(20 − 8, 4 − 1.5) / C(20, 4) · C(8, 1.5) with whole parts 12!/(2!·9!), 20!/(4!·16!), 8!/(1!·6!)
   ExpectRelative(u"=Hypgeomdist(1.5,4,8,20)", 660.0 / 4845 * 56, 1e-15);  // products of doubles
 }

@@ -121,9 +121,9 @@ TEST(QuantileTest, InvertTheirForwardDistributions) {
 }
 
 TEST(QuantileTest, EndsOfTheRange) {
-  EXPECT_EQ(InverseStandardNormal(0.5L), 0);
-  EXPECT_EQ(InverseStandardNormal(0), -std::numeric_limits<Wide>::infinity());
-  EXPECT_EQ(InverseStandardNormal(1), std::numeric_limits<Wide>::infinity());
+  EXPECT_EQ(InverseStandardNormal(0.5), 0);
+  EXPECT_EQ(InverseStandardNormal(0), -std::numeric_limits<double>::infinity());
+  EXPECT_EQ(InverseStandardNormal(1), std::numeric_limits<double>::infinity());
   EXPECT_EQ(GammaInverse(0, 2, 1), 0);
   EXPECT_EQ(ChiSquareInverse(1, 3), 0);
   EXPECT_EQ(BetaInverse(0, 2, 3, 1, 3), 1);
@@ -145,6 +145,34 @@ TEST(QuantileTest, EndsOfTheDomain) {
   ExpectRelative(BetaInverse(0.999999, 1e9, 1e9, 0, 1), 0.50005314489925856, kBodyTolerance);
   EXPECT_EQ(GammaInverse(1e-300, 0.01, 1), 0);  // was infinite
   ExpectRelative(GammaInverse(0.5, 1e9, 1), 999999999.66666663, kBodyTolerance);
+}
+
+// Searches that ran to their step bound and gave a point far from the root: a start far out in
+// a steep tail (Halley's correction stalled every step), a root beneath the smallest double, a
+// root among the subnormals.
+TEST(QuantileTest, SearchesFarFromTheirStartEnd) {
+  // 1 − x = 6.7e-36: x rounds to 1 (was 0.954, where the upper tail is 6e-236, not 2.8e-15)
+  EXPECT_EQ(BetaInverse(0.99999999999999722, 11416.939568868886, 0.46954407562036515, 0, 1), 1);
+  EXPECT_EQ(FInverse(8.7952077063409546e-257, 15152, 1), std::numeric_limits<double>::infinity());
+  EXPECT_NEAR(GammaInverse(0.31342023853550516, 0.001571303390222312, 0.018810213697538034),
+              2.5e-323, 5e-324);
+  // A root near 1 in x, which must be found in y = 1 − x to keep its digits (it kept 12).
+  ExpectRelative(FInverse(1.7178449021141775e-130, 4, 12295013), 152.26225722430879,
+                 kBodyTolerance);
+}
+
+// A shape a below 0.05 magnifies the error of the forward function by 1/a in the root; these
+// roots are their tail's first term, found from its logarithm to every digit (they kept 13).
+TEST(QuantileTest, SmallShapesKeepEveryDigit) {
+  ExpectRelative(GammaInverse(0.55484748574042342, 0.0012084142580449664, 0.0016795004468710679),
+                 1.8652057835903934e-215, kBodyTolerance);
+  ExpectRelative(GammaInverse(0.22673099565246679, 0.010593458880293397, 1.7419501926098659),
+                 1.4312554526877592e-61, kBodyTolerance);
+  ExpectRelative(BetaInverse(0.211634680246231, 0.003196992862862708, 0.0073941988636254483, 0, 1),
+                 7.1624118453139101e-163, kBodyTolerance);
+  // Beside a shape of 3e7, whose ln Γ alone is 5e8.
+  ExpectRelative(BetaInverse(0.3303931321683441, 0.004763752041385178, 30741501.628672328, 0, 1),
+                 1.9905371489781515e-109, kBodyTolerance);
 }
 
 TEST(CriticalBinomialTest, SmallestCountReachingAlfa) {
@@ -243,6 +271,15 @@ TEST_F(InverseFunctionsTest, TrueQuantilesWhereTheSearchesWereOff) {
   EXPECT_EQ(Shown(u"=Normsinv(0)"), "!!Num");  // minus infinity
   EXPECT_EQ(Shown(u"=Normsinv(1)"), "!!Num");
   EXPECT_EQ(NumberOf(u"=Critbinom(1e12,0.5,0.5)"), 5e11);
+}
+
+// mean + deviation·z where the two nearly cancel, and e^(mean + deviation·z) where the deviation
+// magnifies z: both need z to more digits than a double holds.
+TEST_F(InverseFunctionsTest, NormalQuantilesScaledKeepTheirDigits) {
+  ExpectRelative(NumberOf(u"=Norminv(0.72476361575158443,-45.643081665248062,76.399013314499612)"),
+                 -0.028909982069364156, kBodyTolerance);  // kept 12 digits
+  ExpectRelative(NumberOf(u"=Loginv(0.022286057115290081,2.502582312162227,4.9633583860556483)"),
+                 0.00057154457043830528, kBodyTolerance);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// A fresh engine for each test: empty pools, variables and stack; no pending error; en_US.
+// A fresh engine for each test: empty pools, tables, variables and stack; no pending error; en_US.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -7,6 +7,7 @@
 #include "engine/interpreter.h"
 #include "engine/locale.h"
 #include "engine/pools.h"
+#include "engine/tables.h"
 
 namespace kavel::testing {
 
@@ -22,6 +23,7 @@ class EngineTest : public ::testing::Test {
   static void Reset() {
     for (Variable& variable : CurrentVariables().entries) ReleaseValue(variable.value);
     CurrentVariables() = {};
+    Tables().Clear();
     ClearPools();
     ResetInterpreter();
     ClearError();

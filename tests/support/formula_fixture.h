@@ -19,6 +19,7 @@
 #include "engine/interpreter.h"
 #include "engine/opcodes.h"
 #include "engine/pools.h"
+#include "engine/tables.h"
 #include "formula/compiler.h"
 #include "formula/printer.h"
 #include "formula/value_text.h"
@@ -69,6 +70,23 @@ class FormulaTest : public EngineTest {
 
   void AddVariable(std::u16string name, ValueCell value = EmptyCell()) {
     CurrentVariables().entries.push_back({std::move(name), value});
+  }
+
+  // A table of these columns and rows (the cells taken over), as a variable whose value is the
+  // range of the whole table.
+  Table& AddTable(std::u16string name, std::vector<std::u16string> columns,
+                  std::vector<std::vector<ValueCell>> rows = {}) {
+    const std::int32_t id = Tables().Add();
+    Table& table = *Tables().Find(id);
+    for (std::size_t c = 1; c < columns.size(); ++c) table.InsertColumn(static_cast<int>(c), u"");
+    for (std::size_t c = 0; c < columns.size(); ++c) table.RenameColumn(static_cast<int>(c), columns[c]);
+    table.InsertRows(0, static_cast<int>(rows.size()));
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+      for (std::size_t c = 0; c < rows[r].size() && c < columns.size(); ++c)
+        table.SetCell(static_cast<int>(r), static_cast<int>(c), rows[r][c]);
+    }
+    AddVariable(std::move(name), WholeTableCell(id));
+    return table;
   }
 
   // The compiled formula's record, or nullptr with the error left in the ErrorSlot.

@@ -25,8 +25,8 @@ TEST_F(CommandsTest, MainMenuItemsAndHandlersAreTheSameCommands) {
   EXPECT_EQ(items, handled);
 }
 
-// In each menu, a command and a shortcut name one item, and each shortcut is one Qt reads back
-// as written.
+// In each menu, a command and a shortcut name one item, and each item's shortcuts are ones Qt
+// reads back as written.
 TEST_F(CommandsTest, EachMenuNamesItsCommandsAndShortcutsOnce) {
   for (const int menu : {kMainMenu, kEditCalculatorMenu, kFormulaMenu, kComboboxMenu}) {
     std::set<kavel::Command> commands;
@@ -37,8 +37,12 @@ TEST_F(CommandsTest, EachMenuNamesItsCommandsAndShortcutsOnce) {
       EXPECT_TRUE(commands.insert(row.command).second) << menu << ": " << row.command;
       if (row.shortcut.empty()) continue;
       const QString written = ToQString(row.shortcut);
-      EXPECT_EQ(QKeySequence(written).toString(), written) << menu << ": " << row.command;
-      EXPECT_TRUE(shortcuts.insert(written).second) << menu << ": " << written.toStdString();
+      const QList<QKeySequence> read = QKeySequence::listFromString(written);
+      EXPECT_EQ(QKeySequence::listToString(read), written) << menu << ": " << row.command;
+      for (const QKeySequence& shortcut : read) {
+        EXPECT_TRUE(shortcuts.insert(shortcut.toString()).second)
+            << menu << ": " << shortcut.toString().toStdString();
+      }
     }
   }
 }
@@ -55,7 +59,8 @@ TEST_F(CommandsTest, MainWindowItemsCarryTheRowsShortcutsAndRunTheirHandlers) {
       if (action->text() == ToQString(row.text)) item = action;
     }
     ASSERT_NE(item, nullptr) << row.command;
-    EXPECT_EQ(item->shortcut(), QKeySequence(ToQString(row.shortcut))) << row.command;
+    EXPECT_EQ(item->shortcuts(), QKeySequence::listFromString(ToQString(row.shortcut)))
+        << row.command;
   }
   // Options on the built-in calculator: the handler's refusal shows.
   for (QAction* action : bar->findChildren<QAction*>()) {

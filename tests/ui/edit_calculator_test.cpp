@@ -423,16 +423,44 @@ TEST_F(EditCalculatorTest, DeleteUpAndDownChangeTheFormOrder) {
     SelectLine(dialog, 2);
     Click(dialog, QStringLiteral("Delete"));
     EXPECT_EQ(Lines(dialog), (QStringList{"Amount:", "Size:"}));
-    EXPECT_EQ(LabelledAs<QListWidget>(dialog, "Fields:")->currentRow(), 0);
+    EXPECT_EQ(LabelledAs<QListWidget>(dialog, "Fields:")->currentRow(), 1);  // the last line now
     PressOk(dialog);
   }});
   Command(Command::Edit);
   ASSERT_EQ(TheForm().fields.size(), 2u);
   EXPECT_EQ(TheForm().fields[1]->title, u"Size:");
-  EXPECT_EQ(Main().Handle()->focusWidget(), Edit(0));
+  EXPECT_EQ(Main().Handle()->focusWidget(), List(1));  // the field selected last
   // The deleted field's variable stays, orphaned, so formulas keep their indices.
   EXPECT_EQ(VariableNames().size(), 3u);
   EXPECT_TRUE(Main().Document().Current()->variables.entries[1].orphaned);
+}
+
+// Deleting a field that formulas read asks first, naming them; the selection stays in its place.
+// Once it is gone, the formulas show !!Ref and the box names the variable.
+TEST_F(EditCalculatorTest, DeletingAFieldThatFormulasReadAsksFirst) {
+  StartWithThreeFields();
+  TypeAndEnter(0, QStringLiteral("4"));
+  const ShownMessage question{
+      QStringLiteral("Delete \"Amount\"? The formulas of \"twice\" read it."), kCaption};
+  ModalSteps steps({[&](QWidget* dialog) {
+    SelectLine(dialog, 0);
+    Click(dialog, QStringLiteral("Delete"));  // answered No
+    EXPECT_EQ(prompts.questions, std::vector<ShownMessage>{question});
+    EXPECT_EQ(Lines(dialog), (QStringList{"Amount:", "(twice)", "Size:"}));
+    prompts.answerYes = true;
+    Click(dialog, QStringLiteral("Delete"));
+    EXPECT_EQ(Lines(dialog), (QStringList{"(twice)", "Size:"}));
+    EXPECT_EQ(LabelledAs<QListWidget>(dialog, "Fields:")->currentRow(), 0);
+    SelectLine(dialog, 1);
+    Click(dialog, QStringLiteral("Delete"));  // nothing reads it: no question
+    EXPECT_EQ(prompts.questions.size(), 2u);
+    EXPECT_EQ(Lines(dialog), (QStringList{"(twice)"}));
+    PressOk(dialog);
+  }});
+  Command(Command::Edit);
+  EXPECT_EQ(Edit(0)->text(), QStringLiteral("!!Ref"));
+  EXPECT_EQ(prompts.messages,
+            (std::vector<ShownMessage>{{QStringLiteral("amount no longer exists"), kCaption}}));
 }
 
 TEST_F(EditCalculatorTest, NameNoFormulaCanReachIsAcceptedWithANote) {

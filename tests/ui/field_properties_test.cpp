@@ -2,8 +2,12 @@
 // only while their condition holds (the form reflows, Tab passes them by), help as tooltip and
 // description, and results too long for their line.
 #include <QAccessible>
+#include <QCategoryAxis>
+#include <QChart>
+#include <QChartView>
 #include <QHelpEvent>
 #include <QLabel>
+#include <QTableWidget>
 #include <QToolTip>
 
 #include "tests/ui/ui_test_support.h"
@@ -146,6 +150,109 @@ TEST_F(FieldPropertiesTest, AResultTooLongForItsLineShowsItsBeginningAndTellsItW
   EXPECT_EQ(Edit(1)->grab().toImage(), shown);
   Edit(1)->setText(QStringLiteral("Another beginning ") + whole);
   EXPECT_NE(Edit(1)->grab().toImage(), shown);
+}
+
+void WriteFormattedLoan() {
+  WriteCalculator(QStringLiteral("Formatted.ca"), FieldsStyle::OneLine, [](Form& form) {
+    InputField& rate = AddInput(form, u"Rate:", u"annual", KindNumber);
+    rate.properties.format.Set(u"0.00%");
+    rate.Convert(*rate.BoundVariable(), u"5%");
+    InputField& amount = AddInput(form, u"Amount:", u"amount", KindNumber);
+    amount.properties.format.Set(u"$#,##0.00");
+    amount.Convert(*amount.BoundVariable(), u"200000");
+    ComputedField& payment =
+        AddComputed(form, u"Payment:", u"payment", u"=Pmt(annual/12,360,amount)");
+    payment.properties.format.Set(u"$#,##0.00;-$#,##0.00");
+  });
+}
+
+// Formatted while the line is not being edited, the plain text while it is; what the user types
+// stays as typed until it is committed.
+TEST_F(FieldPropertiesTest, AnInputShowsItsValueFormattedExceptWhileItIsEdited) {
+  WriteFormattedLoan();
+  Start();
+  EXPECT_EQ(QApplication::focusWidget(), Edit(0));
+  EXPECT_EQ(Edit(0)->text(), QStringLiteral("5%"));
+  EXPECT_EQ(Edit(1)->text(), QStringLiteral("$200,000.00"));
+  EXPECT_EQ(Edit(2)->text(), QStringLiteral("-$1,073.64"));
+
+  TypeAndEnter(1, QStringLiteral("250,000"));
+  EXPECT_EQ(Edit(1)->text(), QStringLiteral("250,000")) << "focused: as typed";
+  EXPECT_EQ(Edit(2)->text(), QStringLiteral("-$1,342.05"));
+  Edit(0)->setFocus();
+  EXPECT_EQ(Edit(1)->text(), QStringLiteral("$250,000.00"));
+  EXPECT_EQ(Edit(0)->text(), QStringLiteral("5%"));
+  Edit(1)->setFocus();
+  EXPECT_EQ(Edit(1)->text(), QStringLiteral("250,000"));
+
+  Type(0, QStringLiteral("4.5"));
+  Edit(1)->setFocus();
+  EXPECT_EQ(Edit(0)->text(), QStringLiteral("4.5")) << "edited, not committed: as typed";
+  QTest::keyClick(Edit(1), Qt::Key_Return);
+  EXPECT_EQ(Edit(0)->text(), QStringLiteral("4.50%"));
+  EXPECT_EQ(Edit(2)->text(), QStringLiteral("-$1,266.71"));
+  EXPECT_TRUE(prompts.messages.empty());
+}
+
+// The value and range boxes take what the fields show; the answer is shown formatted and goes
+// into the input as a text that reads back as the same number.
+TEST_F(FieldPropertiesTest, GoalSeekReadsAndShowsNumbersAsTheFieldsDo) {
+  WriteFormattedLoan();
+  Start();
+  ModalSteps steps({[](QWidget* dialog) {
+    auto* by = LabelledAs<QComboBox>(dialog, QStringLiteral("By changing:"));
+    by->setCurrentIndex(by->findText(QStringLiteral("amount")));
+    LabelledAs<QLineEdit>(dialog, QStringLiteral("To value:"))->setText(QStringLiteral("-$1,000.00"));
+    LabelledAs<QLineEdit>(dialog, QStringLiteral("Lowest:"))->setText(QStringLiteral("$100,000"));
+    LabelledAs<QLineEdit>(dialog, QStringLiteral("Highest:"))->setText(QStringLiteral("300 000"));
+    Click(dialog, QStringLiteral("Seek"));
+    bool found = false;
+    for (QLabel* label : dialog->findChildren<QLabel*>()) {
+      found |= label->text() == QStringLiteral("amount = $186,281.62 gives payment = -$1,000.00");
+    }
+    EXPECT_TRUE(found);
+    Click(dialog, QStringLiteral("Accept"));
+  }});
+  Command(Command::GoalSeek);
+  Edit(0)->setFocus();
+  EXPECT_EQ(Edit(1)->text(), QStringLiteral("$186,281.62"));
+  EXPECT_EQ(Edit(2)->text(), QStringLiteral("-$1,000.00"));
+
+  ModalSteps rate({[](QWidget* dialog) {
+    auto* by = LabelledAs<QComboBox>(dialog, QStringLiteral("By changing:"));
+    by->setCurrentIndex(by->findText(QStringLiteral("annual")));
+    LabelledAs<QLineEdit>(dialog, QStringLiteral("To value:"))->setText(QStringLiteral("-1100"));
+    Click(dialog, QStringLiteral("Seek"));
+    Click(dialog, QStringLiteral("Accept"));
+  }});
+  Command(Command::GoalSeek);
+  Edit(1)->setFocus();
+  EXPECT_EQ(Edit(0)->text(), QStringLiteral("5.86%"));
+  EXPECT_EQ(Edit(2)->text(), QStringLiteral("-$1,100.00"));
+}
+
+TEST_F(FieldPropertiesTest, ThePlotsAxesReadoutAndTableShowTheFieldsFormats) {
+  WriteFormattedLoan();
+  Start();
+  ModalSteps steps({[](QWidget* dialog) {
+    auto* input = LabelledAs<QComboBox>(dialog, QStringLiteral("Input:"));
+    input->setCurrentIndex(input->findText(QStringLiteral("annual")));
+    EXPECT_EQ(LabelledAs<QLineEdit>(dialog, QStringLiteral("From:"))->text(), QStringLiteral("0%"));
+    EXPECT_EQ(LabelledAs<QLineEdit>(dialog, QStringLiteral("To:"))->text(), QStringLiteral("10%"));
+    QChart& chart = *dialog->findChild<QChartView*>()->chart();
+    const auto labels = [&chart](Qt::Orientation orientation) {
+      return qobject_cast<QCategoryAxis*>(chart.axes(orientation).value(0))->categoriesLabels();
+    };
+    EXPECT_TRUE(labels(Qt::Horizontal).contains(QStringLiteral("4.00%")))
+        << labels(Qt::Horizontal).join(u' ').toStdString();
+    EXPECT_TRUE(labels(Qt::Vertical).contains(QStringLiteral("-$1,500.00")))
+        << labels(Qt::Vertical).join(u' ').toStdString();
+    auto* table = dialog->findChild<QTableWidget*>();
+    EXPECT_EQ(table->item(1, 0)->text(), QStringLiteral("0.50%"));
+    EXPECT_EQ(table->item(10, 1)->text(), QStringLiteral("-$1,073.64"));
+    Click(dialog, QStringLiteral("Close"));
+  }});
+  Command(Command::Plot);
 }
 
 }  // namespace

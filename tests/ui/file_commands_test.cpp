@@ -36,6 +36,7 @@ QString Setting(const char* name) {
   return TheSettings().value(QLatin1String(name)).toString();
 }
 
+// Create Clone suggests a name for the copy from the calculator's title.
 TEST_F(FileCommandsTest, EveryCommandAsksForACalculatorInTheDocumentsFolder) {
   Start();
   for (const kavel::Command command : {Command::Open, Command::New, Command::CreateClone}) {
@@ -48,6 +49,9 @@ TEST_F(FileCommandsTest, EveryCommandAsksForACalculatorInTheDocumentsFolder) {
     EXPECT_EQ(request.folder + u'/', DocumentsPath(QString()));
     EXPECT_EQ(request.defaultExtension, QStringLiteral("ca"));
   }
+  EXPECT_EQ(prompts.fileRequests[0].fileName, QString());
+  EXPECT_EQ(prompts.fileRequests[1].fileName, QString());
+  EXPECT_EQ(prompts.fileRequests[2].fileName, QStringLiteral("_Standard copy.ca"));
   // Cancelled: nothing changed.
   EXPECT_EQ(Main().WindowText(), QStringLiteral("_Standard"));
   EXPECT_TRUE(prompts.messages.empty());

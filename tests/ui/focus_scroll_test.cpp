@@ -36,7 +36,7 @@ class FocusScrollTest : public AppTest {
  public:
   // True when all of the widget shows in the field area.
   bool FullyShown(QWidget* widget) {
-    const QRect shown = widget->geometry();
+    const QRect shown = InFieldArea(widget);
     return shown.top() >= 0 && shown.bottom() < Main().View().ClientHeight();
   }
   int Maximum() { return Main().View().ContentHeight() - Main().View().ClientHeight(); }
@@ -94,7 +94,7 @@ TEST_F(FocusScrollTest, ClickOnAPartlyHiddenFieldScrollsItIntoView) {
   Start();
   auto cutOff = [&]() -> QWidget* {
     for (std::size_t i = 0; i < TheForm().fields.size(); ++i) {
-      const QRect shown = ControlWidget(i)->geometry();
+      const QRect shown = InFieldArea(ControlWidget(i));
       if (shown.top() < Main().View().ClientHeight() && shown.bottom() >= Main().View().ClientHeight()) {
         return ControlWidget(i);
       }
@@ -215,12 +215,15 @@ TEST_P(ReflowTest, FieldsFollowTheWindowWidth) {
     const int fieldWidth = Main().View().FieldArea()->width();
     ASSERT_EQ(labelColumn <= fieldWidth - narrowest, w.titlesBeside) << w.width;
     const QRect control = ControlWidget(1)->geometry();
+    const int beside = S(StyleSpacing(Qt::Horizontal));
+    const int below = S(StyleSpacing(Qt::Vertical));
     if (w.titlesBeside) {
-      EXPECT_EQ(control, QRect(S(8) + S(1) + labelColumn, S(8) + S(23) + S(8),
-                               fieldWidth - 2 * S(8) - S(1) - labelColumn, S(23)));
+      EXPECT_EQ(control,
+                QRect(S(8) + beside + labelColumn, S(8) + S(23) + S(8),
+                      std::min(fieldWidth - 2 * S(8) - beside - labelColumn, S(400)), S(23)));
     } else {
-      EXPECT_EQ(control, QRect(S(8), S(8) + 2 * (S(16) + S(1)) + S(23) + S(8), fieldWidth - S(8),
-                               S(23)));
+      EXPECT_EQ(control, QRect(S(8), S(8) + 2 * (S(16) + below) + S(23) + S(8),
+                               std::min(fieldWidth - S(8), S(400)), S(23)));
     }
     EXPECT_LE(control.right(), fieldWidth) << w.width;
     for (QLabel* label : Main().View().FieldArea()->findChildren<QLabel*>()) {
@@ -241,7 +244,7 @@ TEST_P(ReflowTest, ReflowKeepsTheScrollPosition) {
   frame->resize(frame->width() + S(200), frame->height());
   QCoreApplication::processEvents();
   EXPECT_EQ(Main().View().ScrollPosition(), position);
-  EXPECT_EQ(ControlWidget(0)->y(), S(8) - position);
+  EXPECT_EQ(InFieldArea(ControlWidget(0)).y(), S(8) - position);
 }
 
 INSTANTIATE_TEST_SUITE_P(Dpi, ReflowTest, ::testing::Values(96, 192),

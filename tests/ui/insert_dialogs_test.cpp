@@ -62,7 +62,8 @@ TEST_F(InsertDialogsTest, CategoriesOfferTheirEvaluatedFunctionsSorted) {
     for (int i = 0; i < categories->count(); ++i) names << categories->itemText(i);
     EXPECT_EQ(names,
               (QStringList{"All", "Most Recently Used", "Math & Trig", "Statistical", "Financial",
-                           "Date & Time", "Logical", "Text", "Information & Lookup"}));
+                           "Date & Time", "Logical", "Text", "Information & Lookup",
+                           "Database"}));
     EXPECT_EQ(categories->currentIndex(), 0);
     const QStringList all = FunctionLines(dialog);
     EXPECT_TRUE(all.contains(QStringLiteral("Sum(number, number, ...)")));
@@ -81,7 +82,7 @@ TEST_F(InsertDialogsTest, CategoriesOfferTheirEvaluatedFunctionsSorted) {
 
     // Every evaluated function is offered in its own category, and no other row anywhere.
     int offered = 0;
-    for (int category = 2; category <= 8; ++category) {
+    for (int category = 2; category <= 9; ++category) {
       ShowCategory(dialog, category);
       offered += FunctionLines(dialog).size();
     }
@@ -96,6 +97,15 @@ TEST_F(InsertDialogsTest, CategoriesOfferTheirEvaluatedFunctionsSorted) {
     EXPECT_TRUE(FunctionLines(dialog).contains(QStringLiteral("CountA(number, number, ...)")));
     ShowCategory(dialog, 8);
     EXPECT_TRUE(FunctionLines(dialog).contains(QStringLiteral("IsRef(value)")));
+    // The lookups and the database functions take tables' ranges; the functions that stand for a
+    // sheet's cell addresses stay out.
+    EXPECT_TRUE(FunctionLines(dialog).contains(QStringLiteral("VLookup(lookupValue, data, column)")));
+    for (const QString& line : FunctionLines(dialog)) {
+      EXPECT_FALSE(line.startsWith(QStringLiteral("Offset(")) || line.startsWith(QStringLiteral("Row(")))
+          << line.toStdString();
+    }
+    ShowCategory(dialog, 9);
+    EXPECT_TRUE(FunctionLines(dialog).contains(QStringLiteral("Dsum(database, field, criteria)")));
 
     ShowCategory(dialog, 7);
     EXPECT_TRUE(FunctionLines(dialog).contains(QStringLiteral("T(value)")));

@@ -98,13 +98,18 @@ class ShortcutCatcher : public QObject {
   std::vector<QAction*> reached;
 };
 
+// Two commits and an undo: both Undo and Redo are enabled.
 TEST_F(KeyboardTest, EveryMenuShortcutWorksFromEveryKindOfControl) {
   WriteOneOfEachCalculator();
   Start();
+  TypeAndEnter(0, QStringLiteral("1"));
+  TypeAndEnter(0, QStringLiteral("2"));
+  Command(Command::Undo);
   ShortcutCatcher catcher;
   std::vector<QAction*> withShortcut;
   for (QAction* item : MenuItems(Main().Handle())) {
     if (item->shortcut().isEmpty()) continue;
+    EXPECT_TRUE(item->isEnabled()) << item->text().toStdString();
     item->installEventFilter(&catcher);
     withShortcut.push_back(item);
   }
@@ -116,11 +121,13 @@ TEST_F(KeyboardTest, EveryMenuShortcutWorksFromEveryKindOfControl) {
     control->setFocus();
     QTRY_VERIFY(control->hasFocus());
     for (QAction* item : withShortcut) {
-      catcher.reached.clear();
-      const QKeyCombination keys = item->shortcut()[0];
-      QTest::keyClick(control, keys.key(), keys.keyboardModifiers());
-      EXPECT_EQ(catcher.reached, std::vector<QAction*>{item})
-          << item->text().toStdString() << " from field " << field;
+      for (const QKeySequence& shortcut : item->shortcuts()) {
+        catcher.reached.clear();
+        const QKeyCombination keys = shortcut[0];
+        QTest::keyClick(control, keys.key(), keys.keyboardModifiers());
+        EXPECT_EQ(catcher.reached, std::vector<QAction*>{item})
+            << shortcut.toString().toStdString() << " from field " << field;
+      }
     }
     // The control's other keys stay its own.
     if (field == 0) {

@@ -98,6 +98,23 @@ TEST(FormLayoutTest, OneLineCutsAWideTitleToTheColumn) {
   EXPECT_EQ(layout.fields[0].control, QRect(255, 8, 43, 23));
 }
 
+// The style's spacing keeps a label off its control, beside and above it; in a wide window the
+// controls stop at 400 pixels.
+TEST(FormLayoutTest, LabelsKeepTheStylesSpacingAndControlsAMaximumWidth) {
+  FormLayoutInput oneLine = WindowAt96(FieldsStyle::OneLine, {{true, 50}, {false, 0}});
+  oneLine.gapBeside = 6;
+  oneLine.gapBelow = 5;
+  EXPECT_EQ(ComputeFormLayout(oneLine).fields[0].control, QRect(68, 8, 230, 23));
+  oneLine.windowWidth = 1000;
+  EXPECT_EQ(ComputeFormLayout(oneLine).fields[0].control, QRect(68, 8, 400, 23));
+  FormLayoutInput twoLines = oneLine;
+  twoLines.style = FieldsStyle::TwoLines;
+  const FormLayout layout = ComputeFormLayout(twoLines);
+  EXPECT_EQ(layout.fields[0].label, QRect(8, 8, 978, 16));
+  EXPECT_EQ(layout.fields[0].control, QRect(8, 29, 400, 23));
+  EXPECT_EQ(layout.fields[1].control, QRect(8, 60, 400, 23));
+}
+
 TEST(FormLayoutTest, TwiceTheResolutionDoublesEveryLength) {
   for (const FieldsStyle style : {FieldsStyle::OneLine, FieldsStyle::TwoLines}) {
     const FormLayoutInput input = WindowAt96(style, {{true, 50}, {false, 0}, {true, 70}});
@@ -142,6 +159,8 @@ class WindowLayoutTest : public AppTest, public ::testing::WithParamInterface<in
   int S(int length) const { return Scaled(length, GetParam()); }
   int W() { return Main().Handle()->width() - ScrollBarExtent(GetParam()); }
   int Extent(std::u16string_view text) { return TextExtent(Main().View().FieldArea()->font(), text); }
+  int Beside() const { return S(StyleSpacing(Qt::Horizontal)); }
+  int Below() const { return S(StyleSpacing(Qt::Vertical)); }
   QList<QLabel*> Labels() { return Main().View().FieldArea()->findChildren<QLabel*>(); }
 };
 
@@ -155,7 +174,7 @@ TEST_P(WindowLayoutTest, OneLineFieldsSitBesideTheirLabels) {
   const int column = Extent(u"Payment due:") + S(4);
   for (std::size_t i = 0; i < 3; ++i) {
     const QRect control = ControlWidget(i)->geometry();
-    EXPECT_EQ(control.x(), S(8) + S(1) + column);
+    EXPECT_EQ(control.x(), S(8) + Beside() + column);
     EXPECT_EQ(control.y(), S(8) + static_cast<int>(i) * (S(23) + S(8)));
     EXPECT_EQ(control.height(), S(23));
     EXPECT_EQ(control.x() + control.width(), W() - S(8));
@@ -170,6 +189,25 @@ TEST_P(WindowLayoutTest, OneLineFieldsSitBesideTheirLabels) {
   EXPECT_FALSE(Main().View().ScrollBar()->isVisible());
 }
 
+// The window, 1 000 pixels wide: the controls stop at their widest, and each label keeps
+// its distance from its control.
+TEST_P(WindowLayoutTest, AWideWindowKeepsControlsNarrowAndLabelsOffThem) {
+  WriteFifteenFieldCalculator();
+  Start(GetParam());
+  Main().Handle()->resize(S(1000), Main().Handle()->height());
+  QCoreApplication::processEvents();
+  ASSERT_GE(Beside(), S(4));
+  for (std::size_t i = 0; i < TheForm().fields.size(); ++i) {
+    EXPECT_LE(ControlWidget(i)->width(), S(400)) << i;
+  }
+  for (QLabel* label : Labels()) {
+    const QWidget* control = label->buddy();
+    ASSERT_NE(control, nullptr);
+    EXPECT_GE(control->x() - (label->geometry().right() + 1), Beside())
+        << label->text().toStdString();
+  }
+}
+
 TEST_P(WindowLayoutTest, AutoTurnsToTwoLinesForATitleWiderThanTheColumnAllows) {
   const std::u16string wide = u"A title far too wide to sit beside any control here";
   WriteCalculator(QStringLiteral("Wide.ca"), FieldsStyle::Auto, [&](Form& form) {
@@ -180,8 +218,8 @@ TEST_P(WindowLayoutTest, AutoTurnsToTwoLinesForATitleWiderThanTheColumnAllows) {
   ASSERT_GT(Extent(wide) + S(4), W() - std::max(Extent(u"-123.40") + S(20), S(40)));
   const QRect first = ControlWidget(0)->geometry();
   const QRect second = ControlWidget(1)->geometry();
-  EXPECT_EQ(first, QRect(S(8), S(8) + S(16) + S(1), W() - S(8), S(23)));
-  EXPECT_EQ(second.y(), first.y() + S(23) + S(8) + S(16) + S(1));
+  EXPECT_EQ(first, QRect(S(8), S(8) + S(16) + Below(), W() - S(8), S(23)));
+  EXPECT_EQ(second.y(), first.y() + S(23) + S(8) + S(16) + Below());
 }
 
 TEST_P(WindowLayoutTest, OneLineCutsAWideTitleToTheLabelColumn) {
@@ -195,7 +233,7 @@ TEST_P(WindowLayoutTest, OneLineCutsAWideTitleToTheLabelColumn) {
   EXPECT_EQ(label->geometry(), QRect(S(8), S(8) + S(3), column, S(16)));
   EXPECT_TRUE(ToQString(wide).startsWith(label->text()));
   EXPECT_LE(QFontMetrics(label->font()).horizontalAdvance(label->text()), column);
-  EXPECT_EQ(ControlWidget(0)->geometry().x(), S(8) + S(1) + column);
+  EXPECT_EQ(ControlWidget(0)->geometry().x(), S(8) + Beside() + column);
 }
 
 // Line steps of 15 pixels and page steps of the client height less 10, up to either end and no
@@ -208,7 +246,7 @@ TEST_P(WindowLayoutTest, ScrollingStepsNeverPassEitherEnd) {
   ASSERT_GT(maximum, 0);
   EXPECT_TRUE(bar->isVisible());
   EXPECT_EQ(bar->maximum(), maximum);
-  const int firstTop = ControlWidget(0)->y();
+  const int firstTop = InFieldArea(ControlWidget(0)).y();
 
   auto stepUntilStill = [&](QAbstractSlider::SliderAction action, int step, bool down) {
     for (int guard = 0; guard < 1000; ++guard) {
@@ -218,7 +256,7 @@ TEST_P(WindowLayoutTest, ScrollingStepsNeverPassEitherEnd) {
       if (moved == 0) return;
       EXPECT_EQ(moved > 0, down);
       EXPECT_EQ(std::abs(moved), std::min(step, down ? maximum - before : before));
-      EXPECT_EQ(ControlWidget(0)->y(), firstTop - Main().View().ScrollPosition());
+      EXPECT_EQ(InFieldArea(ControlWidget(0)).y(), firstTop - Main().View().ScrollPosition());
     }
   };
   const int page = Main().View().ClientHeight() - kPageOverlap;
@@ -244,7 +282,7 @@ TEST_P(WindowLayoutTest, GrowingTheWindowKeepsTheFormInReach) {
   frame->resize(frame->width(), frame->height() + Main().View().ContentHeight());
   QCoreApplication::processEvents();
   EXPECT_EQ(Main().View().ScrollPosition(), 0);
-  EXPECT_EQ(ControlWidget(0)->y(), S(8));
+  EXPECT_EQ(InFieldArea(ControlWidget(0)).y(), S(8));
   EXPECT_FALSE(bar->isVisible());
 }
 

@@ -305,7 +305,7 @@ TEST_F(MainWindowTest, MenuBarCarriesTheCommands) {
       if (item->isSeparator()) {
         texts << QStringLiteral("-");
       } else {
-        const QString keys = item->shortcut().toString();
+        const QString keys = QKeySequence::listToString(item->shortcuts());
         texts << item->text() + (keys.isEmpty() ? QString() : u' ' + keys);
       }
     }
@@ -313,23 +313,29 @@ TEST_F(MainWindowTest, MenuBarCarriesTheCommands) {
   EXPECT_EQ(texts.join(u'|'),
             QStringLiteral("&Calculator:|&Open... Ctrl+O|-|&New... Ctrl+N|&Create Clone...|"
                            "Pu&blish as Web Page...|-|"
-                           "&Edit... Ctrl+E|O&ptions...|-|&About|E&xit Ctrl+Q|"
+                           "&Edit... Ctrl+E|O&ptions...|-|E&xit Ctrl+Q|"
+                           "&Edit:|&Undo Ctrl+Z|&Redo Ctrl+Shift+Z; Ctrl+Y|"
                            "&Field:|&Insert Function...|Clear &field|Clear &all fields|-|"
-                           "&Goal Seek...|&Plot..."));
+                           "&Goal Seek...|&Plot...|"
+                           "&Help:|&Help F1|&About Kavel Calc"));
 }
 
 // The menu's shortcuts are the window's even while the caret is in a line: the line does not
-// claim them for itself.
+// claim them for itself. Two commits and an undo enable Undo and Redo.
 TEST_F(MainWindowTest, InputLinesLeaveTheMenuShortcutsToTheWindow) {
   Start();
+  TypeAndEnter(0, QStringLiteral("1"));
+  TypeAndEnter(0, QStringLiteral("2"));
+  Command(Command::Undo);
   for (QAction* menu : Main().Handle()->findChild<QMenuBar*>()->actions()) {
     for (QAction* item : menu->menu()->actions()) {
-      if (item->shortcut().isEmpty()) continue;
-      const QKeyCombination keys = item->shortcut()[0];
-      QKeyEvent claim(QEvent::ShortcutOverride, keys.key(), keys.keyboardModifiers());
-      claim.ignore();
-      QApplication::sendEvent(Edit(0), &claim);
-      EXPECT_FALSE(claim.isAccepted()) << item->text().toStdString();
+      for (const QKeySequence& shortcut : item->shortcuts()) {
+        const QKeyCombination keys = shortcut[0];
+        QKeyEvent claim(QEvent::ShortcutOverride, keys.key(), keys.keyboardModifiers());
+        claim.ignore();
+        QApplication::sendEvent(Edit(0), &claim);
+        EXPECT_FALSE(claim.isAccepted()) << shortcut.toString().toStdString();
+      }
     }
   }
 }

@@ -151,26 +151,36 @@ TEST_F(OpenCalculatorTest, BuiltInCalculatorIsRefusedForEditAndOptions) {
   const QString path = DocumentsPath(QStringLiteral("_Standard.ca"));
   const QDateTime written = QFileInfo(path).lastModified();
   bool changed = false;
-  EXPECT_FALSE(Open().ChangeForm([&](Form&) {
+  EXPECT_FALSE(Open().ChangeForm([&](Form&, DesignChanges&) -> const Field* {
     changed = true;
-    return FormChanged{};
+    return nullptr;
   }));
   EXPECT_FALSE(changed);
   EXPECT_EQ(TheErrorSlot().code, static_cast<std::int32_t>(Message::CannotEditStandard));
   EXPECT_EQ(QFileInfo(path).lastModified(), written);
 }
 
-// A change of the design is laid out, the field it names focused, and saved.
-TEST_F(OpenCalculatorTest, ChangedFormIsLaidOutFocusedAndSaved) {
+// A change of the design is laid out, the field it names focused, saved, and a step of the
+// history that puts the design back and saves that.
+TEST_F(OpenCalculatorTest, ChangedFormIsLaidOutFocusedSavedAndUndone) {
   const QString sum = WriteSum();
   Open().OpenFirst(ToU16String(sum), true);
+  const QByteArray saved = FileBytes(sum);
   window.shown = nullptr;
-  EXPECT_TRUE(Open().ChangeForm([](Form& form) {
+  EXPECT_TRUE(Open().ChangeForm([](Form& form, DesignChanges& changes) {
+    changes.Begin();
     form.fieldsStyle = FieldsStyle::TwoLines;
-    return FormChanged{.focus = form.fields[2].get(), .recalculate = true};
+    changes.End(QStringLiteral("Style"));
+    return form.fields[2].get();
   }));
   EXPECT_EQ(window.shown, Open().Current());
   EXPECT_EQ(window.focused, Open().ShownForm()->fields[2].get());
+  EXPECT_EQ(Open().History().undoText(), QStringLiteral("Style"));
+  EXPECT_NE(FileBytes(sum), saved);
+  Open().History().undo();
+  EXPECT_EQ(Open().ShownForm()->fieldsStyle, FieldsStyle::OneLine);
+  EXPECT_EQ(FileBytes(sum), saved);
+  Open().History().redo();
   Forget();
   EXPECT_EQ(Reread(sum)->form->fieldsStyle, FieldsStyle::TwoLines);
 }

@@ -135,7 +135,7 @@ TEST_F(OptionsAboutHelpTest, HelpPageListsEveryEvaluatedFunction) {
   EXPECT_FALSE(html.contains(u'@'));
 }
 
-TEST_F(OptionsAboutHelpTest, F1OpensTheHelpWindowFromTheMainWindowAndFromADialog) {
+TEST_F(OptionsAboutHelpTest, F1AndTheHelpMenuOpenTheHelpWindowFromTheMainWindowAndADialog) {
   WriteLongTitleCalculator();
   Start();
   QTest::keyClick(Edit(0), Qt::Key_F1);
@@ -146,6 +146,11 @@ TEST_F(OptionsAboutHelpTest, F1OpensTheHelpWindowFromTheMainWindowAndFromADialog
   EXPECT_TRUE(help->toPlainText().contains(QStringLiteral("What a calculator is")));
   EXPECT_TRUE(help->toPlainText().contains(QStringLiteral("Pmt(rate, nper, pv, fv, type)")));
   EXPECT_TRUE(prompts.messages.empty());
+  // The Help menu's item, too.
+  help->close();
+  Command(Command::Help);
+  ASSERT_NE(HelpWindow(), nullptr);
+  EXPECT_TRUE(HelpWindow()->isVisible());
 
   // From a modal dialog the help window belongs to the dialog, so it can be used meanwhile.
   ModalSteps steps({[](QWidget* dialog) {

@@ -2,9 +2,9 @@
 // as saved, the replace question and the offer to open the page.
 #include <QFile>
 
+#include "publish/page_writer.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/publish_command.h"
-#include "web/page_writer.h"
 
 namespace kavel::ui_testing {
 namespace {
@@ -37,6 +37,7 @@ TEST_F(PublishCommandTest, WritesThePageOfTheSavedCalculatorAndOffersToOpenIt) {
   EXPECT_EQ(prompts.fileRequests[0].filter, QStringLiteral("Web pages (*.html)"));
   EXPECT_EQ(prompts.fileRequests[0].folder + u'/', DocumentsPath(QString()));
   EXPECT_EQ(prompts.fileRequests[0].defaultExtension, QStringLiteral("html"));
+  EXPECT_EQ(prompts.fileRequests[0].fileName, QStringLiteral("_Standard.html"));
   EXPECT_TRUE(prompts.messages.empty());
   EXPECT_EQ(prompts.questions,
             (std::vector<ShownMessage>{

@@ -1,7 +1,8 @@
 // Pictures for review, written to the build folder's screenshots/: the built-in calculator after
 // a result, fifteen fields scrolled to the middle, the same in a narrow and a wide window, the
 // notice over a damaged calculator, a new calculator's hint, and every dialog, at 96 and 192
-// pixels per inch; a failed commit with its box; the help window, and the plot of a loan.
+// pixels per inch; a failed commit with its box; the help window, the plot of a loan, and a
+// formatted loan with its editor's property pages.
 #include <QChartView>
 #include <QComboBox>
 #include <QDir>
@@ -12,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QTextBrowser>
 
 #include "tests/ui/ui_test_support.h"
@@ -166,6 +168,63 @@ TEST_F(ScreenshotTest, WhatIfOfALoan) {
   ModalSteps steps({seekAmount, plotBoth});
   Main().Run(Command::GoalSeek);
   Main().Run(Command::Plot);
+  EXPECT_TRUE(prompts.messages.empty());
+}
+
+// A loan whose fields show their values formatted, with rules, help and a field shown only when
+// insured; then the input line editor's format and rules pages.
+TEST_F(ScreenshotTest, AFormattedLoanAndTheEditorsPropertyPages) {
+  WriteCalculator(QStringLiteral("Loan.ca"), FieldsStyle::OneLine, [](Form& form) {
+    InputField& rate = AddInput(form, u"Rate:", u"annual", KindNumber);
+    rate.properties.format.Set(u"0.00%");
+    rate.properties.min = 0;
+    rate.properties.help = u"The yearly interest rate";
+    AddCombo(form, u"Years:", u"years", u"10::10||15::15||20::20||30::30");
+    InputField& amount = AddInput(form, u"Amount:", u"amount", KindNumber);
+    amount.properties.format.Set(u"$#,##0.00");
+    amount.properties.min = 1000;
+    amount.properties.required = true;
+    amount.properties.help = u"What you borrow";
+    AddCombo(form, u"Insured:", u"insured", u"No::FALSE||Yes::TRUE");
+    ComputedField& premium = AddComputed(form, u"Premium:", u"premium", u"=amount*0.002/12");
+    premium.properties.format.Set(u"$#,##0.00");
+    premium.properties.visibleWhen.Set(u"=insured");
+    ComputedField& payment =
+        AddComputed(form, u"Payment:", u"payment", u"=-Pmt(annual/12,years*12,amount)+premium");
+    payment.properties.format.Set(u"$#,##0.00");
+    ComputedField& total = AddComputed(form, u"Total paid:", u"total", u"=payment*years*12");
+    total.properties.format.Set(u"$#,##0");
+    ComputedField& share = AddComputed(form, u"Interest share:", u"share", u"=1-amount/total");
+    share.properties.format.Set(u"0.0%");
+  });
+  Start(96);
+  TypeAndEnter(2, QStringLiteral("250,000"));
+  TypeAndEnter(0, QStringLiteral("5%"));
+  List(1)->setFocus();
+  QTest::keyClick(List(1), Qt::Key_End);
+  List(3)->setFocus();
+  QTest::keyClick(List(3), Qt::Key_Down);
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(prompts.messages.empty());
+  ASSERT_EQ(Edit(2)->text(), QStringLiteral("$250,000.00"));
+  SaveShot(Main().Handle(), QStringLiteral("formatted_loan_96dpi.png"));
+
+  ModalSteps steps({[](QWidget* dialog) {
+                      LabelledAs<QListWidget>(dialog, QStringLiteral("Fields:"))->setCurrentRow(2);
+                      Click(dialog, QStringLiteral("Edit..."));
+                      PressOk(dialog);
+                    },
+                    [](QWidget* editor) {
+                      auto* tabs = editor->findChild<QTabWidget*>();
+                      for (const auto& [page, name] : {std::pair{1, "edit_format_page_96dpi.png"},
+                                                       std::pair{2, "edit_rules_page_96dpi.png"}}) {
+                        tabs->setCurrentIndex(page);
+                        QApplication::processEvents();
+                        SaveShot(editor, QString::fromLatin1(name));
+                      }
+                      PressOk(editor);
+                    }});
+  Command(Command::Edit);
   EXPECT_TRUE(prompts.messages.empty());
 }
 

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -169,6 +170,13 @@ inline QString WriteFifteenFieldCalculator() {
   });
 }
 
+// The style's spacing between a label and its control, at 96 pixels per inch.
+inline int StyleSpacing(Qt::Orientation orientation) {
+  return QApplication::style()->pixelMetric(orientation == Qt::Horizontal
+                                                ? QStyle::PM_LayoutHorizontalSpacing
+                                                : QStyle::PM_LayoutVerticalSpacing);
+}
+
 // Its helpers are public: parameter tables of the tests drive them.
 class AppTest : public ::testing::Test {
  public:
@@ -222,6 +230,10 @@ class AppTest : public ::testing::Test {
     return control != nullptr ? control->Handle() : nullptr;
   }
   QLineEdit* Edit(std::size_t field) { return qobject_cast<QLineEdit*>(ControlWidget(field)); }
+  // Where a label or control of the form is in the field area, scrolled as it is.
+  QRect InFieldArea(const QWidget* widget) {
+    return QRect(widget->mapTo(Main().View().FieldArea(), QPoint(0, 0)), widget->size());
+  }
   QComboBox* List(std::size_t field) { return qobject_cast<QComboBox*>(ControlWidget(field)); }
 
   void Command(int id, int code = 0) { Main().DispatchCommand(id, code, nullptr); }

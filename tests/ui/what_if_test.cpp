@@ -46,6 +46,14 @@ QString WriteLoanCalculator() {
   });
 }
 
+// The loan's fields by name, as the chart names them: their titles.
+QString LoanTitle(const QString& name) {
+  static const std::map<QString, QString> kTitles = {
+      {"annual", "Rate"}, {"months", "Months"}, {"amount", "Amount"}, {"payment", "Payment"},
+      {"note", "Note"},   {"spread", "Spread"}, {"band", "Band"}};
+  return kTitles.at(name);
+}
+
 QByteArray FileBytes(const QString& path) {
   QFile file(path);
   EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
@@ -288,7 +296,7 @@ std::map<QString, std::map<QString, QString>> ChartPoints(QChart& chart) {
 }
 
 // Every number of the CSV is a point of its field's line at the row's input; a cell that is no
-// number (an error value) is a gap.
+// number (an error value) is a gap. The lines are named by the fields' titles.
 void ExpectChartShowsTheSweep(QChart& chart, const QString& csv) {
   const std::vector<QStringList> rows = CsvRows(csv);
   ASSERT_GE(rows.size(), 2u);
@@ -296,7 +304,7 @@ void ExpectChartShowsTheSweep(QChart& chart, const QString& csv) {
   for (std::size_t r = 1; r < rows.size(); ++r) {
     const QString& x = rows[r][0];
     for (qsizetype c = 1; c < rows[0].size(); ++c) {
-      const QString& field = rows[0][c];
+      const QString field = LoanTitle(rows[0][c]);
       const ValueCell value = ParseValue(ToU16String(rows[r][c]), ParseMode::Conversion).cell;
       if (value.IsNumeric()) {
         EXPECT_EQ(points[field][x], rows[r][c]) << field.toStdString() << " at " << x.toStdString();
@@ -379,7 +387,7 @@ TEST_P(PlotTest, ChartAndTableAreTheSweep) {
     QApplication::sendEvent(view->viewport(), &move);
     QStringList values;
     for (qsizetype c = 0; c < rows[0].size(); ++c) {
-      values.push_back(rows[0][c] + QStringLiteral(" = ") + rows[3][c]);
+      values.push_back(LoanTitle(rows[0][c]) + QStringLiteral(" = ") + rows[3][c]);
     }
     const QString expected = values.join(QStringLiteral("    "));
     bool readOut = false;
@@ -462,6 +470,89 @@ TEST_F(WhatIfTest, PlotOverTheWholeRangeOfNumbersHasFinitePoints) {
   Command(Command::Plot);
 }
 
+// The chart and its axes are titled by the fields' titles, the input's axis spans exactly the range
+// chosen, and the table shows every value whole in rows of one line.
+TEST_F(WhatIfTest, PlotIsTitledSpansTheRangeAndListsWholeValues) {
+  WriteLoanCalculator();
+  Start();
+  ModalSteps steps({[&](QWidget* dialog) {
+    auto* input = LabelledAs<QComboBox>(dialog, QStringLiteral("Input:"));
+    input->setCurrentIndex(input->findText(QStringLiteral("months")));
+    LabelledAs<QLineEdit>(dialog, QStringLiteral("From:"))->setText(QStringLiteral("1"));
+    auto* to = LabelledAs<QLineEdit>(dialog, QStringLiteral("To:"));
+    to->setText(QStringLiteral("10"));
+    emit to->editingFinished();
+    QChart& chart = *dialog->findChild<QChartView*>()->chart();
+    EXPECT_EQ(chart.title(), QStringLiteral("Payment over Months"));
+    auto* x = qobject_cast<QCategoryAxis*>(chart.axes(Qt::Horizontal).value(0));
+    const auto* y = qobject_cast<QCategoryAxis*>(chart.axes(Qt::Vertical).value(0));
+    ASSERT_NE(x, nullptr);
+    ASSERT_NE(y, nullptr);
+    EXPECT_EQ(x->titleText(), QStringLiteral("Months"));
+    EXPECT_EQ(y->titleText(), QStringLiteral("Payment"));
+    EXPECT_EQ(x->min(), 1);
+    EXPECT_EQ(x->max(), 10);
+    EXPECT_EQ(x->categoriesLabels(), (QStringList{"2", "4", "6", "8", "10"}));
+    EXPECT_EQ(chart.series().value(0)->name(), QStringLiteral("Payment"));
+
+    dialog->findChild<QTabWidget*>()->setCurrentIndex(1);
+    QApplication::processEvents();
+    auto* table = dialog->findChild<QTableWidget*>();
+    ASSERT_GT(table->rowCount(), 0);
+    EXPECT_LE(table->rowHeight(0), table->fontMetrics().height() * 3 / 2 + 8);
+    for (int c = 0; c < table->columnCount(); ++c) {
+      for (int r = 0; r < table->rowCount(); ++r) {
+        const QString text = table->item(r, c)->text();
+        EXPECT_GE(table->visualItemRect(table->item(r, c)).width(),
+                  table->fontMetrics().horizontalAdvance(text))
+            << text.toStdString();
+      }
+    }
+    Click(dialog, QStringLiteral("Close"));
+  }});
+  Command(Command::Plot);
+}
+
+// The window opens again with the input, range, steps and fields it was closed with, for each
+// calculator; another calculator starts from its own defaults.
+TEST_F(WhatIfTest, PlotOpensWithTheLastChoicesOfItsCalculator) {
+  WriteLoanCalculator();
+  Start();
+  const auto choose = [](QWidget* dialog) {
+    auto* input = LabelledAs<QComboBox>(dialog, QStringLiteral("Input:"));
+    input->setCurrentIndex(input->findText(QStringLiteral("amount")));
+    LabelledAs<QLineEdit>(dialog, QStringLiteral("From:"))->setText(QStringLiteral("1000"));
+    LabelledAs<QLineEdit>(dialog, QStringLiteral("To:"))->setText(QStringLiteral("5000"));
+    LabelledAs<QSpinBox>(dialog, QStringLiteral("Steps:"))->setValue(8);
+    LabelledAs<QListWidget>(dialog, QStringLiteral("Fields:"))->item(2)->setCheckState(Qt::Checked);
+    Click(dialog, QStringLiteral("Close"));
+  };
+  QStringList reopened;
+  const auto look = [&](QWidget* dialog) {
+    auto* fields = LabelledAs<QListWidget>(dialog, QStringLiteral("Fields:"));
+    QStringList checked;
+    for (int row = 0; row < fields->count(); ++row) {
+      if (fields->item(row)->checkState() == Qt::Checked) checked << fields->item(row)->text();
+    }
+    reopened = {LabelledAs<QComboBox>(dialog, QStringLiteral("Input:"))->currentText(),
+                LabelledAs<QLineEdit>(dialog, QStringLiteral("From:"))->text(),
+                LabelledAs<QLineEdit>(dialog, QStringLiteral("To:"))->text(),
+                LabelledAs<QSpinBox>(dialog, QStringLiteral("Steps:"))->text(), checked.join(u',')};
+    Click(dialog, QStringLiteral("Close"));
+  };
+  ModalSteps steps({choose, look});
+  Command(Command::Plot);
+  Command(Command::Plot);
+  EXPECT_EQ(reopened, (QStringList{"amount", "1000", "5000", "8", "payment,spread"}));
+
+  // A clone is another calculator.
+  prompts.chosenPaths = {DocumentsPath(QStringLiteral("Other.ca"))};
+  Command(Command::CreateClone);
+  ModalSteps again({look});
+  Command(Command::Plot);
+  EXPECT_EQ(reopened, (QStringList{"annual", "0", "0.1", "20", "payment"}));
+}
+
 TEST_F(WhatIfTest, PlotSavesAsPngAndSvg) {
   WriteLoanCalculator();
   Start();
@@ -474,11 +565,14 @@ TEST_F(WhatIfTest, PlotSavesAsPngAndSvg) {
     Click(dialog, QStringLiteral("Close"));
   }});
   Command(Command::Plot);
+  ASSERT_EQ(prompts.fileRequests.size(), 2u);
+  EXPECT_EQ(prompts.fileRequests[0].fileName, QStringLiteral("Loan.png"));  // the title's
   const QImage image(png);
   EXPECT_FALSE(image.isNull());
   EXPECT_GT(image.width(), 100);
   const QByteArray vector = FileBytes(svg);
   EXPECT_TRUE(vector.contains("<svg")) << vector.left(200).toStdString();
+  EXPECT_TRUE(vector.contains("<title>Payment over Rate</title>")) << "the chart's title";
   EXPECT_TRUE(vector.contains("<path")) << "no lines drawn";
   EXPECT_TRUE(prompts.messages.empty());
 }

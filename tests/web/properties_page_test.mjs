@@ -4,7 +4,7 @@
 // usage: node properties_page_test.mjs KAVELCALC_CLI SOURCE_DIR
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
@@ -19,18 +19,22 @@ const pageFile = join(work, 'rules.html');
 const pageUrl = pathToFileURL(pageFile).href;
 let chromium;
 
-function runCli(...args) {
-  const result = spawnSync(cli, ['--locale', 'en_US', ...args], { encoding: 'utf8' });
+function runCliIn(locale, ...args) {
+  const result = spawnSync(cli, ['--locale', locale, ...args], { encoding: 'utf8' });
   return { status: result.status, stdout: result.stdout, stderr: result.stderr };
 }
+const runCli = (...args) => runCliIn('en_US', ...args);
 
-function publish(json, name) {
+// The calculator of the JSON file (its formulas in en_US) published in the locale: its page's
+// address and the .ca.
+function publish(json, name, locale = 'en_US') {
   const calculator = join(work, `${name}.ca`);
   const page = join(work, `${name}.html`);
-  assert.equal(runCli('import', json, calculator).status, 0);
-  const published = runCli('publish', calculator, '--output', page);
+  const imported = runCli('import', json, calculator);
+  assert.equal(imported.status, 0, imported.stderr);
+  const published = runCliIn(locale, 'publish', calculator, '--output', page);
   assert.equal(published.status, 0, published.stderr);
-  return pathToFileURL(page).href;
+  return { url: pathToFileURL(page).href, calculator };
 }
 
 async function typeInto(page, id, text) {
@@ -131,7 +135,7 @@ test('a result too long for its line shows its beginning, and the pointer shows 
   }));
   const { page } = await watchedPage(chromium.browser);
   await page.setViewport({ width: 320, height: 480 });
-  await openCalculator(page, publish(json, 'long'));
+  await openCalculator(page, publish(json, 'long').url);
   const output = await page.$eval('#field-0', (control) => ({
     text: control.textContent,
     cut: control.scrollWidth > control.clientWidth,
@@ -142,5 +146,56 @@ test('a result too long for its line shows its beginning, and the pointer shows 
   assert.deepEqual([output.cut, output.overflow, output.left], [true, 'ellipsis', 0]);
   await page.hover('#field-0');
   assert.equal(await page.$eval('#field-0', (control) => control.title), output.text);
+  await page.close();
+});
+
+test('inputs show their values formatted except while edited, and read what the format shows', async () => {
+  const cases = [
+    { locale: 'en_US', format: '$#,##0.00', input: '200000', typed: '$250,000', shown: '$250,000.00' },
+    { locale: 'de_DE', format: '#,##0.00 €', input: '200000', typed: '250.000', shown: '250.000,00 €' },
+  ];
+  for (const c of cases) {
+    const json = join(work, `formats-${c.locale}.json`);
+    writeFileSync(json, JSON.stringify({
+      fields: [
+        { kind: 'InputField', title: 'Amount:', name: 'amount', inputKind: 'Number', input: c.input, format: c.format },
+        { kind: 'ComputedField', title: 'Payment:', name: 'payment', formula: '=Pmt(0.004,360,amount)', format: '#,##0.00' },
+      ],
+    }));
+    const { url, calculator } = publish(json, `formats-${c.locale}`, c.locale);
+    const { page, watch } = await watchedPage(chromium.browser);
+    await openCalculator(page, url);
+    const run = (settings) => runCliIn(c.locale, 'run', calculator, ...settings).stdout.trimEnd().split('\n');
+    const lines = async () => (await shownFields(page)).map((field) => `${field.label}\t${field.shown}`);
+    await page.focus('#calculate');
+    assert.deepEqual(await lines(), run([]));
+    await page.focus('#field-0');
+    assert.equal(await page.$eval('#field-0', (control) => control.value), c.input);
+    await typeInto(page, 'field-0', c.typed);
+    await page.keyboard.press('Enter');
+    assert.equal(await page.$eval('#field-0', (control) => control.value), c.typed);
+    await page.focus('#calculate');
+    assert.equal(await page.$eval('#field-0', (control) => control.value), c.shown);
+    assert.deepEqual(await lines(), run(['--set', `amount=${c.typed}`]));
+    assert.deepEqual(watch.errors, []);
+    await page.close();
+  }
+});
+
+// For review, beside the desktop's screenshots when the build names their folder.
+test('the formatted loan on the page, as the window shows it', async () => {
+  const json = join(source, 'tests/web/calculators/formatted_loan.json');
+  const { url, calculator } = publish(json, 'Loan');
+  const { page } = await watchedPage(chromium.browser);
+  await page.setViewport({ width: 480, height: 560 });
+  await openCalculator(page, url);
+  await page.focus('#calculate');
+  const expected = runCli('run', calculator).stdout.trimEnd().split('\n');
+  assert.deepEqual((await shownFields(page)).map((field) => `${field.label}\t${field.shown}`), expected);
+  const folder = process.env.KAVEL_SCREENSHOT_DIR;
+  if (folder) {
+    mkdirSync(folder, { recursive: true });
+    await page.screenshot({ path: join(folder, 'formatted_loan_page.png') });
+  }
   await page.close();
 });

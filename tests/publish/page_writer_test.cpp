@@ -1,4 +1,4 @@
-#include "web/page_writer.h"
+#include "publish/page_writer.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -14,10 +14,10 @@
 
 #include "document/calculator.h"
 #include "document/field.h"
+#include "publish/sha256.h"
 #include "tests/support/exit_status_within.h"
 #include "tests/support/planted_link.h"
 #include "web/page_interface.h"
-#include "web/sha256.h"
 
 namespace kavel {
 namespace {
@@ -300,6 +300,26 @@ TEST_F(PublishTest, WhatIsNoRegularFileIsRefusedWithoutWaiting) {
   }
   EXPECT_TRUE(std::filesystem::is_fifo(fifo));
   EXPECT_TRUE(std::filesystem::is_directory(directory));
+}
+
+// The calculator is read once: the page carries the bytes a caller read and checked, whatever
+// the file holds by then; a file that cannot be read, a FIFO included, is a problem and no page.
+TEST_F(PublishTest, ThePageCarriesTheCalculatorAsReadOnce) {
+  const std::string page = Path("loan.html");
+  std::ofstream(calculator, std::ios::binary) << "changed since";
+  EXPECT_EQ(PublishCalculator(calculator, "calculator bytes", page), std::nullopt);
+  EXPECT_TRUE(IsPage(page));
+
+  const std::string fifo = Path("fifo.ca");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& unreadable : {Path("missing.ca"), fifo}) {
+    const std::string other = Path("other.html");
+    const std::optional<int> status = testing::ExitStatusWithin(std::chrono::seconds(10), [&] {
+      return PublishCalculator(unreadable, other) == "cannot read " + unreadable ? 0 : 1;
+    });
+    EXPECT_EQ(status, std::optional<int>(0)) << unreadable << (status ? "" : " hung");
+    EXPECT_FALSE(std::filesystem::exists(other));
+  }
 }
 
 TEST_F(PublishTest, AnExistingPageIsReplacedWholeWithItsPermissions) {

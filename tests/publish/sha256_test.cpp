@@ -1,4 +1,4 @@
-#include "web/sha256.h"
+#include "publish/sha256.h"
 
 #include <gtest/gtest.h>
 

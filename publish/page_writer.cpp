@@ -1,13 +1,11 @@
-#include "web/page_writer.h"
+#include "publish/page_writer.h"
 
 #include <algorithm>
 #include <array>
 #include <cctype>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <vector>
 
 #include "document/calculator.h"
@@ -19,8 +17,8 @@
 #include "engine/locale_data.h"
 #include "engine/strings.h"
 #include "engine/unicode_text.h"
+#include "publish/sha256.h"
 #include "web/page_interface.h"
-#include "web/sha256.h"
 
 namespace kavel {
 namespace {
@@ -82,15 +80,6 @@ std::string LanguageTag(std::string_view localeName) {
     if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) tag += c;
   }
   return tag.empty() ? "en" : tag;
-}
-
-std::optional<std::string> ReadFileBytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  if (in.bad()) return std::nullopt;
-  return std::move(bytes).str();
 }
 
 std::filesystem::path InstalledEngine() {
@@ -252,26 +241,50 @@ std::optional<std::string> StyleProblem(std::string_view css) {
 }
 
 std::optional<std::string> ReadPageEngine() {
+  // A place without the engine is no error of the publish: the next place is tried. A file that
+  // is not gzip data (an engine of an older build) would make pages that cannot start.
+  const ErrorSlot before = TheErrorSlot();
+  std::optional<std::string> engine;
   for (const std::filesystem::path& path :
-       {InstalledEngine(), std::filesystem::path(KAVEL_PAGE_ENGINE_BUILT)}) {
+       {InstalledEngine(), std::filesystem::path(KAVEL_PAGE_ENGINE)}) {
     if (path.empty()) continue;
-    if (auto bytes = ReadFileBytes(path)) return bytes;
+    engine = ReadWholeFile(PathFromBytes(path.native()));
+    if (engine && engine->starts_with("\x1f\x8b")) break;
+    engine.reset();
   }
-  return std::nullopt;
+  TheErrorSlot() = before;
+  return engine;
 }
 
 std::optional<std::string> PublishCalculator(const std::string& calculatorFile,
                                              const std::string& pageFile,
                                              const PublishOptions& options) {
+  return PublishCalculator(calculatorFile, std::nullopt, pageFile, options);
+}
+
+std::optional<std::string> PublishCalculator(const std::string& calculatorFile,
+                                             std::optional<std::string_view> calculatorBytes,
+                                             const std::string& pageFile,
+                                             const PublishOptions& options) {
   if (SameFile(calculatorFile, pageFile)) return "the page " + pageFile + " is the calculator";
   const std::optional<std::string> engine = ReadPageEngine();
   if (!engine) return "the page engine (" + std::string(kEngineFile) + ") is not installed";
-  const std::optional<std::string> calculator = ReadFileBytes(calculatorFile);
-  if (!calculator) return "cannot read " + calculatorFile;
+  std::optional<std::string> read;
+  if (!calculatorBytes) {
+    read = ReadWholeFile(PathFromBytes(calculatorFile));
+    if (!read) {
+      ClearError();
+      return "cannot read " + calculatorFile;
+    }
+    calculatorBytes = *read;
+  }
   std::optional<std::string> style;
   if (!options.styleFile.empty()) {
-    style = ReadFileBytes(options.styleFile);
-    if (!style) return "cannot read the style " + options.styleFile;
+    style = ReadWholeFile(PathFromBytes(options.styleFile));
+    if (!style) {
+      ClearError();
+      return "cannot read the style " + options.styleFile;
+    }
     if (const auto problem = StyleProblem(*style)) {
       return "the style " + options.styleFile + " " + *problem;
     }
@@ -280,7 +293,7 @@ std::optional<std::string> PublishCalculator(const std::string& calculatorFile,
   const std::string localeData = LocaleInfoToText(locale);
   const std::u16string title = TitleFromPath(PathFromBytes(calculatorFile));
   std::string page = WritePage({.title = title,
-                                .calculator = *calculator,
+                                .calculator = *calculatorBytes,
                                 .localeData = localeData,
                                 .localeName = locale.localeName,
                                 .engine = *engine,

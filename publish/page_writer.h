@@ -34,7 +34,8 @@ std::string EscapeHtml(std::string_view text);
 std::string Base64(std::string_view bytes);
 
 // The page engine, compressed (kavel_page.wasm.gz), from the installation (../share/kavelcalc
-// beside the program) or else from the WebAssembly build of this source tree; none when neither
+// beside the program) or else where the build was told the WebAssembly build writes it; none
+// when neither
 // exists.
 std::optional<std::string> ReadPageEngine();
 
@@ -46,8 +47,13 @@ struct PublishOptions {
 };
 
 // Publishes the calculator file as a page, with the regional settings in use now, written as a
-// calculator is saved (ReplacingFile). Answers the problem, or none when the page was written.
+// calculator is saved (ReplacingFile). The file is read once: the second form takes the bytes a
+// caller has already read (and checked). Answers the problem, or none when the page was written.
 std::optional<std::string> PublishCalculator(const std::string& calculatorFile,
+                                             const std::string& pageFile,
+                                             const PublishOptions& options = {});
+std::optional<std::string> PublishCalculator(const std::string& calculatorFile,
+                                             std::optional<std::string_view> calculatorBytes,
                                              const std::string& pageFile,
                                              const PublishOptions& options = {});
 
