@@ -79,7 +79,12 @@ constexpr Option kSweepOptions[] = {
     {"--fields NAME,...", "the fields written (default: every computed field)"},
     kRawValues};
 constexpr Option kPublishOptions[] = {
-    {"--output PAGE.html", "where the page is written (default: FILE.html beside FILE.ca)"}};
+    {"--output PAGE.html", "where the page is written (default: FILE.html beside FILE.ca, or\n"
+                           "FILE-embed.html with --embed)"},
+    {"--style FILE.css", "adds the author's CSS after the page's style (UTF-8, no </style)"},
+    {"--live", "makes the results follow typing"},
+    {"--embed", "writes instead the snippet that embeds the page in a website's page"},
+    {"--no-batch", "leaves out the page's \"Compute a CSV file...\" control"}};
 
 // The common options that apply to a command.
 constexpr Option kCommonOptions[] = {
@@ -132,8 +137,8 @@ constexpr Command kCommands[] = {
      "the fields over a range of inputs, as CSV", kSweepOptions, kLocaleOnly,
      "kavelcalc-cli sweep loan.ca --vary amount=100000:300000:2 --fields payment",
      "an error was reported", &cli::SweepCommand},
-    {"publish", "FILE.ca [--output PAGE.html]",
-     "write the calculator as one web page that\ncomputes it offline (default FILE.html)",
+    {"publish", "FILE.ca [--output PAGE.html] [--style FILE.css] [--live] [--embed]\n[--no-batch]",
+     "write the calculator as one web page that\ncomputes it offline (default FILE.html), or\nwith --embed the snippet that embeds it\n(FILE-embed.html)",
      kPublishOptions, kLocaleAndJson,
      "kavelcalc-cli --locale de_DE publish loan.ca --output loan.html", "an error was reported",
      &cli::PublishCommand},
