@@ -105,7 +105,8 @@ int EditProperties(Field& field, Window* owner, FunctionChoices functionChoices)
                                              functionChoices);
       },
       [&](TableField& table) {
-        ended = RunEditor<EditTableDialog>(table, kEditTableTemplate, owner, beforeFailedOk);
+        ended = RunEditor<EditTableDialog>(table, kEditTableTemplate, owner, beforeFailedOk,
+                                           functionChoices);
       });
   if (beforeFailedOk) RestoreSnapshot(calculator, *beforeFailedOk);
   return ended;
@@ -361,8 +362,9 @@ enum TableCommand : int {
 }  // namespace
 
 EditTableDialog::EditTableDialog(TableField& field,
-                                 std::optional<CalculatorSnapshot>& beforeFailedOk)
-    : FieldEditorDialog(field, beforeFailedOk), table_(field) {}
+                                 std::optional<CalculatorSnapshot>& beforeFailedOk,
+                                 FunctionChoices functionChoices)
+    : FieldEditorDialog(field, beforeFailedOk, functionChoices), table_(field) {}
 
 EditTableDialog::~EditTableDialog() {
   if (grid_ != nullptr) grid_->setModel(nullptr);

@@ -176,7 +176,8 @@ class EditComboboxDialog : public FieldEditorDialog {
 // block or file that does not fit, is reported and changes nothing.
 class EditTableDialog : public FieldEditorDialog {
  public:
-  EditTableDialog(TableField& field, std::optional<CalculatorSnapshot>& beforeFailedOk);
+  EditTableDialog(TableField& field, std::optional<CalculatorSnapshot>& beforeFailedOk,
+                  FunctionChoices functionChoices);
   ~EditTableDialog() override;
   bool OnCommand(int id, int code, QWidget* control) override;
 

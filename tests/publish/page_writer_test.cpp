@@ -81,7 +81,8 @@ TEST(PageWriterTest, TheScriptNumbersKindsStylesAndAnswersAsTheEngineDoes) {
   EXPECT_NE(page.find("<title>{{KIND_INPUT}}{{NO_FIELD}}</title>"), std::string::npos);
   for (const std::string& line :
        {"const INPUT = " + number(FieldKind::Input) + ", COMBO = " + number(FieldKind::Combo) +
-            ", COMPUTED = " + number(FieldKind::Computed) + ";",
+            ", COMPUTED = " + number(FieldKind::Computed) + ", TABLE = " +
+            number(FieldKind::Table) + ";",
         "const AUTO = " + number(FieldsStyle::Auto) + ", ONE_LINE = " + number(FieldsStyle::OneLine) +
             ", TWO_LINES = " + number(FieldsStyle::TwoLines) + ";",
         "const COMMITTED = " + number(kPageCommitted) + ", FAILED_IN_NO_FIELD = " +

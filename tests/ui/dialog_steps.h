@@ -51,11 +51,7 @@ class ModalSteps {
     last_ = modal;
     Step step = std::move(steps_.front());
     steps_.pop_front();
-    // On a busy machine the dialog shows before it is the active window; a step that moves the
-    // focus or types would reach the window behind it. A poll that comes while waiting sees
-    // last_ and leaves the dialog alone.
-    QTest::qWaitForWindowActive(modal);
-    if (modal == last_) step(modal);
+    step(modal);
   }
 
   static constexpr int kStuckPolls = 400;
