@@ -13,14 +13,14 @@
 #include <random>
 #include <string>
 
-#include "cli/table.h"
+#include "document/table_run.h"
 #include "document/csv.h"
 #include "document/computed_field.h"
 #include "document/input_field.h"
 #include "engine/error_slot.h"
 #include "engine/locale.h"
 
-namespace kavel::cli {
+namespace kavel {
 namespace {
 
 constexpr int kRowCount = 1'000'000;
@@ -137,4 +137,4 @@ void BM_CsvReadLoanRows(benchmark::State& state) {
 BENCHMARK(BM_CsvReadLoanRows)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-}  // namespace kavel::cli
+}  // namespace kavel

@@ -67,18 +67,6 @@ std::string OptionHint(const std::string& word, const std::vector<std::u16string
   return ToUtf8(DidYouMeanText(closest));
 }
 
-// The first ten, then how many more.
-std::string ListOf(std::span<const std::u16string> names) {
-  constexpr std::size_t kListed = 10;
-  std::string list;
-  for (std::size_t i = 0; i < names.size() && i < kListed; ++i) {
-    if (i > 0) list += ", ";
-    list += ToUtf8(names[i]);
-  }
-  if (names.size() > kListed) list += " and " + std::to_string(names.size() - kListed) + " more";
-  return list;
-}
-
 // What was typed, as a message quotes it: a long text by its start.
 std::string Quoted(std::u16string_view typed) {
   constexpr std::size_t kQuoted = 60;
@@ -186,32 +174,6 @@ int ReportProblem(bool json, const std::string& message) {
   else
     std::cerr << CommandName() << ": " << message << '\n';
   return kExitError;
-}
-
-std::string WithNamesToChoose(const std::string& problem, std::string_view name,
-                              std::span<const std::u16string> names) {
-  if (const std::u16string hint = DidYouMean(FromUtf8(name), names); !hint.empty()) {
-    return problem + ". " + ToUtf8(hint);
-  }
-  if (names.empty()) return problem;
-  return problem + "; name one of " + ListOf(names);
-}
-
-std::vector<std::u16string> FieldNames(const Form& form) {
-  return FieldNames(form, [](const Field&) { return true; });
-}
-
-bool TakesInput(const Field& field) {
-  return As<ComputedField>(field) == nullptr;
-}
-
-std::string NoItemProblem(const ComboField& combo, std::string_view text) {
-  const Variable* variable = combo.BoundVariable();
-  std::string problem = (variable != nullptr ? ToUtf8(variable->name) : Label(combo)) +
-                        " has no item \"" + std::string(text) + "\"";
-  std::vector<std::u16string> items;
-  for (const ComboItem& item : combo.items) items.push_back(item.text);
-  return items.empty() ? problem : problem + "; choose one of " + ListOf(items);
 }
 
 std::unique_ptr<Calculator> CommandCalculator(std::u16string_view path, Contents contents) {

@@ -14,6 +14,7 @@
 
 #include "document/calculator.h"
 #include "document/field.h"
+#include "document/field_names.h"
 
 namespace kavel::cli {
 
@@ -83,18 +84,11 @@ void ReportPendingError(bool json, const Subject& subject = {});
 // A problem that has no message of its own; returns kExitError.
 int ReportProblem(bool json, const std::string& message);
 
-// "NAME. Did you mean amount?" with the names close to it, or "NAME; name one of a, b, c" when
-// none is: how a message about a name that matched nothing says what to do.
-std::string WithNamesToChoose(const std::string& problem, std::string_view name,
-                              std::span<const std::u16string> names);
-// The names of the fields the predicate takes (or of every field bound to a name), in form order.
-template <class Predicate>
-std::vector<std::u16string> FieldNames(const Form& form, Predicate takes);
-std::vector<std::u16string> FieldNames(const Form& form);
-// Input lines and comboboxes: the fields --set and table columns type into.
-bool TakesInput(const Field& field);
-// The combobox has no item of that text: its items, to choose from.
-std::string NoItemProblem(const ComboField& combo, std::string_view text);
+// The messages about a name that matched nothing, shared with the published page's CSV batch.
+using kavel::FieldNames;
+using kavel::NoItemProblem;
+using kavel::TakesInput;
+using kavel::WithNamesToChoose;
 
 // One line of JSON output; text that is not valid UTF-8 is replaced, never thrown about.
 template <class Json>
@@ -119,15 +113,5 @@ std::string Label(const Field& field);
 // The pending error, about the field whose input the commit could not take when there is one:
 // its title, what was typed into it and what to do.
 void ReportCommitError(const std::optional<InputFailure>& failure, bool json);
-
-template <class Predicate>
-std::vector<std::u16string> FieldNames(const Form& form, Predicate takes) {
-  std::vector<std::u16string> names;
-  for (const auto& field : form.fields) {
-    const Variable* variable = field->BoundVariable();
-    if (variable != nullptr && takes(*field)) names.push_back(variable->name);
-  }
-  return names;
-}
 
 }  // namespace kavel::cli

@@ -85,7 +85,12 @@ constexpr Option kTestOptions[] = {
                       "those inputs) instead of running the examples"},
     {"--set NAME=TEXT", "with --record: types TEXT into the field NAME first"}};
 constexpr Option kPublishOptions[] = {
-    {"--output PAGE.html", "where the page is written (default: FILE.html beside FILE.ca)"}};
+    {"--output PAGE.html", "where the page is written (default: FILE.html beside FILE.ca, or\n"
+                           "FILE-embed.html with --embed)"},
+    {"--style FILE.css", "adds the author's CSS after the page's style (UTF-8, no </style)"},
+    {"--live", "makes the results follow typing"},
+    {"--embed", "writes instead the snippet that embeds the page in a website's page"},
+    {"--no-batch", "leaves out the page's \"Compute a CSV file...\" control"}};
 
 // The common options that apply to a command.
 constexpr Option kCommonOptions[] = {
@@ -146,8 +151,8 @@ constexpr Command kCommands[] = {
      "run each calculator's examples; --record adds\nthe inputs and results as an example",
      kTestOptions, kLocaleAndJson, "kavelcalc-cli test loan.ca mortgage.ca",
      "an example failed or an error was reported", &cli::TestCommand},
-    {"publish", "FILE.ca [--output PAGE.html]",
-     "write the calculator as one web page that\ncomputes it offline (default FILE.html)",
+    {"publish", "FILE.ca [--output PAGE.html] [--style FILE.css] [--live] [--embed]\n[--no-batch]",
+     "write the calculator as one web page that\ncomputes it offline (default FILE.html), or\nwith --embed the snippet that embeds it\n(FILE-embed.html)",
      kPublishOptions, kLocaleAndJson,
      "kavelcalc-cli --locale de_DE publish loan.ca --output loan.html", "an error was reported",
      &cli::PublishCommand},

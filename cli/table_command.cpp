@@ -9,17 +9,12 @@
 #include <cstring>
 #include <iostream>
 #include <optional>
-#include <unordered_map>
-#include <unordered_set>
 
 #include "cli/command_line.h"
 #include "cli/commands.h"
-#include "cli/table.h"
-#include "document/computed_field.h"
 #include "document/csv.h"
-#include "document/field.h"
 #include "document/file_system.h"
-#include "document/table_field.h"
+#include "document/table_run.h"
 #include "engine/error_slot.h"
 #include "engine/locale.h"
 #include "engine/unicode_text.h"
@@ -65,79 +60,6 @@ std::optional<std::string> ParseTableArguments(std::span<const std::string> args
 
 std::string SystemProblem(const std::string& what, const std::string& path) {
   return what + " " + path + ": " + std::strerror(errno);
-}
-
-std::vector<std::string_view> SplitNames(std::string_view list) {
-  std::vector<std::string_view> names;
-  for (std::size_t start = 0;;) {
-    const std::size_t comma = list.find(',', start);
-    names.push_back(list.substr(start, comma - start));
-    if (comma == std::string_view::npos) return names;
-    start = comma + 1;
-  }
-}
-
-std::string EmptyNamesProblem(std::size_t count, std::size_t firstColumn) {
-  const std::string first = std::to_string(firstColumn);
-  if (count == 1) return "column " + first + " has no name";
-  return std::to_string(count) + " columns have no name, the first is column " + first;
-}
-
-// Each header name must name an input field or a combobox, once. Every problem is collected,
-// so one run shows them all; columns without a name, what a line of separators gives, make one.
-std::vector<std::string> ResolveInputs(const Form& form, const FieldIndex& index,
-                                       const CsvRecord& header, std::vector<Field*>& inputs) {
-  std::vector<std::string> problems;
-  std::unordered_set<const Field*> named;
-  std::size_t emptyNames = 0;
-  std::size_t firstEmptyColumn = 0;
-  for (std::size_t i = 0; i < header.Size(); ++i) {
-    const std::string_view name = header.Field(i);
-    if (name.empty()) {
-      if (emptyNames++ == 0) firstEmptyColumn = i + 1;
-      inputs.push_back(nullptr);
-      continue;
-    }
-    Field* field = index.Find(FromUtf8(name));
-    if (field == nullptr) {
-      problems.push_back(WithNamesToChoose(
-          "no field named \"" + std::string(name) + "\" (column " + std::to_string(i + 1) + ")",
-          name, FieldNames(form, TakesInput)));
-    } else if (As<ComputedField>(*field) != nullptr) {
-      problems.push_back(std::string(name) + " is a computed field");
-    } else if (As<TableField>(*field) != nullptr) {
-      problems.push_back(std::string(name) + " is a table field, which a CSV cell cannot give");
-    } else if (!named.insert(field).second) {
-      problems.push_back("column " + std::string(name) + " appears twice");
-    }
-    inputs.push_back(field);
-  }
-  if (emptyNames > 0) problems.push_back(EmptyNamesProblem(emptyNames, firstEmptyColumn));
-  return problems;
-}
-
-// The chosen fields, or every computed field in form order.
-std::vector<std::string> ResolveOutputs(Form& form, const FieldIndex& index,
-                                        const std::optional<std::string>& chosen,
-                                        std::vector<Field*>& outputs) {
-  std::vector<std::string> problems;
-  if (!chosen) {
-    for (const auto& field : form.fields) {
-      if (As<ComputedField>(*field) != nullptr) outputs.push_back(field.get());
-    }
-    return problems;
-  }
-  for (const std::string_view name : SplitNames(*chosen)) {
-    Field* field = index.Find(FromUtf8(name));
-    if (field == nullptr) {
-      problems.push_back(WithNamesToChoose("no field named \"" + std::string(name) + "\"", name,
-                                           FieldNames(form)));
-    }
-    if (field != nullptr && As<TableField>(*field) != nullptr)
-      problems.push_back(std::string(name) + " is a table field, which a CSV cell cannot show");
-    outputs.push_back(field);
-  }
-  return problems;
 }
 
 // Writing the output in large pieces, and reporting the first failure once.
@@ -249,40 +171,21 @@ std::optional<int> OpenOutput(const std::string& path, int inputFd, const struct
   return std::nullopt;
 }
 
-struct RowCounts {
-  std::uint64_t rows = 0;
-  std::uint64_t failed = 0;
-  std::uint64_t showingErrorValues = 0;
-};
-
 // Returns a problem that stopped the rows, or none.
 std::optional<std::string> RunRows(CsvReader& reader, TableRun& run, Output& output,
-                                   Progress& progress, RowCounts& counts) {
+                                   Progress& progress) {
   reader.beforeWait = [&output] { output.Flush(); };
   CsvRecord row;
-  for (;;) {
-    switch (reader.Next(row)) {
-      case CsvReader::Result::End:
-        return std::nullopt;
-      case CsvReader::Result::Malformed:
-        return reader.Problem();
-      case CsvReader::Result::Record:
-        break;
-    }
-    ++counts.rows;
-    switch (run.AppendRow(row, output.text)) {
-      case TableRun::Row::Done: break;
-      case TableRun::Row::ShowsErrorValues: ++counts.showingErrorValues; break;
-      case TableRun::Row::Failed: ++counts.failed; break;
-    }
+  const auto afterRow = [&output, &progress] {
     output.FlushWhenFull();
-    if (output.Failed()) return std::nullopt;
+    if (output.Failed()) return false;
     progress.RowDone();
+    return true;
+  };
+  if (RunTableRows(reader, row, run, output.text, afterRow) == RowsStopped::Malformed) {
+    return reader.Problem();
   }
-}
-
-std::string OfTheRows(std::uint64_t count, const RowCounts& counts) {
-  return std::to_string(count) + " of " + std::to_string(counts.rows) + " rows";
+  return std::nullopt;
 }
 
 int RunTable(const TableArguments& arguments, int inputFd) {
@@ -303,13 +206,8 @@ int RunTable(const TableArguments& arguments, int inputFd) {
   if (read == CsvReader::Result::End) return ReportProblem(false, "the input has no header row");
 
   TableColumns columns;
-  const FieldIndex index(*calculator->form);
-  std::vector<std::string> problems =
-      ResolveInputs(*calculator->form, index, header, columns.inputs);
-  for (std::string& problem :
-       ResolveOutputs(*calculator->form, index, arguments.fields, columns.outputs)) {
-    problems.push_back(std::move(problem));
-  }
+  const std::vector<std::string> problems =
+      ResolveTableColumns(*calculator->form, header, arguments.fields, columns);
   for (const std::string& problem : problems) ReportProblem(false, problem);
   if (!problems.empty()) return kExitError;
 
@@ -322,17 +220,13 @@ int RunTable(const TableArguments& arguments, int inputFd) {
   run.AppendHeader(header, output.text);
 
   Progress progress(isatty(STDERR_FILENO) == 1 && arguments.input != kStandardStream);
-  RowCounts counts;
-  const std::optional<std::string> stopped = RunRows(reader, run, output, progress, counts);
+  const std::optional<std::string> stopped = RunRows(reader, run, output, progress);
   output.Flush();
   progress.Finish();
   if (!output.Close()) return ReportProblem(false, output.Problem());
-  if (counts.showingErrorValues > 0) {
-    ReportProblem(false, OfTheRows(counts.showingErrorValues, counts) + " show error values");
-  }
-  if (stopped) return ReportProblem(false, *stopped);
-  if (counts.failed == 0) return kExitOk;
-  return ReportProblem(false, OfTheRows(counts.failed, counts) + " failed");
+  const std::vector<std::string> summary = TableSummary(run.Counts(), stopped);
+  for (const std::string& line : summary) ReportProblem(false, line);
+  return stopped || run.Counts().failed > 0 ? kExitError : kExitOk;
 }
 
 }  // namespace

@@ -34,25 +34,48 @@ void CsvRecord::Clear() {
 CsvReader::CsvReader(int fd, std::size_t bufferBytes)
     : fd_(fd), buffer_(std::max(bufferBytes, kByteOrderMark.size())) {}
 
+CsvReader::CsvReader() : fd_(kFed) {}
+
+void CsvReader::Feed(std::string_view bytes) {
+  KeepUnread();
+  if (buffer_.size() < filled_ + bytes.size()) buffer_.resize(filled_ + bytes.size());
+  std::copy(bytes.begin(), bytes.end(), buffer_.begin() + static_cast<std::ptrdiff_t>(filled_));
+  filled_ += bytes.size();
+}
+
 CsvReader::Result CsvReader::Next(CsvRecord& record) {
   if (stopped_) return Result::End;
+  waiting_ = false;
+  if (inRecord_) return Resumed(record);
   record.Clear();
   if (!started_) {
+    if (!SkipByteOrderMark()) return Result::NeedsInput;
     started_ = true;
-    SkipByteOrderMark();
   }
   // Most records start right after the line end of the one before.
-  if (lineFeedEndsCR_ || position_ == filled_ || kEndsLine(buffer_[position_])) SkipBlankLines();
+  if ((lineFeedEndsCR_ || position_ == filled_ || kEndsLine(buffer_[position_])) &&
+      !SkipBlankLines()) {
+    return Result::NeedsInput;
+  }
   recordLine_ = line_;
   recordStart_ = consumed_ + position_;
+  state_ = State::FieldStart;
+  inRecord_ = true;
+  return Resumed(record);
+}
 
-  State state = State::FieldStart;
+CsvReader::Result CsvReader::Resumed(CsvRecord& record) {
+  State state = state_;
   for (;;) {
     if (consumed_ + position_ - recordStart_ > kMaxRecordBytes) {
       return Malformed("line " + std::to_string(recordLine_) +
                        ": a record longer than 16 MiB (is a quote not closed?)");
     }
-    if (position_ == filled_ && !Fill()) return EndOfInput(record, state);
+    if (position_ == filled_ && !Fill()) {
+      if (!waiting_) return EndOfInput(record, state);
+      state_ = state;
+      return Result::NeedsInput;
+    }
     const char* const data = buffer_.data();
     const char* const end = data + filled_;
     switch (state) {
@@ -113,12 +136,13 @@ CsvReader::Result CsvReader::Next(CsvRecord& record) {
 
 // Keeps the bytes not read yet at the front and reads more behind them.
 bool CsvReader::Fill() {
+  if (fd_ == kFed) {
+    waiting_ = !fedEnded_;
+    return false;
+  }
   if (inputEnded_) return false;
   if (beforeWait) beforeWait();
-  std::memmove(buffer_.data(), buffer_.data() + position_, filled_ - position_);
-  consumed_ += position_;
-  filled_ -= position_;
-  position_ = 0;
+  KeepUnread();
   for (;;) {
     const ssize_t count = read(fd_, buffer_.data() + filled_, buffer_.size() - filled_);
     if (count > 0) {
@@ -132,21 +156,32 @@ bool CsvReader::Fill() {
   }
 }
 
+// Moves the bytes not read yet to the front of the buffer.
+void CsvReader::KeepUnread() {
+  if (position_ == 0) return;
+  std::memmove(buffer_.data(), buffer_.data() + position_, filled_ - position_);
+  consumed_ += position_;
+  filled_ -= position_;
+  position_ = 0;
+}
+
 bool CsvReader::Peek(char& c) {
   if (position_ == filled_ && !Fill()) return false;
   c = buffer_[position_];
   return true;
 }
 
-void CsvReader::SkipByteOrderMark() {
+bool CsvReader::SkipByteOrderMark() {
   while (filled_ - position_ < kByteOrderMark.size() && Fill()) {
   }
+  if (waiting_) return false;
   const std::string_view start(buffer_.data() + position_, filled_ - position_);
   if (start.starts_with(kByteOrderMark)) position_ += kByteOrderMark.size();
+  return true;
 }
 
 // Line ends with nothing before them. An LF right after a CR is the end of the CR's line.
-void CsvReader::SkipBlankLines() {
+bool CsvReader::SkipBlankLines() {
   char c;
   while (Peek(c) && kEndsLine(c)) {
     ++position_;
@@ -157,10 +192,13 @@ void CsvReader::SkipBlankLines() {
     lineFeedEndsCR_ = c == '\r';
     ++line_;
   }
+  if (waiting_) return false;
   lineFeedEndsCR_ = false;
+  return true;
 }
 
 CsvReader::Result CsvReader::EndRecord(CsvRecord& record) {
+  inRecord_ = false;
   record.EndField();
   ++line_;
   return Result::Record;
@@ -169,6 +207,7 @@ CsvReader::Result CsvReader::EndRecord(CsvRecord& record) {
 // The last record may end without a line break; an input that ends inside quotes is cut short.
 CsvReader::Result CsvReader::EndOfInput(CsvRecord& record, State state) {
   stopped_ = true;
+  inRecord_ = false;
   if (!problem_.empty()) return Result::Malformed;
   if (state == State::Quoted) {
     return Malformed("line " + std::to_string(recordLine_) +

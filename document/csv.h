@@ -37,7 +37,7 @@ class CsvRecord {
 // very start is skipped.
 class CsvReader {
  public:
-  enum class Result { Record, End, Malformed };
+  enum class Result { Record, End, Malformed, NeedsInput };
 
   // A record longer than this, counting every byte it is read from (separators and quotes too),
   // is refused rather than read into memory whole: it is what an unclosed quote in a large file
@@ -47,25 +47,40 @@ class CsvReader {
   // Reads the file descriptor as its data arrives: a record is returned as soon as its line
   // ends, without waiting for a full buffer. beforeWait runs before every read that may wait.
   explicit CsvReader(int fd, std::size_t bufferBytes = std::size_t{64} << 10);
+  // Reads the bytes handed to Feed, for a caller that cannot wait for them (a page reading a
+  // file in pieces): where they run out before the input ends, Next answers NeedsInput.
+  CsvReader();
 
   // The next record; at the end of the input End, and Malformed (with Problem() saying why)
-  // for input that is not CSV or cannot be read. Nothing is read after Malformed.
+  // for input that is not CSV or cannot be read. Nothing is read after Malformed. After
+  // NeedsInput the next call goes on with the record where it was cut short: it must be given
+  // the same record.
   Result Next(CsvRecord& record);
   const std::string& Problem() const { return problem_; }
+
+  // More of the input, for a reader made without a descriptor; EndInput says no more follows.
+  void Feed(std::string_view bytes);
+  void EndInput() { fedEnded_ = true; }
 
   std::function<void()> beforeWait;
 
  private:
   enum class State { FieldStart, Unquoted, Quoted, QuoteInQuoted };
 
-  // False at the end of the input or on a read error (then problem_ says so).
+  // False at the end of the input, on a read error (then problem_ says so) or, fed, when the
+  // bytes fed so far are read (then waiting_ says so).
   bool Fill();
+  void KeepUnread();
   bool Peek(char& c);
-  void SkipByteOrderMark();
-  void SkipBlankLines();
+  // Both false while a fed reader waits for more.
+  bool SkipByteOrderMark();
+  bool SkipBlankLines();
+  Result Resumed(CsvRecord& record);
   Result EndRecord(CsvRecord& record);
   Result EndOfInput(CsvRecord& record, State state);
   Result Malformed(std::string message);
+
+  static constexpr int kFed = -1;
 
   int fd_;
   std::vector<char> buffer_;
@@ -77,6 +92,10 @@ class CsvReader {
   bool started_ = false;
   bool stopped_ = false;
   bool lineFeedEndsCR_ = false;  // a CR ended the last record; an LF right after it belongs to it
+  bool fedEnded_ = false;
+  bool waiting_ = false;   // fed: the bytes ran out before the input's end
+  bool inRecord_ = false;  // a record was begun and cut short by the end of the bytes fed
+  State state_ = State::FieldStart;
   std::uint64_t line_ = 1;
   std::uint64_t recordLine_ = 1;  // where the record being read starts
   std::string problem_;

@@ -3,13 +3,13 @@
 #include "engine/conversion.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "engine/datetime.h"
+#include "engine/double_text.h"
 #include "engine/error_slot.h"
 #include "engine/literals.h"
 #include "engine/locale.h"
@@ -42,9 +42,8 @@ std::string_view TrimDecimals(std::string_view digits) {
 }
 
 std::string ExponentText(double x) {
-  char buffer[64];
-  const auto end = std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::scientific, 14).ptr;
-  const std::string_view text(buffer, end);
+  const DoubleText printed = ScientificText(x, 14);
+  const std::string_view text = printed.View();
   const std::size_t e = text.find('e');
   std::string_view exponent = text.substr(e + 1);
   const bool negative = exponent.front() == '-';
@@ -54,16 +53,6 @@ std::string ExponentText(double x) {
          std::string(exponent);
 }
 
-// Room for the fixed form of any double: 309 integer digits, a sign, a point and decimals.
-constexpr std::size_t kFixedTextRoom = 400;
-
-// Written into the caller's buffer: every value shown goes through here, and most fit no
-// string's inline room.
-std::string_view FixedText(double x, char (&buffer)[kFixedTextRoom]) {
-  const auto end = std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::fixed,
-                                 FixedDecimals(std::fabs(x))).ptr;
-  return TrimDecimals({buffer, end});
-}
 
 std::u16string WithLocalePoint(std::string_view digits) {
   const char16_t point = TheLocaleInfo().decimalSeparator;
@@ -134,8 +123,10 @@ ParsedValue ParseLiteral(std::u16string_view text, ParseMode mode) {
 std::u16string FormatNumber(double x) {
   if (x == 0) x = 0;  // no "-0"
   if (UsesExponentNotation(x)) return WithLocalePoint(ExponentText(x));
-  char buffer[kFixedTextRoom];
-  return WithLocalePoint(FixedText(x, buffer));
+  // In the caller's frame: every value shown goes through here, and most fit no string's inline
+  // room.
+  const DoubleText fixed = FixedText(x, FixedDecimals(std::fabs(x)));
+  return WithLocalePoint(TrimDecimals(fixed.View()));
 }
 
 std::u16string CellText(const ValueCell& cell) {

@@ -4,12 +4,13 @@
 
 #include <algorithm>
 #include <bit>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
 #include <string>
+
+#include "engine/double_text.h"
 
 namespace kavel {
 
@@ -166,10 +167,9 @@ ShownDigits DigitsAsShown(double x) {
     return shown;
   }
   // The shortest form that reads back: "-d.ddde-dd", at most 17 digits.
-  char buffer[32];
-  const char* const end =
-      std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::scientific).ptr;
-  const char* at = shown.negative ? buffer + 1 : buffer;
+  const DoubleText shortest = ShortestScientificText(x);
+  const char* const end = shortest.chars.data() + shortest.length;
+  const char* at = shortest.chars.data() + (shown.negative ? 1 : 0);
   // The first digit, then those after the point up to the exponent.
   const char* const e = std::find(at, end, 'e');
   char all[20];

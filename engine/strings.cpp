@@ -2,7 +2,9 @@
 #include "engine/strings.h"
 
 #include <algorithm>
+#include <array>
 #include <iterator>
+#include <span>
 
 #include "engine/error_slot.h"
 
@@ -25,17 +27,31 @@ static_assert(std::ranges::adjacent_find(kStringTable, std::ranges::greater_equa
 // Ids 2000 to 2999 hold the messages; other codes must not reach the rest of the table.
 constexpr int kMessageCodeLimit = 1000;
 
-}  // namespace
+constexpr bool IsMessage(const StringRow& row) {
+  return row.id >= kMessageBaseId && row.id < kMessageBaseId + kMessageCodeLimit;
+}
 
-std::u16string_view StringResource(int id) {
-  const auto* found = std::ranges::lower_bound(kStringTable, id, {}, &StringRow::id);
-  if (found == std::end(kStringTable) || found->id != id) return {};
+// The messages on their own, what the engine itself shows: a program that never asks for
+// another text (the published page's engine) carries none of the function descriptions.
+constexpr auto kMessages = [] {
+  std::array<StringRow, std::ranges::count_if(kStringTable, IsMessage)> messages{};
+  std::ranges::copy_if(kStringTable, messages.begin(), IsMessage);
+  return messages;
+}();
+
+std::u16string_view Lookup(std::span<const StringRow> rows, int id) {
+  const auto found = std::ranges::lower_bound(rows, id, {}, &StringRow::id);
+  if (found == rows.end() || found->id != id) return {};
   return found->text;
 }
 
+}  // namespace
+
+std::u16string_view StringResource(int id) { return Lookup(kStringTable, id); }
+
 std::u16string MessageText(int code) {
   if (code >= 0 && code < kMessageCodeLimit) {
-    if (const auto text = StringResource(kMessageBaseId + code); !text.empty()) {
+    if (const auto text = Lookup(kMessages, kMessageBaseId + code); !text.empty()) {
       return std::u16string(text);
     }
   }

@@ -95,7 +95,10 @@ bool IsFinalSigma(std::u16string_view text, std::size_t at, std::size_t length) 
   return CasedLetterBeside(text, at, false) && !CasedLetterBeside(text, at + length, true);
 }
 
-std::u16string MapFull(std::span<const FullMapping> mappings, std::u16string_view text,
+// A full mapping lists only the code points it maps otherwise than the simple one does, which
+// keeps most of the Basic Multilingual Plane out of it.
+std::u16string MapFull(std::span<const FullMapping> mappings,
+                       std::span<const SimpleMapping> simple, std::u16string_view text,
                        bool finalSigma) {
   std::u16string out;
   out.reserve(text.size());
@@ -106,6 +109,8 @@ std::u16string MapFull(std::span<const FullMapping> mappings, std::u16string_vie
       out += kFinalSigma;
     } else if (const FullMapping* mapping = FindFull(mappings, c)) {
       out.append(mapping->to, mapping->length);
+    } else if (length == 1) {
+      out += MapSimple(simple, text[at]);
     } else {
       out.append(text.substr(at, length));
     }
@@ -134,13 +139,13 @@ char16_t ToUpperChar(char16_t c) {
 }
 
 std::u16string ToLowerText(std::u16string_view text) {
-  return MapFull(kFullLower, text, true);
+  return MapFull(kFullLower, kSimpleLower, text, true);
 }
 std::u16string ToUpperText(std::u16string_view text) {
-  return MapFull(kFullUpper, text, false);
+  return MapFull(kFullUpper, kSimpleUpper, text, false);
 }
 std::u16string FoldCase(std::u16string_view text) {
-  return MapFull(kFullFold, text, false);
+  return MapFull(kFullFold, kSimpleLower, text, false);
 }
 
 int CompareIgnoringCase(std::u16string_view a, std::u16string_view b) {

@@ -1,6 +1,7 @@
-// The table command's CSV reader: any bytes as the input. Read in small pieces it must give what
-// it gives in one piece (records, the result that ended them, the problem), and the records it
-// read, written back with AppendCsvField, must read back the same.
+// The table command's CSV reader: any bytes as the input. Read in small pieces, from a file or fed
+// as a page feeds it, it must give what it gives in one piece (records, the result that ended
+// them, the problem), and the records it read, written back with AppendCsvField, must read back
+// the same.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -55,6 +56,31 @@ Reading ReadAll(std::string_view bytes, std::size_t bufferBytes) {
   return reading;
 }
 
+// Each piece handed over when the reader asks for more, as the published page does.
+Reading ReadFed(std::string_view bytes, std::size_t pieceBytes) {
+  CsvReader reader;
+  Reading reading;
+  CsvRecord record;
+  std::size_t fed = 0;
+  for (;;) {
+    reading.last = reader.Next(record);
+    if (reading.last == CsvReader::Result::NeedsInput) {
+      if (fed < bytes.size()) {
+        reader.Feed(bytes.substr(fed, pieceBytes));
+        fed += pieceBytes;
+      } else {
+        reader.EndInput();
+      }
+      continue;
+    }
+    if (reading.last != CsvReader::Result::Record) break;
+    std::vector<std::string>& fields = reading.records.emplace_back();
+    for (std::size_t i = 0; i < record.Size(); ++i) fields.emplace_back(record.Field(i));
+  }
+  reading.problem = reader.Problem();
+  return reading;
+}
+
 std::string Written(const std::vector<std::vector<std::string>>& records) {
   std::string out(kByteOrderMark);
   for (const std::vector<std::string>& fields : records) {
@@ -80,6 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t pieceBytes = 3 + size % 15;
   const Reading whole = ReadAll(bytes, std::size_t{64} << 10);
   if (ReadAll(bytes, pieceBytes) != whole) __builtin_trap();
+  if (ReadFed(bytes, pieceBytes) != whole) __builtin_trap();
   const Reading again = ReadAll(Written(whole.records), pieceBytes);
   if (again.records != whole.records || again.last != CsvReader::Result::End) __builtin_trap();
   return 0;

@@ -26,7 +26,7 @@ listing=$(dpkg-deb -c "$deb" | awk '{print $6}')
 expected=(
   usr/bin/kavelcalc usr/bin/kavelcalc-cli
   usr/share/kavelcalc/string_table.inc usr/share/kavelcalc/klernix.htm
-  usr/share/kavelcalc/kavel_page.wasm
+  usr/share/kavelcalc/kavel_page.wasm.gz
   "usr/share/applications/$app_id.desktop" "usr/share/mime/packages/$app_id.xml"
   "usr/share/metainfo/$app_id.metainfo.xml" "usr/share/icons/hicolor/scalable/apps/$app_id.svg"
   usr/share/man/man1/kavelcalc.1.gz usr/share/man/man1/kavelcalc-cli.1.gz
@@ -65,7 +65,7 @@ grep -q "<release version=\"$version\"" "$metainfo" || fail "the metainfo lacks 
 # A page published by the unpacked program carries the page engine the package installs.
 kavelcalc-cli --locale en_US import "$source_dir/tests/web/calculators/loan.json" "$scratch/loan.ca" >/dev/null
 kavelcalc-cli publish "$scratch/loan.ca" >/dev/null || fail "kavelcalc-cli publish"
-printf "engine: '%s'" "$(base64 -w0 "$root/usr/share/kavelcalc/kavel_page.wasm")" >"$scratch/engine"
+printf 'id="engine">%s</script>' "$(base64 -w0 "$root/usr/share/kavelcalc/kavel_page.wasm.gz")" >"$scratch/engine"
 grep -qFf "$scratch/engine" "$scratch/loan.html" || fail "the published page lacks the installed page engine"
 
 # Debian's own checks on the package, the metainfo and the desktop entry. CI runs as root,

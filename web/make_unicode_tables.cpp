@@ -51,6 +51,13 @@ void PrintSimple(const char* name, UChar32 (*map)(UChar32)) {
   std::printf("%s};\n\n", column == 0 ? "" : "\n");
 }
 
+UChar32 SimpleLower(UChar32 c) {
+  return u_tolower(c);
+}
+UChar32 SimpleUpper(UChar32 c) {
+  return u_toupper(c);
+}
+
 using FullMapper = int32_t (*)(UChar*, int32_t, const UChar*, int32_t, UErrorCode*);
 
 int32_t Lower(UChar* out, int32_t capacity, const UChar* text, int32_t length, UErrorCode* status) {
@@ -63,8 +70,17 @@ int32_t Fold(UChar* out, int32_t capacity, const UChar* text, int32_t length, UE
   return u_strFoldCase(out, capacity, text, length, U_FOLD_CASE_DEFAULT, status);
 }
 
-// The full mapping of each code point on its own, where it is not the code point itself.
-void PrintFull(const char* name, FullMapper map) {
+// What the simple table written by PrintSimple gives for the code point; code points outside
+// the Basic Multilingual Plane stand for themselves.
+UChar32 SimpleTableMapping(UChar32 (*simple)(UChar32), UChar32 c) {
+  if (c > kLastBmp) return c;
+  const UChar32 mapped = simple(c);
+  return mapped > kLastBmp ? c : mapped;
+}
+
+// The full mapping of each code point on its own, where it is not what the simple table gives
+// (the lookup falls back to that table).
+void PrintFull(const char* name, FullMapper map, UChar32 (*simple)(UChar32)) {
   std::printf("inline constexpr FullMapping %s[] = {\n", name);
   for (UChar32 c = 0; c <= kLastCodePoint; ++c) {
     if (c >= 0xD800 && c <= 0xDFFF) continue;
@@ -78,19 +94,17 @@ void PrintFull(const char* name, FullMapper map) {
       std::fprintf(stderr, "cannot map U+%04X\n", c);
       std::exit(1);
     }
-    if (mappedLength == length && std::equal(text, text + length, mapped)) continue;
+    UChar fallback[2];
+    int32_t fallbackLength = 0;
+    U16_APPEND_UNSAFE(fallback, fallbackLength, SimpleTableMapping(simple, c));
+    if (mappedLength == fallbackLength && std::equal(fallback, fallback + fallbackLength, mapped)) {
+      continue;
+    }
     std::printf("    {0x%X, %d, {", c, mappedLength);
     for (int32_t i = 0; i < mappedLength; ++i) std::printf("%s0x%X", i == 0 ? "" : ", ", mapped[i]);
     std::printf("}},\n");
   }
   std::printf("};\n\n");
-}
-
-UChar32 SimpleLower(UChar32 c) {
-  return u_tolower(c);
-}
-UChar32 SimpleUpper(UChar32 c) {
-  return u_toupper(c);
 }
 
 }  // namespace
@@ -107,7 +121,7 @@ int main() {
               [](UChar32 c) { return u_hasBinaryProperty(c, UCHAR_CASE_IGNORABLE) != 0; });
   PrintSimple("kSimpleLower", &SimpleLower);
   PrintSimple("kSimpleUpper", &SimpleUpper);
-  PrintFull("kFullLower", &Lower);
-  PrintFull("kFullUpper", &Upper);
-  PrintFull("kFullFold", &Fold);
+  PrintFull("kFullLower", &Lower, &SimpleLower);
+  PrintFull("kFullUpper", &Upper, &SimpleUpper);
+  PrintFull("kFullFold", &Fold, &SimpleLower);
 }

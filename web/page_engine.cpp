@@ -1,8 +1,7 @@
 // The engine of a published page: a WebAssembly module (a WASI reactor) that the page's script
 // drives through the small C interface below. It holds one calculator read from .ca bytes and
 // gives each field a view that remembers what the field shows, so the page shows exactly what the
-// window's controls would. Texts travel as UTF-8: the page writes into the buffer kp_buffer
-// returns, and a call that answers with a text leaves it at kp_text for kp_text_length bytes.
+// window's controls would. Texts travel as web/page_exchange.h says.
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -11,7 +10,6 @@
 #include <vector>
 
 #include "document/calculator.h"
-#include "document/calculator_file.h"
 #include "document/examples.h"
 #include "document/explanation.h"
 #include "document/combo_field.h"
@@ -24,10 +22,8 @@
 #include "engine/strings.h"
 #include "engine/unicode_text.h"
 #include "engine/variables.h"
-#include "functions/catalogue.h"
+#include "web/page_exchange.h"
 #include "web/page_interface.h"
-
-#define KAVEL_EXPORT(name) extern "C" __attribute__((export_name(#name)))
 
 namespace kavel {
 namespace {
@@ -58,8 +54,6 @@ class RecordingView final : public FieldView {
 };
 
 struct Page {
-  std::string in;   // what the page wrote
-  std::string out;  // the last text answered
   std::unique_ptr<Calculator> calculator;
   std::vector<RecordingView*> views;  // owned by their fields, one per field in form order
   std::int32_t errorPosition = 0;
@@ -68,24 +62,15 @@ struct Page {
   std::vector<ExampleResult> examples;  // what the examples gave when last run
 };
 
-// The page's first call sets the engine up: its functions are installed before any formula runs.
 Page& ThePage() {
-  static Page page = [] {
-    InstallFunctionEvaluators();
-    return Page{};
-  }();
+  static Page page;
   return page;
 }
 
 std::u16string_view In(std::int32_t length) {
   static std::u16string text;
-  text = FromUtf8(std::string_view(ThePage().in).substr(0, static_cast<std::size_t>(length)));
+  text = FromUtf8(Written(length));
   return text;
-}
-
-std::int32_t Answer(std::u16string_view text) {
-  ThePage().out = ToUtf8(text);
-  return static_cast<std::int32_t>(ThePage().out.size());
 }
 
 // The pending error's message, the error cleared.
@@ -131,21 +116,9 @@ const ExplanationLine* LineAt(std::int32_t line) {
 
 using namespace kavel;
 
-KAVEL_EXPORT(kp_buffer) char* kp_buffer(std::int32_t size) {
-  ThePage().in.resize(static_cast<std::size_t>(size));
-  return ThePage().in.data();
-}
-
-KAVEL_EXPORT(kp_text) const char* kp_text() { return ThePage().out.data(); }
-
-KAVEL_EXPORT(kp_text_length) std::int32_t kp_text_length() {
-  return static_cast<std::int32_t>(ThePage().out.size());
-}
-
 // The regional settings as LocaleInfoToText wrote them: 1 when they could be read.
 KAVEL_EXPORT(kp_use_locale) std::int32_t kp_use_locale(std::int32_t length) {
-  const std::optional<LocaleInfo> info =
-      LocaleInfoFromText(std::string_view(ThePage().in).substr(0, static_cast<std::size_t>(length)));
+  const std::optional<LocaleInfo> info = LocaleInfoFromText(Written(length));
   if (!info) return 0;
   UseLocaleInfo(*info);
   return 1;
@@ -159,15 +132,12 @@ KAVEL_EXPORT(kp_load) std::int32_t kp_load(std::int32_t length) {
   page.explanation = {};
   page.examples.clear();
   page.calculator.reset();
-  page.calculator = CreateCalculator(u"page.ca");
-  const bool read = ReadCalculatorBytes(
-      *page.calculator, std::string_view(page.in).substr(0, static_cast<std::size_t>(length)));
-  if (!read) {
+  page.calculator = CalculatorFromBytes(Written(length));
+  if (!page.calculator) {
     AnswerPendingError();
-    page.calculator.reset();
     return -1;
   }
-  Form& form = page.calculator->EnsureForm();
+  Form& form = *page.calculator->form;
   for (const auto& field : form.fields) {
     auto view = std::make_unique<RecordingView>();
     page.views.push_back(view.get());

@@ -6,9 +6,10 @@ set(CMAKE_SYSTEM_NAME Generic)
 set(CMAKE_SYSTEM_PROCESSOR wasm32)
 set(CMAKE_CXX_COMPILER clang++-19)
 set(CMAKE_CXX_COMPILER_TARGET wasm32-wasi)
-# WASI has no process ids: getpid (in the names of a save's temporary files) is emulated.
+# WASI has no process ids: getpid (in the names of a save's temporary files) is emulated. No run
+# time type information either: nothing built here asks for it, and every page would carry it.
 set(CMAKE_CXX_FLAGS_INIT
-    "-fno-exceptions -D_WASI_EMULATED_GETPID -nostdlibinc -isystem /usr/include/wasm32-wasi/c++/v1 -isystem /usr/include/wasm32-wasi")
+    "-fno-exceptions -fno-rtti -D_WASI_EMULATED_GETPID -nostdlibinc -isystem /usr/include/wasm32-wasi/c++/v1 -isystem /usr/include/wasm32-wasi")
 # The default stack of 64 KiB is small for a recalculation's nested runs.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-fuse-ld=lld -Wl,-z,stack-size=1048576")
 set(CMAKE_CXX_STANDARD_LIBRARIES_INIT "-lwasi-emulated-getpid")

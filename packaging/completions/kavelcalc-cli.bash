@@ -116,6 +116,10 @@ _kavelcalc_cli() {
       if [[ $command == publish ]]; then _filedir html; else _filedir csv; fi
       return
       ;;
+    --style)
+      _filedir css
+      return
+      ;;
   esac
   [[ $valued == *" $prev "* ]] && return
 

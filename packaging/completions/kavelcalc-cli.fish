@@ -67,6 +67,8 @@ function __kavelcalc_cli_complete
                 else
                     __kavelcalc_cli_files .csv
                 end
+            case --style
+                __kavelcalc_cli_files .css
         end
         return
     end

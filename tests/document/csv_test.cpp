@@ -1,5 +1,5 @@
 // The CSV reader on hand-made inputs, read whole and in pieces as small as a pipe may deliver
-// them, and the quoting of written fields.
+// them or as a caller feeds them, and the quoting of written fields.
 #include "document/csv.h"
 
 #include <gtest/gtest.h>
@@ -49,6 +49,35 @@ ReadOutcome ReadAll(std::string_view text, std::size_t bufferBytes, std::size_t 
   return outcome;
 }
 
+// Hands the text over in the given pieces, each as soon as the reader asks for more.
+ReadOutcome ReadFed(std::string_view text, std::size_t pieceBytes) {
+  ReadOutcome outcome;
+  CsvReader reader;
+  CsvRecord record;
+  std::size_t fed = 0;
+  for (;;) {
+    const CsvReader::Result result = reader.Next(record);
+    if (result == CsvReader::Result::End) break;
+    if (result == CsvReader::Result::Malformed) {
+      outcome.malformed = true;
+      outcome.problem = reader.Problem();
+      break;
+    }
+    if (result == CsvReader::Result::NeedsInput) {
+      if (fed < text.size()) {
+        reader.Feed(text.substr(fed, pieceBytes));
+        fed += pieceBytes;
+      } else {
+        reader.EndInput();
+      }
+      continue;
+    }
+    auto& fields = outcome.records.emplace_back();
+    for (std::size_t i = 0; i < record.Size(); ++i) fields.emplace_back(record.Field(i));
+  }
+  return outcome;
+}
+
 struct ReadCase {
   const char* what;
   std::string_view text;
@@ -95,6 +124,11 @@ TEST(CsvReaderTest, ReadsRecordsWholeAndInPieces) {
             << c.what << " (buffer " << bufferBytes << ", pieces " << pieceBytes << ")";
       }
     }
+    for (const std::size_t pieceBytes : {std::size_t{1}, std::size_t{2}, std::size_t{4096}}) {
+      const ReadOutcome fed = ReadFed(c.text, pieceBytes);
+      EXPECT_FALSE(fed.malformed) << c.what << ": " << fed.problem;
+      EXPECT_EQ(fed.records, c.records) << c.what << " (fed in pieces of " << pieceBytes << ")";
+    }
   }
 }
 
@@ -109,10 +143,11 @@ TEST(CsvReaderTest, MalformedInputStopsAfterTheRecordsBeforeItAndSaysWhere) {
       {"a\n\r\n\n\"b\nc", {{"a"}}, "line 4: a quoted field is not closed before the end of the input"},
   };
   for (const auto& c : cases) {
-    const ReadOutcome outcome = ReadAll(c.text, 4, 2);
-    EXPECT_TRUE(outcome.malformed) << c.text;
-    EXPECT_EQ(outcome.records, c.records) << c.text;
-    EXPECT_EQ(outcome.problem, c.problem);
+    for (const ReadOutcome& outcome : {ReadAll(c.text, 4, 2), ReadFed(c.text, 1)}) {
+      EXPECT_TRUE(outcome.malformed) << c.text;
+      EXPECT_EQ(outcome.records, c.records) << c.text;
+      EXPECT_EQ(outcome.problem, c.problem);
+    }
   }
 }
 
@@ -132,10 +167,12 @@ TEST(CsvReaderTest, RefusesARecordLongerThanTheLimit) {
   for (const auto& c : cases) {
     std::string text(c.start);
     while (text.size() <= CsvReader::kMaxRecordBytes) text += c.repeated;
-    const ReadOutcome outcome = ReadAll(text + "\n", 65536, 1 << 20);
-    EXPECT_TRUE(outcome.malformed) << c.what;
-    EXPECT_TRUE(outcome.records.empty()) << c.what;
-    EXPECT_NE(outcome.problem.find("longer than 16 MiB"), std::string::npos) << outcome.problem;
+    for (const ReadOutcome& outcome :
+         {ReadAll(text + "\n", 65536, 1 << 20), ReadFed(text + "\n", 1 << 16)}) {
+      EXPECT_TRUE(outcome.malformed) << c.what;
+      EXPECT_TRUE(outcome.records.empty()) << c.what;
+      EXPECT_NE(outcome.problem.find("longer than 16 MiB"), std::string::npos) << outcome.problem;
+    }
   }
 }
 

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -48,7 +49,8 @@ TEST(PageWriterTest, EscapesEveryMarkupCharacter) {
 }
 
 // Whatever the title, the locale name and the data hold, the page keeps its one script and its
-// one closing tag of each kind, and the calculator travels only as base64.
+// one closing tag of each kind, the title is text in its title and heading, and the calculator
+// travels only as base64.
 TEST(PageWriterTest, CalculatorTextNeverBecomesMarkup) {
   const std::string hostile = R"(</title></script><script>alert(1)</script>"onfocus="x{{ENGINE_DATA}})";
   const std::string page = WritePage({.title = u"</title><script>alert(1)</script>\"'&",
@@ -56,15 +58,19 @@ TEST(PageWriterTest, CalculatorTextNeverBecomesMarkup) {
                                       .localeData = hostile,
                                       .localeName = R"(de_DE"><script>)",
                                       .engine = hostile});
-  EXPECT_EQ(Count(page, "<script"), 1u);
-  EXPECT_EQ(Count(page, "</script"), 1u);
+  // The script, and the engine's data block.
+  EXPECT_EQ(Count(page, "<script>"), 1u);
+  EXPECT_EQ(Count(page, "<script"), 2u);
+  EXPECT_EQ(Count(page, "</script"), 2u);
   EXPECT_EQ(Count(page, "</title"), 1u);
   EXPECT_EQ(Count(page, "{{"), 0u);
-  EXPECT_EQ(Count(page, "alert(1)"), 1u);
-  EXPECT_NE(page.find("<title>&lt;/title&gt;&lt;script&gt;alert(1)&lt;/script&gt;&quot;&#39;&amp;</title>"),
-            std::string::npos);
+  EXPECT_EQ(Count(page, "alert(1)"), 2u);
+  const std::string escaped = "&lt;/title&gt;&lt;script&gt;alert(1)&lt;/script&gt;&quot;&#39;&amp;";
+  EXPECT_NE(page.find("<title>" + escaped + "</title>"), std::string::npos);
+  EXPECT_NE(page.find("<h1 id=\"title\">" + escaped + "</h1>"), std::string::npos);
   EXPECT_NE(page.find(R"(<html lang="de-DEscript">)"), std::string::npos);
   EXPECT_NE(page.find("calculator: '" + Base64(hostile) + "'"), std::string::npos);
+  EXPECT_NE(page.find("id=\"engine\">" + Base64(hostile) + "</script>"), std::string::npos);
 }
 
 // The script numbers field kinds, fields styles and the engine's answers as the document and the
@@ -88,8 +94,9 @@ TEST(PageWriterTest, TheScriptNumbersKindsStylesAndAnswersAsTheEngineDoes) {
 // A calculator's file name may spell any placeholder: the page still gets every piece of its data
 // and the title keeps its braces as written.
 TEST(PageWriterTest, ATitleThatNamesAPlaceholderStaysText) {
-  const std::u16string titles[] = {u"{{TITLE_DATA}}", u"x{{CALCULATOR_DATA}}", u"{{ENGINE_DATA}}",
-                                   u"{{LOCALE_DATA}}{{LANGUAGE}}", u"{{TITLE}}"};
+  const std::u16string titles[] = {u"{{USER_STYLE}}", u"x{{CALCULATOR_DATA}}", u"{{ENGINE_DATA}}",
+                                   u"{{LOCALE_DATA}}{{LANGUAGE}}", u"{{TITLE}}",
+                                   u"<!--{{BEGIN BATCH}}-->{{LIVE}}"};
   for (const std::u16string& title : titles) {
     const std::string text(title.begin(), title.end());
     const std::string page = WritePage({.title = title,
@@ -97,14 +104,18 @@ TEST(PageWriterTest, ATitleThatNamesAPlaceholderStaysText) {
                                         .localeData = "locale data",
                                         .localeName = "de_DE",
                                         .engine = "engine bytes"});
-    EXPECT_NE(page.find("<title>" + text + "</title>"), std::string::npos) << text;
+    const std::string escaped = EscapeHtml(text);
+    EXPECT_NE(page.find("<title>" + escaped + "</title>"), std::string::npos) << text;
+    EXPECT_NE(page.find("<h1 id=\"title\">" + escaped + "</h1>"), std::string::npos) << text;
     EXPECT_NE(page.find("<html lang=\"de-DE\">"), std::string::npos) << text;
-    EXPECT_NE(page.find("title: '" + Base64(text) + "'"), std::string::npos) << text;
+    EXPECT_NE(page.find("const OPTIONS = { live: false, embedded: false };"), std::string::npos);
     EXPECT_NE(page.find("locale: '" + Base64("locale data") + "'"), std::string::npos) << text;
     EXPECT_NE(page.find("calculator: '" + Base64("calculator bytes") + "'"), std::string::npos)
         << text;
-    EXPECT_NE(page.find("engine: '" + Base64("engine bytes") + "'"), std::string::npos) << text;
-    EXPECT_EQ(Count(page, "{{"), Count(text, "{{")) << text;
+    EXPECT_NE(page.find("id=\"engine\">" + Base64("engine bytes") + "</script>"), std::string::npos)
+        << text;
+    EXPECT_EQ(Count(page, "{{"), 2 * Count(text, "{{")) << text;
+    EXPECT_EQ(Count(page, "id=\"batch\""), 1u) << text;
   }
 }
 
@@ -135,6 +146,8 @@ TEST(PageWriterTest, ThePolicyNamesTheHashesOfThePagesOwnScriptAndStyle) {
        "<title>{{SCRIPT_SHA256}}{{STYLE_SHA256}}</title>"},
       {{.title = u"t", .calculator = hostile, .localeData = hostile, .engine = hostile},
        "<title>t</title>"},
+      {{.title = u"styled", .style = ":root { --kc-accent: #7a1f5c; } /* {{SCRIPT_SHA256}} */"},
+       "<title>styled</title>"},
   };
   std::string previousScriptHash;
   for (const Case& c : kCases) {
@@ -142,17 +155,71 @@ TEST(PageWriterTest, ThePolicyNamesTheHashesOfThePagesOwnScriptAndStyle) {
     const std::string policy =
         Between(page, R"(<meta http-equiv="Content-Security-Policy" content=")", "\"");
     const std::string scriptHash = HashSource(Between(page, "<script>", "</script>"));
-    const std::string styleHash = HashSource(Between(page, "<style>", "</style>"));
+    std::string styleHashes = HashSource(Between(page, "<style>", "</style>"));
+    if (!c.contents.style.empty()) {
+      const std::size_t second = page.find("<style>", page.find("</style>"));
+      styleHashes += " " + HashSource(Between(page.substr(second), "<style>", "</style>"));
+    }
     EXPECT_NE(policy.find("default-src 'none';"), std::string::npos) << policy;
     EXPECT_NE(policy.find("script-src " + scriptHash + " 'wasm-unsafe-eval';"), std::string::npos)
         << policy;
-    EXPECT_NE(policy.find("style-src " + styleHash + ";"), std::string::npos) << policy;
+    EXPECT_NE(policy.find("style-src " + styleHashes + ";"), std::string::npos) << policy;
     EXPECT_EQ(Count(page, "unsafe-inline"), 0u);
     EXPECT_NE(page.find(c.titleElement), std::string::npos);
     // The script's hash is taken after its data is in.
     EXPECT_NE(scriptHash, previousScriptHash);
     previousScriptHash = scriptHash;
   }
+}
+
+// The author's style follows the page's own, as the browser will read it (line ends as LF, no
+// byte order mark, which the policy's hash must match); a style that would end its element, or
+// that no browser reads as the page's text, is refused.
+TEST(PageWriterTest, TheAuthorsStyleComesAfterThePagesOwnAsTheBrowserReadsIt) {
+  const std::string page =
+      WritePage({.title = u"t", .style = "\xEF\xBB\xBFh1 {\r\n  color: red;\r}\n{{TITLE}}"});
+  const std::size_t ours = page.find("<style>");
+  const std::size_t theirs = page.find("<style>h1 {\n  color: red;\n}\n{{TITLE}}</style>");
+  EXPECT_NE(theirs, std::string::npos);
+  EXPECT_LT(ours, theirs);
+  EXPECT_EQ(Count(WritePage({.title = u"t"}), "<style>"), 1u);
+
+  const struct {
+    std::string_view css;
+    std::optional<std::string> problem;
+  } cases[] = {
+      {":root { --kc-radius: 0; }", std::nullopt},
+      {"p::after { content: \"\\3C /style>\"; }", std::nullopt},
+      {"p::after { content: \"</STYLE>\"; }", "holds </style (write it as \\3C /style)"},
+      {std::string_view("a\0b", 3), "holds a NUL byte"},
+      {"caf\xE9 { }", "is not UTF-8 text"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(StyleProblem(c.css), c.problem) << c.css;
+}
+
+// What the publisher asked for reaches the script, and the batch's markup only when asked for.
+TEST(PageWriterTest, OptionsReachThePage) {
+  const std::string plain = WritePage({.title = u"t"});
+  const std::string chosen =
+      WritePage({.title = u"t", .live = true, .batch = false, .embedded = true});
+  EXPECT_NE(plain.find("const OPTIONS = { live: false, embedded: false };"), std::string::npos);
+  EXPECT_NE(chosen.find("const OPTIONS = { live: true, embedded: true };"), std::string::npos);
+  EXPECT_NE(plain.find("id=\"batch-choose\""), std::string::npos);
+  EXPECT_EQ(chosen.find("id=\"batch"), std::string::npos);
+  EXPECT_EQ(Count(plain + chosen, "{{"), 0u);
+}
+
+// The snippet's frame holds the page as its document, escaped once: the browser reads the page
+// back byte for byte.
+TEST(PageWriterTest, TheSnippetFramesThePageItself) {
+  const std::string page = WritePage({.title = u"Loan & \"more\"", .embedded = true});
+  const std::string snippet = EmbedSnippet(page, u"Loan & \"more\"");
+  EXPECT_NE(snippet.find("<iframe class=\"kavelcalc\" title=\"Loan &amp; &quot;more&quot;\" "
+                         "sandbox=\"allow-scripts allow-forms allow-downloads\""),
+            std::string::npos);
+  EXPECT_NE(snippet.find("srcdoc=\"" + EscapeHtml(page) + "\""), std::string::npos);
+  EXPECT_EQ(Count(snippet, "<script>"), 1u);  // the page's are escaped in its frame's srcdoc
+  EXPECT_NE(snippet.find("kavelCalcHeight"), std::string::npos);
 }
 
 TEST(PageWriterTest, LanguageOfTheLocale) {

@@ -3,7 +3,7 @@
 // on its own. Every page opened here refuses requests other than file: and data: addresses and
 // keeps a record of them, of its dialogs, of its console errors and of what its
 // Content-Security-Policy refused.
-import { mkdtempSync, rmSync } from 'node:fs';
+import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import puppeteer from 'puppeteer-core';
@@ -85,4 +85,20 @@ export function shownFields(page) {
       ...(grid ? { kind: 'table' } : {}),
     };
   }));
+}
+
+// Files the page offers for download land in the folder: puppeteer's own browser would ask.
+export async function downloadsInto(page, folder) {
+  const session = await page.createCDPSession();
+  await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: folder });
+}
+
+// Waits for a file of that name to be complete in the folder, and answers its bytes.
+export async function downloaded(folder, name) {
+  const path = join(folder, name);
+  for (let wait = 0; wait < 200; ++wait) {
+    if (existsSync(path)) return readFileSync(path);
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+  throw new Error(`${name} was not downloaded`);
 }

@@ -78,12 +78,13 @@ async function assertNothingRan(page, watch) {
   assert.deepEqual(watch.violations, []);
   assert.deepEqual(watch.refused, []);
   const markup = await page.evaluate(() => ({
-    scripts: document.scripts.length,
+    // The page's script and the engine's data block, which is never run.
+    scripts: [...document.scripts].map((script) => script.type || 'script').join(),
     handlers: [...document.querySelectorAll('*')].flatMap((element) =>
       element.getAttributeNames().filter((name) => name.startsWith('on'))),
     links: document.querySelectorAll('a, img, svg, iframe, object, embed').length,
   }));
-  assert.deepEqual(markup, { scripts: 1, handlers: [], links: 0 });
+  assert.deepEqual(markup, { scripts: 'application/octet-stream,script', handlers: [], links: 0 });
 }
 
 test('hostile titles, items and values are shown as text and run nothing', async () => {
