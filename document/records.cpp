@@ -68,24 +68,27 @@ RecordWriter::~RecordWriter() {
 void RecordWriter::Bytes(const void* bytes, std::size_t n) {
   const auto* first = static_cast<const std::uint8_t*>(bytes);
   body_.insert(body_.end(), first, first + n);
-  if (stream_ != nullptr && body_.size() >= kWritePiece) Flush();
 }
 
 void RecordWriter::Flush() {
-  if (stream_ == nullptr || body_.empty()) return;
-  stream_->Write(body_.data(), body_.size());
+  if (body_.empty()) return;
+  stream_.Write(body_.data(), body_.size());
   body_.clear();
 }
 
-void RecordWriter::Emit(RecordTag tag, const std::vector<std::uint8_t>& body) {
-  U16(tag);
-  U16(static_cast<std::uint16_t>(body.size()));
-  Bytes(body.data(), body.size());
+// Between records only: an open record's length is still to be filled in.
+void RecordWriter::FlushWhenFull() {
+  if (openRecords_ == 0 && body_.size() >= kWritePiece) Flush();
 }
 
 void RecordWriter::PatchLength(std::size_t lengthAt) {
   const auto length =
       static_cast<std::uint32_t>(body_.size() - lengthAt - sizeof(std::uint32_t));
+  std::memcpy(&body_[lengthAt], &length, sizeof length);
+}
+
+void RecordWriter::PatchRecordLength(std::size_t lengthAt) {
+  const auto length = static_cast<std::uint16_t>(body_.size() - lengthAt - sizeof(std::uint16_t));
   std::memcpy(&body_[lengthAt], &length, sizeof length);
 }
 
@@ -147,26 +150,28 @@ void RecordWriter::Value(const ValueCell& cell) {
 }
 
 // The literals' pool indices mean nothing in a file and are written 0, so that a calculator
-// always gives the same bytes.
+// always gives the same bytes. Written inside a record, so the code's bytes stay in the buffer
+// to be patched.
 void RecordWriter::Formula(const FormulaRecord& record) {
   Cell(record.result);
   const auto code = CodeOf(record);
-  std::vector<std::uint8_t> stored(code.begin(), code.end());
-  for (std::size_t operand : TextLiteralOperands(code)) {
-    std::fill_n(&stored[operand], sizeof(std::int32_t), 0);
-  }
-  U32(static_cast<std::uint32_t>(stored.size()));
-  Bytes(stored.data(), stored.size());
+  U32(static_cast<std::uint32_t>(code.size()));
+  const std::size_t codeAt = body_.size();
+  Bytes(code.data(), code.size());
+  ForEachInstruction(code, [this, codeAt](std::size_t at, std::uint8_t op) {
+    if (op == OpText) std::fill_n(&body_[codeAt + at + 1], sizeof(std::int32_t), 0);
+  });
   if (record.result.type == ValueType::Text) CountedString(TextOf(record.result));
 }
 
 void RecordWriter::TextLiterals(const ValueCell& cell) {
   if (cell.type != ValueType::Formula) return;
   const auto code = CodeOf(*cell.Record());
-  for (std::size_t operand : TextLiteralOperands(code)) {
+  ForEachInstruction(code, [this, code](std::size_t at, std::uint8_t op) {
+    if (op != OpText) return;
     Record(TagTextLiteral,
-           [&](RecordWriter& body) { body.CountedString(LiteralText(code, operand)); });
-  }
+           [&](RecordWriter& body) { body.CountedString(LiteralText(code, at + 1)); });
+  });
 }
 
 void RecordReader::Fail() {

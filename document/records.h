@@ -104,21 +104,29 @@ class RecordWriter {
  public:
   // Writes reach the stream in pieces of 64 KiB, the last one when the writer goes: a write per
   // number made saving a big calculator slow.
-  explicit RecordWriter(FileStream& stream) : stream_(&stream) {}
+  explicit RecordWriter(FileStream& stream) : stream_(stream) {}
   ~RecordWriter();
   RecordWriter(const RecordWriter&) = delete;
   RecordWriter& operator=(const RecordWriter&) = delete;
 
   // One record: the tag, the length of the body writeBody(RecordWriter&) writes, the body.
+  // The body goes straight into this writer's buffer, which is not flushed until the outermost
+  // record is complete: its u16 length (modulo 65536) is filled in then.
   template <class WriteBody>
   void Record(RecordTag tag, WriteBody&& writeBody) {
-    RecordWriter body;
-    body.body_.reserve(kBodyRoom);
-    writeBody(body);
-    failed_ = failed_ || body.failed_;
-    Emit(tag, body.body_);
+    U16(tag);
+    const std::size_t lengthAt = body_.size();
+    U16(0);
+    ++openRecords_;
+    writeBody(*this);
+    --openRecords_;
+    PatchRecordLength(lengthAt);
+    FlushWhenFull();
   }
-  void Record(RecordTag tag) { Emit(tag, {}); }  // a record without a body
+  void Record(RecordTag tag) {  // a record without a body
+    U16(tag);
+    U16(0);
+  }
   // One entry inside a record's body: the id, the u32 length of what writeBody writes to this
   // writer, that. The length is filled in once the value is written.
   template <class WriteBody>
@@ -148,18 +156,18 @@ class RecordWriter {
   void TextLiterals(const ValueCell& cell);
 
  private:
-  static constexpr std::size_t kBodyRoom = 64;  // most bodies fit: one allocation each
-
-  RecordWriter() = default;
   void Bytes(const void* bytes, std::size_t n);
   void Flush();
-  void Emit(RecordTag tag, const std::vector<std::uint8_t>& body);
+  void FlushWhenFull();
   // The u32 at the offset of the body becomes the count of the bytes written after it.
   void PatchLength(std::size_t lengthAt);
+  // The u16 at the offset becomes that count modulo 65536.
+  void PatchRecordLength(std::size_t lengthAt);
   void Formula(const FormulaRecord& record);
 
-  FileStream* stream_ = nullptr;  // none while a body is being measured
-  std::vector<std::uint8_t> body_;  // the body, or what waits to be written to the stream
+  FileStream& stream_;
+  std::vector<std::uint8_t> body_;  // what waits to be written to the stream
+  int openRecords_ = 0;             // records whose length is not filled in yet
   bool failed_ = false;
 };
 
