@@ -108,6 +108,7 @@ const QString& BigCalculatorPath() {
 
 constexpr int kTableRows = 10000;
 constexpr int kLookups = 100;
+constexpr int kFirstKey = 100;  // what the key's line holds as written
 
 // An input, a table of 10 000 rows (a key, a name, a price, a stock) and 100 computed fields,
 // each an exact lookup of a key near the input's.
@@ -118,7 +119,7 @@ QString WriteTableCalculator(const QString& folder) {
   InputField& key = form.AddField<InputField>();
   key.title = u"Key:";
   BindName(key, u"key");
-  calculator->variables.entries.back().value = NumberCell(100);
+  calculator->variables.entries.back().value = NumberCell(kFirstKey);
   TableField& items = form.AddField<TableField>();
   items.title = u"Items:";
   BindName(items, u"items");
@@ -284,9 +285,24 @@ struct UsableWindow {
   std::chrono::steady_clock::duration untilPainted{};
 };
 
-// Enter in an input line: its group's results change and are on screen. From the key to the
-// first idle moment after the result has been repainted (to_paint_ms: to that paint); the typing
-// is not timed.
+// Types the text into the line untimed, then Enter, timed from the key to the first idle moment
+// after the result has been repainted. False when it was not repainted.
+bool EnterTimed(benchmark::State& state, UsableWindow& window, QLineEdit& input,
+                const QString& text) {
+  state.PauseTiming();
+  input.selectAll();
+  QTest::keyClicks(&input, text);
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+  if (!window.RepaintedAfterKey(state, input, Qt::Key_Return)) {
+    state.SkipWithError("the result was not repainted");
+    return false;
+  }
+  state.ResumeTiming();
+  return true;
+}
+
+// Enter in an input line: its group's results change and are on screen (to_paint_ms: to that
+// paint).
 void BM_Enter(benchmark::State& state) {
   const QString path = BigCalculatorPath();
   if (path.isEmpty()) return state.SkipWithError("the calculator could not be written");
@@ -295,16 +311,8 @@ void BM_Enter(benchmark::State& state) {
   auto* input = qobject_cast<QLineEdit*>(window.Control(window.inputIndex));
   input->setFocus();
   for (auto _ : state) {
-    state.PauseTiming();
-    const QString next = QString::number(input->text().toInt() % 1000 + 1);
-    input->selectAll();
-    QTest::keyClicks(input, next);
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
-    if (!window.RepaintedAfterKey(state, *input, Qt::Key_Return)) {
-      state.SkipWithError("the result was not repainted");
+    if (!EnterTimed(state, window, *input, QString::number(input->text().toInt() % 1000 + 1)))
       break;
-    }
-    state.ResumeTiming();
   }
   window.CountUntilPainted(state);
   state.counters["fields"] = fieldCount;
@@ -343,18 +351,15 @@ void BM_EnterWithATable(benchmark::State& state) {
   auto* input = qobject_cast<QLineEdit*>(window.Control(0));
   input->setFocus();
   for (auto _ : state) {
-    state.PauseTiming();
-    const QString next = QString::number(input->text().toInt() % 5000 + 1);
-    input->selectAll();
-    QTest::keyClicks(input, next);
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
-    if (!window.RepaintedAfterKey(state, *input, Qt::Key_Return)) {
-      state.SkipWithError("the result was not repainted");
+    if (!EnterTimed(state, window, *input, QString::number(input->text().toInt() % 5000 + 1)))
       break;
-    }
-    state.ResumeTiming();
   }
   window.CountUntilPainted(state);
+  // The file keeps the last key: the cell benchmark's result must look its row up again.
+  input->selectAll();
+  QTest::keyClicks(input, QString::number(kFirstKey));
+  QTest::keyClick(input, Qt::Key_Return);
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
   state.counters["rows"] = kTableRows;
   state.counters["lookups"] = kLookups;
 }
