@@ -2,7 +2,6 @@
 // as a page feeds it, it must give what it gives in one piece (records, the result that ended
 // them, the problem), and the records it read, written back with AppendCsvField, must read back
 // the same.
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstddef>
@@ -12,12 +11,14 @@
 #include <vector>
 
 #include "document/csv.h"
+#include "fuzz/memory_file.h"
 
 namespace {
 
 using kavel::AppendCsvField;
 using kavel::CsvReader;
 using kavel::CsvRecord;
+using kavel::fuzzing::MemoryFile;
 
 // The output starts with one, so that a first field starting with these bytes is not taken for it.
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
@@ -29,18 +30,6 @@ struct Reading {
 
   bool operator==(const Reading&) const = default;
 };
-
-int MemoryFile(std::string_view bytes) {
-  const int fd = memfd_create("csv_fuzz", MFD_CLOEXEC);
-  if (fd < 0) __builtin_trap();
-  for (std::size_t written = 0; written < bytes.size();) {
-    const ssize_t count = write(fd, bytes.data() + written, bytes.size() - written);
-    if (count <= 0) __builtin_trap();
-    written += static_cast<std::size_t>(count);
-  }
-  lseek(fd, 0, SEEK_SET);
-  return fd;
-}
 
 Reading ReadAll(std::string_view bytes, std::size_t bufferBytes) {
   const int fd = MemoryFile(bytes);

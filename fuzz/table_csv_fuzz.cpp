@@ -1,7 +1,6 @@
 // Tables read from CSV: any bytes as the file. Either a table comes out, within the limits, whose
 // cells written back as CSV (their display texts, quoted) read back as a table of the same shape
 // and names, or a problem is reported; and with nothing pending before, nothing is left pending.
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstddef>
@@ -17,22 +16,12 @@
 #include "engine/unicode_text.h"
 #include "formula/value_text.h"
 #include "functions/catalogue.h"
+#include "fuzz/memory_file.h"
 
 namespace {
 
 using namespace kavel;
-
-int MemoryFile(std::string_view bytes) {
-  const int fd = memfd_create("table_csv_fuzz", MFD_CLOEXEC);
-  if (fd < 0) __builtin_trap();
-  for (std::size_t written = 0; written < bytes.size();) {
-    const ssize_t count = write(fd, bytes.data() + written, bytes.size() - written);
-    if (count <= 0) __builtin_trap();
-    written += static_cast<std::size_t>(count);
-  }
-  lseek(fd, 0, SEEK_SET);
-  return fd;
-}
+using fuzzing::MemoryFile;
 
 TableRead Read(std::string_view bytes) {
   const int fd = MemoryFile(bytes);
