@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, tests, benchmarks and fuzzers need, and the WebAssembly
-# build's compiler, libraries and optimiser (binaryen's wasm-opt) with node to run it, and
-# chromium for the browser tests.
+# build's compiler, libraries and optimiser (binaryen's wasm-opt, zopfli's deflate for the page
+# engine) with node to run it, and chromium for the browser tests.
 set -euo pipefail
 packages=(g++ cmake ninja-build pkg-config libicu-dev qt6-base-dev qt6-charts-dev qt6-svg-dev
           libgtest-dev libbenchmark-dev
@@ -9,7 +9,7 @@ packages=(g++ cmake ninja-build pkg-config libicu-dev qt6-base-dev qt6-charts-de
           scdoc appstream lintian desktop-file-utils dpkg-dev file man-db
           bash-completion zsh fish imagemagick
           clang-19 lld-19 libc++-19-dev-wasm32 libc++abi-19-dev-wasm32 libclang-rt-19-dev-wasm32
-          wasi-libc binaryen nodejs chromium)
+          wasi-libc binaryen zopfli nodejs chromium)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
