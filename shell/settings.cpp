@@ -21,6 +21,7 @@ constexpr char kLastCalc[] = "LastCalc";
 constexpr char kAppWndText[] = "AppWndText";
 constexpr char kUsedFn[] = "UsedFn";
 constexpr char kWindowGeometry[] = "WindowGeometry";
+constexpr char kPublishLive[] = "PublishLive";
 
 // The stores' byte limits, counting UTF-16 units and the terminating zero.
 constexpr qsizetype kLastCalcBytes = 520;
@@ -137,6 +138,17 @@ QByteArray ReadWindowGeometry() {
 
 void WriteWindowGeometry(const QByteArray& geometry) {
   WriteValue(kWindowGeometry, geometry);
+}
+
+// The INI file gives back the text it wrote, "true" or "false".
+bool ReadPublishLive() {
+  const QVariant value = ReadValue(kPublishLive);
+  if (value.typeId() == QMetaType::Bool) return value.toBool();
+  return value.typeId() == QMetaType::QString && value.toString() == QLatin1String("true");
+}
+
+void WritePublishLive(bool live) {
+  WriteValue(kPublishLive, live);
 }
 
 }  // namespace kavel

@@ -1,10 +1,10 @@
 // The values kept between runs, under organisation "Kavel" and application "KavelCalc": LastCalc
-// (the calculator open when the main window went), AppWndText (the main window's text) and
-// UsedFn (RecentFunctions), and WindowGeometry (the main window's size and place), in one INI
-// file. A value that is missing or cannot be read gives its default; one that cannot be written
-// is not written, and nothing is reported either way. Nothing waits without bound: a store that
-// is not a regular file is neither read nor written, and a write gives up after a second under
-// another writer's lock.
+// (the calculator open when the main window went), AppWndText (the main window's text),
+// UsedFn (RecentFunctions), WindowGeometry (the main window's size and place) and PublishLive
+// (the last choice of Publish as Web Page: results follow typing), in one INI file. A value that is
+// missing or cannot be read gives its default; one that cannot be written is not written, and
+// nothing is reported either way. Nothing waits without bound: a store that is not a regular file
+// is neither read nor written, and a write gives up after a second under another writer's lock.
 #pragma once
 
 #include <QByteArray>
@@ -31,5 +31,8 @@ void WriteRecentFunctions(const RecentFunctions& functions);
 // As the window saves it; empty when there is none.
 QByteArray ReadWindowGeometry();
 void WriteWindowGeometry(const QByteArray& geometry);
+// False unless the value is true.
+bool ReadPublishLive();
+void WritePublishLive(bool live);
 
 }  // namespace kavel

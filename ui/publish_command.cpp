@@ -1,6 +1,10 @@
 #include "ui/publish_command.h"
 
+#include <QBoxLayout>
+#include <QCheckBox>
 #include <QDesktopServices>
+#include <QLabel>
+#include <QStyle>
 #include <QUrl>
 #include <optional>
 #include <string>
@@ -31,12 +35,19 @@ FileDialogRequest PageFileRequest(const Calculator& calculator) {
 
 void PublishWebPageCommand(OpenedCalculator& open) {
   if (open.Current() == nullptr) return;
+  PublishOptionsDialog choice(ReadPublishLive());
+  if (DoModal(choice, kPublishTemplate) != kIdOk) return;
+  // Kept even when the file dialog is cancelled next: the user did choose.
+  WritePublishLive(choice.Live());
   QWidget* owner = open.PromptOwner();
   const std::optional<QString> page = ChooseSavePath(owner, PageFileRequest(*open.Current()));
   if (!page) return;
   const QString caption = ToQString(StringResource(kApplicationNameId));
   const std::string calculatorFile = PathBytes(open.Current()->path);
-  if (const auto problem = PublishCalculator(calculatorFile, PathBytes(ToU16String(*page)))) {
+  PublishOptions options;
+  options.live = choice.Live();
+  if (const auto problem =
+          PublishCalculator(calculatorFile, PathBytes(ToU16String(*page)), options)) {
     Prompts().ShowMessage(owner, QString::fromStdString(*problem), {}, caption);
     return;
   }
@@ -44,6 +55,28 @@ void PublishWebPageCommand(OpenedCalculator& open) {
   if (Prompts().AskYesNo(owner, offer, caption)) {
     QDesktopServices::openUrl(QUrl::fromLocalFile(*page));
   }
+}
+
+void PublishOptionsDialog::OnCreate() {
+  QBoxLayout& column = ClientColumn(*this);
+  liveBox_ = new QCheckBox(Text(kPublishLiveText));
+  liveBox_->setChecked(live_);
+  auto* note = new QLabel(Text(kPublishLiveNoteText));
+  note->setWordWrap(true);
+  // Under the box's text, not under the box.
+  const QStyle& style = *liveBox_->style();
+  note->setIndent(style.pixelMetric(QStyle::PM_IndicatorWidth, nullptr, liveBox_) +
+                  style.pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, liveBox_));
+  liveBox_->setAccessibleDescription(note->text());
+  column.addWidget(liveBox_);
+  column.addWidget(note);
+  column.addStretch(1);
+  liveBox_->setFocus(Qt::OtherFocusReason);
+}
+
+void PublishOptionsDialog::OnOK() {
+  live_ = liveBox_->isChecked();
+  EndDialog(kIdOk);
 }
 
 }  // namespace kavel

@@ -138,6 +138,8 @@ enum AppTextId : int {
   kAddExampleStepText = 249,
   kDeleteExampleStepText = 250,
   kExampleNameText = 251,
+  kPublishLiveText = 260,
+  kPublishLiveNoteText = 261,
 };
 
 }  // namespace kavel

@@ -334,6 +334,8 @@ TEST_P(DialogShotTest, EveryDialog) {
         SaveShot(dialog, QStringLiteral("examples_added_%1dpi.png").arg(GetParam()));
         Click(dialog, QStringLiteral("Cancel"));
       }),
+      Shot(QStringLiteral("publish"),
+           [](QWidget* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); }),
   });
   Command(Command::Edit);
   Activate();
@@ -346,6 +348,7 @@ TEST_P(DialogShotTest, EveryDialog) {
   Edit(5)->setFocus();
   Command(Command::Explain);
   Command(Command::Examples);
+  Command(Command::PublishWebPage);
 
   prompts.chosenPaths = {DocumentsPath(QStringLiteral("Empty.ca"))};
   Command(Command::New);
