@@ -174,6 +174,9 @@ void DeleteField(Form& form, std::size_t index) {
     ReleaseValue(variable->value);
     variable->orphaned = true;
   }
+  // Its view goes with it and may tell the window, which looks at the form: the field goes only
+  // once the form is whole without it.
+  const std::unique_ptr<Field> going = std::move(form.fields[index]);
   form.fields.erase(form.fields.begin() + static_cast<std::ptrdiff_t>(index));
 }
 

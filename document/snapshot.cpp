@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <utility>
 
 #include "document/calculator_file.h"
@@ -66,7 +67,11 @@ std::optional<CalculatorSnapshot> TakeSnapshot(const Calculator& calculator) {
 // Fields first (combobox items own values), then the variables and the pools, as when a
 // calculator goes; the calculator's own data comes back with the rest.
 void RestoreSnapshot(Calculator& calculator, const CalculatorSnapshot& snapshot) {
-  if (calculator.form != nullptr) calculator.form->fields.clear();
+  // The old fields go once the form no longer lists them: their views may tell the window.
+  if (calculator.form != nullptr) {
+    std::vector<std::unique_ptr<Field>> going;
+    going.swap(calculator.form->fields);
+  }
   calculator.examples.clear();
   ReadBytes(snapshot.bytes, [&calculator](FileStream& stream) {
     ResetEngine();

@@ -3,6 +3,7 @@
 #include "document/snapshot.h"
 
 #include "document/field_kinds.h"
+#include "document/field_view.h"
 #include "formula/value_text.h"
 #include "tests/document/document_test_support.h"
 
@@ -55,6 +56,51 @@ TEST_F(SnapshotTest, EveryChangeToTheCalculatorIsPutBack) {
     Recalculate(*calculator);
     EXPECT_EQ(ValueToText(VariableNamed(u"label").value).text, shown);
     EXPECT_FALSE(ErrorPending());
+  }
+}
+
+// A view that, as it goes with its field, looks at the form as the window does when the control
+// it destroys had the focus: every place must hold a whole field, the one going no longer among
+// them.
+class FormWatchingView : public FieldView {
+ public:
+  FormWatchingView(const Form& form, const Field& own, std::vector<std::string>& seen)
+      : form_(form), own_(own), seen_(seen) {}
+  ~FormWatchingView() override {
+    for (const auto& field : form_.fields) {
+      if (field == nullptr) seen_.push_back("an empty place");
+      else if (field.get() == &own_) seen_.push_back("the field going");
+    }
+  }
+  void ShowText(std::u16string_view) override {}
+  void ShowItems(std::span<const std::u16string>) override {}
+  void ShowSelection(int) override {}
+
+ private:
+  const Form& form_;
+  const Field& own_;
+  std::vector<std::string>& seen_;
+};
+
+TEST_F(SnapshotTest, AFieldGoesOnlyOnceTheFormIsWholeWithoutIt) {
+  FillLoan();
+  const std::optional<CalculatorSnapshot> before = TakeSnapshot(*calculator);
+  ASSERT_TRUE(before);
+  const struct {
+    const char* change;
+    std::function<void(Form&)> make;
+  } removals[] = {
+      {"deleted", [](Form& form) { DeleteField(form, 0); }},
+      {"restored", [this, &before](Form&) { RestoreSnapshot(*calculator, *before); }},
+  };
+  for (const auto& removal : removals) {
+    SCOPED_TRACE(removal.change);
+    Form& form = TheForm();
+    std::vector<std::string> seen;
+    Field& first = *form.fields[0];
+    first.AttachView(std::make_unique<FormWatchingView>(form, first, seen));
+    removal.make(form);
+    EXPECT_EQ(seen, std::vector<std::string>{});
   }
 }
 
