@@ -29,6 +29,17 @@ constexpr double kPowerLawReach = 0x1p-60;
 constexpr double kPowerLawStart = 0x1p-40;
 constexpr double kFarLogRoot = -623.83;
 
+// 1/n! for the series of e^d.
+constexpr std::array<double, 26> kInverseFactorials = [] {
+  std::array<double, 26> table{};
+  double factorial = 1;
+  for (int n = 0; n < 26; ++n) {
+    if (n > 0) factorial *= n;
+    table[n] = 1 / factorial;
+  }
+  return table;
+}();
+
 DoubleDouble LowerNormalQuantile(double p, bool precise);
 DoubleDouble CentralNormalMiss(double z, double p);
 double NormalDeviateStart(double p, double q);
@@ -39,6 +50,8 @@ double ExpNearZero(double s);
 double ExpMinusOneNearZero(double s);
 double GammaGuess(double a, double p, double q);
 BetaPoint SolveBeta(double a, double b, double p, double q, BetaPoint guess);
+BetaPoint Exchanged(BetaPoint point);
+BetaPoint PowerRoot(double a, double p, double q);
 BetaPoint BetaGuess(double a, double b, double p, double q);
 double StudentGuess(double nu, double p);
 
@@ -143,6 +156,11 @@ double InverseRegularizedGamma(double a, double p, double q) {
 BetaPoint InverseRegularizedBeta(double a, double b, double p, double q) {
   if (p <= 0) return {0, 1};
   if (q <= 0) return {1, 0};
+  // I_x(a, 1) = x^a and I_x(1, b) = 1 − y^b in closed form, and the median of a symmetric
+  // distribution.
+  if (b == 1) return PowerRoot(a, p, q);
+  if (a == 1) return Exchanged(PowerRoot(b, q, p));
+  if (a == b && p == q) return {0.5, 0.5};
   BetaPoint guess = BetaGuess(a, b, p, q);
   if (guess.x < kPowerLawStart) {
     const DoubleDouble logRoot = (LogDoubleDouble(p) + LogDoubleDouble(a) + LogBeta(a, b)) / a;
@@ -333,6 +351,34 @@ BetaPoint SolveInX(double a, double b, double p, double q, double x0) {
 }
 
 BetaPoint Exchanged(BetaPoint point) { return {point.y, point.x}; }
+
+// e^d − 1 for |d| <= 2 to about 2^-60 of itself (absolute where |d| > 1/8): below 1/8 d and the
+// rest of its series, which holds the digits d's size does not need, to the power whose term
+// falls below 2^-75 (at most the 13th).
+DoubleDouble ExpMinusOneDoubleDouble(DoubleDouble d) {
+  if (!(std::fabs(d.hi) <= 0.125)) return ExpDoubleDouble(d) - 1;
+  const double x = d.hi;
+  int last = 2;
+  for (double term = x * x / 2; last < 13 && std::fabs(term) > 0x1p-75; ++last) {
+    term *= x / (last + 1);
+  }
+  double rest = kInverseFactorials[last];
+  for (int n = last - 1; n >= 2; --n) rest = rest * x + kInverseFactorials[n];
+  return d + rest * x * x;
+}
+
+// x with x^a = p (and q = 1 − p): e^(ln p/a) with the logarithm from the smaller of p and q in
+// double-double; a root above ½ as y = 1 − e^(ln p/a) to double-double digits, rounded once.
+BetaPoint PowerRoot(double a, double p, double q) {
+  constexpr double kLogHalf = -0.693147180559945309417;
+  const DoubleDouble logRoot = (p <= q ? LogDoubleDouble(p) : LogOneMinus(q)) / a;
+  if (logRoot.hi < kLogHalf) {
+    const double x = Exp(logRoot);
+    return {x, 1 - x};
+  }
+  const double y = -ExpMinusOneDoubleDouble(logRoot).Value();
+  return {1 - y, y};
+}
 
 // Solves in x when the root lies at or below ½, otherwise in y with the shapes exchanged, so
 // that the variable solved for is the one that keeps its digits. The start decides; a root found
