@@ -51,6 +51,25 @@ std::u16string Numbered(std::u16string_view prefix, int number) {
 
 // Two comboboxes, then a group per input: the input line and the computed fields that follow it
 // until the next input, each naming the group's input and the field before it.
+// The calculator recalculated, as a window opens it, and saved: its path, or none when it could
+// not be saved.
+QString Saved(std::unique_ptr<Calculator> calculator, const QString& path) {
+  Recalculate(*calculator);
+  if (ErrorPending()) qWarning("error %d before saving", TheErrorSlot().code);
+  const bool saved = !ErrorPending() && SaveCalculator(*calculator);
+  calculator.reset();
+  ClearError();
+  return saved ? path : QString();
+}
+
+// What write writes into a folder of its own, once per run.
+template <QString (*write)(const QString& folder)>
+const QString& WrittenOnce() {
+  static QTemporaryDir folder;
+  static const QString path = write(folder.path());
+  return path;
+}
+
 QString WriteBigCalculator(const QString& folder) {
   const QString path = folder + QStringLiteral("/Big.ca");
   auto calculator = CreateCalculator(ToU16String(path));
@@ -92,18 +111,11 @@ QString WriteBigCalculator(const QString& folder) {
       previous = name;
     }
   }
-  Recalculate(*calculator);
-  if (ErrorPending()) qWarning("error %d before saving", TheErrorSlot().code);
-  const bool saved = !ErrorPending() && SaveCalculator(*calculator);
-  calculator.reset();
-  ClearError();
-  return saved ? path : QString();
+  return Saved(std::move(calculator), path);
 }
 
 const QString& BigCalculatorPath() {
-  static QTemporaryDir folder;
-  static const QString path = WriteBigCalculator(folder.path());
-  return path;
+  return WrittenOnce<WriteBigCalculator>();
 }
 
 constexpr int kTableRows = 10000;
@@ -139,18 +151,11 @@ QString WriteTableCalculator(const QString& folder) {
     BindName(computed, Numbered(u"p", lookup));
     computed.SetFormula(u"=VLookup(key+" + Numbered(u"", lookup) + u",items,3,FALSE)");
   }
-  Recalculate(*calculator);
-  if (ErrorPending()) qWarning("error %d before saving", TheErrorSlot().code);
-  const bool saved = !ErrorPending() && SaveCalculator(*calculator);
-  calculator.reset();
-  ClearError();
-  return saved ? path : QString();
+  return Saved(std::move(calculator), path);
 }
 
 const QString& TableCalculatorPath() {
-  static QTemporaryDir folder;
-  static const QString path = WriteTableCalculator(folder.path());
-  return path;
+  return WrittenOnce<WriteTableCalculator>();
 }
 
 // Counts the paints a widget gets, and notes when the last one came.
