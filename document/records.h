@@ -87,8 +87,8 @@ inline constexpr std::uint16_t kPropertiesFileVersion = 2;
 // Files with table fields or examples (and field properties or not): both came in one release,
 // whose readers know both records.
 inline constexpr std::uint16_t kTablesFileVersion = 3;
-inline constexpr std::uint16_t kExamplesFileVersion = 3;
-inline constexpr std::uint16_t kNewestFileVersion = 3;
+inline constexpr std::uint16_t kExamplesFileVersion = kTablesFileVersion;
+inline constexpr std::uint16_t kNewestFileVersion = kTablesFileVersion;
 inline constexpr std::size_t kRecordHeaderSize = 4;
 
 // Where a value is stored decides which types it may have.
